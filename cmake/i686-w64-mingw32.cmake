@@ -1,0 +1,13 @@
+# Cross toolchain for the shipped 32-bit Windows modules.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(toolchain_prefix i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${toolchain_prefix}-gcc)
+set(CMAKE_CXX_COMPILER ${toolchain_prefix}-g++)
+set(CMAKE_RC_COMPILER ${toolchain_prefix}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${toolchain_prefix})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
