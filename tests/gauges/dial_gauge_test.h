@@ -18,6 +18,7 @@
 #include "gauge_renderer.h"
 #include "gauge_session.h"
 #include "module_builds.h"
+#include "module_loader.h"
 #include "needle_geometry.h"
 
 namespace bench::testing {

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -52,9 +50,5 @@ class GaugeBackend {
   // palette, pixel rows), or nothing when the module has no such bitmap.
   virtual std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const = 0;
 };
-
-// Loads MODULE (a .gau file), telling its format by its content, with its
-// calls into the simulator answered by `services`, which must outlive it.
-std::unique_ptr<GaugeBackend> load_gauge_module(const std::filesystem::path& module, PanelServices& services);
 
 }  // namespace bench

@@ -1,10 +1,15 @@
-#include "msvcrt_format.h"
-
+// msvcrt.dll, as far as a gauge uses it: the bounded formatter _snprintf
+// (__cdecl). The format and its variable arguments are read from the module's
+// memory and stack, and the result is written back with _snprintf's bounds.
 #include <fmt/format.h>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "imported_calls.h"
 
 namespace bench {
 namespace {
@@ -65,8 +70,9 @@ std::string host_format(const std::string& directive, T value) {
   return text;
 }
 
-}  // namespace
-
+// FORMAT with the variable arguments that start at `arguments` on the stack.
+// Conversions: %d %i %u %x %X %c %s %f with flags, width and precision, and %%.
+// Throws MachineFault naming anything else (length modifiers, %n, %*d, ...).
 std::string format_varargs(const X86Machine& machine, const std::string& format, uint32_t arguments) {
   ArgumentReader reader(machine, arguments);
   std::string out;
@@ -125,6 +131,10 @@ std::string format_varargs(const X86Machine& machine, const std::string& format,
   return out;
 }
 
+// int _snprintf(char* buffer, size_t count, const char* format, ...), with its
+// return address at `stack_pointer`. Writes at most `count` bytes: the text
+// and a NUL when it is shorter than `count`, else the first `count` bytes and
+// no NUL. Returns the text's length, or -1 when it is longer than `count`.
 int32_t emulated_snprintf(X86Machine& machine, uint32_t stack_pointer) {
   const auto buffer = machine.read_u32(stack_pointer + 4);
   const auto count = machine.read_u32(stack_pointer + 8);
@@ -143,6 +153,15 @@ int32_t emulated_snprintf(X86Machine& machine, uint32_t stack_pointer) {
   }
   if (text.size() > *count) return -1;
   return static_cast<int32_t>(text.size());
+}
+
+}  // namespace
+
+TrapReturn answer_msvcrt(ImportedCall call, X86Machine& machine, uint32_t stack_pointer) {
+  if (call != ImportedCall::snprintf) {
+    throw MachineFault(fmt::format("msvcrt call {} is not one the bench answers", static_cast<uint32_t>(call)));
+  }
+  return {static_cast<uint32_t>(emulated_snprintf(machine, stack_pointer)), 0};  // __cdecl: the caller pops
 }
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 #include "gauge_session.h"
 
 #include "gauge_frame_services.h"
+#include "module_loader.h"
 
 namespace bench {
 

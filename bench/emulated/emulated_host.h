@@ -1,14 +1,14 @@
-// The bench's side of an emulated module's calls out of itself: the functions
-// it imports from kernel32 and msvcrt, the simulator's panel function table,
-// and the sound library's entry points. Each is a trap address in the
-// machine; the handlers map the calls onto the PanelServices, popping their
-// arguments as __stdcall does (the msvcrt formatter is __cdecl).
+// The bench's side of an emulated module's calls out of itself: binds its
+// imports to trap addresses, maps the bench's data region (the panel function
+// table, text buffers), and sends each trapped call to the answers of the
+// library it belongs to (imported_calls.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "imported_calls.h"
 #include "panel_services.h"
 #include "x86_machine.h"
 
@@ -30,10 +30,6 @@ class EmulatedHost : public TrapHandler {
   TrapReturn handle_trap(uint32_t trap, uint32_t stack_pointer) override;
 
  private:
-  uint32_t argument(uint32_t stack_pointer, int index) const;
-  std::string string_argument(uint32_t stack_pointer, int index, std::string_view function) const;
-  TrapReturn panel_slot(int slot, uint32_t stack_pointer);
-
   X86Machine& machine_;
   PanelServices& services_;
   uint32_t panel_table_ = 0;
