@@ -147,6 +147,15 @@ FLOAT64 GAUGE_CALL amps_light(ELEMENT_STRING* light) {
   return show_light(light, lit, "AMPS", 28, lit ? 1.0 : 0.0);
 }
 
+namespace {
+
+// Run by the first draw.
+void reset_amps_debounce() {
+  amps_debounce_count = 0;
+}
+
+}  // namespace
+
 // Picture 0 is the cover plate, picture 1 shows nothing.
 FLOAT64 GAUGE_CALL power_cover_value(ELEMENT_ICON*) {
   return power_on;
@@ -154,16 +163,10 @@ FLOAT64 GAUGE_CALL power_cover_value(ELEMENT_ICON*) {
 
 namespace {
 
-constexpr ELEMENT_STRING light(PIXPOINT position, uint32_t fore_colour, STRING_CALLBACK callback,
-                               ELEMENT_HEADER** next) {
-  return ELEMENT_STRING{
-      .header = {.element_type = element_string,
-                 .resource_id = -1,
-                 .position = position,
-                 .gauge_header = &gauge_header,
-                 .next_element = next,
-                 .failure_list = no_failures,
-                 .image_flags = image_flags_at_load},
+// A light's text box runs from its place to the boxes' common end; all share one font.
+constexpr ELEMENT_STRING light(PIXPOINT position, uint32_t fore_colour, STRING_CALLBACK value, ELEMENT_HEADER** next) {
+  return string_element({
+      .position = position,
       .box_width = static_cast<uint32_t>(text_boxes_end - position.x),
       .box_height = text_box_height,
       .fore_color = fore_colour,
@@ -174,8 +177,9 @@ constexpr ELEMENT_STRING light(PIXPOINT position, uint32_t fore_colour, STRING_C
       .char_set = 1,
       .text_setting_1 = 0,
       .text_setting_2 = 0x4240,
-      .callback = callback,
-  };
+      .value = value,
+      .next = next,
+  });
 }
 
 }  // namespace
@@ -186,14 +190,7 @@ extern ELEMENT_STRING stall, overspd, brakes, oil_temp, fuel_low, volts, oil_prs
 extern ELEMENT_ICON power_cover;
 
 constinit ELEMENT_HEADER* window_next[] = {&stall.header, nullptr};
-constinit ELEMENT_STATIC_IMAGE window = {
-    .header = {.element_type = element_static_image,
-               .resource_id = window_bitmap,
-               .gauge_header = &gauge_header,
-               .next_element = window_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-};
+constinit ELEMENT_STATIC_IMAGE window = static_image({.bitmap = window_bitmap, .next = window_next});
 
 constinit ELEMENT_HEADER* stall_next[] = {&overspd.header, nullptr};
 constinit ELEMENT_HEADER* overspd_next[] = {&brakes.header, nullptr};
@@ -215,27 +212,17 @@ constinit ELEMENT_STRING oil_prs = light({33, 66}, red, oil_prs_light, oil_prs_n
 constinit ELEMENT_STRING vacuum = light({130, 66}, yellow, vacuum_light, vacuum_next);
 constinit ELEMENT_STRING amps = light({240, 66}, yellow, amps_light, amps_next);
 
-constinit ELEMENT_ICON power_cover = {
-    .header = {.element_type = element_icon,
-               .resource_id = cover_bitmap,
-               .gauge_header = &gauge_header,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
+constinit ELEMENT_ICON power_cover = icon({
+    .bitmap = cover_bitmap,
     .switch_type = 3,
-    .icon_count = 2,
-    .callback = power_cover_value,
-};
+    .pictures = 2,
+    .value = power_cover_value,
+});
 
 constinit ELEMENT_HEADER* root_element = &window.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Annunciator"), mouse_end_parent(),
                                      mouse_end_list()};
-
-namespace {
-void reset_amps_debounce() {
-  amps_debounce_count = 0;
-}
-}  // namespace
 
 constinit GAUGEHDR gauge_header = make_gauge_header("Tarvik_Annunciator", &root_element, mouse_rects);
 constinit const FrameSettings frame_settings =

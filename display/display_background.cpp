@@ -6,13 +6,7 @@ namespace {
 constexpr int32_t background_bitmap = 0x1100;
 }  // namespace
 
-constinit ELEMENT_STATIC_IMAGE background = {
-    .header = {.element_type = element_static_image,
-               .resource_id = background_bitmap,
-               .gauge_header = &gauge_header,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-};
+constinit ELEMENT_STATIC_IMAGE background = static_image({.bitmap = background_bitmap});
 constinit ELEMENT_HEADER* root_element = &background.header;
 
 // No tooltip entry: the panel shows none over this gauge.

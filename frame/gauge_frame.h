@@ -5,12 +5,13 @@
 // A gauge file defines, as constant-initialised globals:
 //   GAUGEHDR gauge_header            (with make_gauge_header)
 //   const FrameSettings frame_settings  (refresh list, power token, first-draw extras)
-// plus its element records, calibration tables, mouse rectangles and callbacks.
+// plus its element records (with the constructors of element_records.h),
+// calibration tables, mouse rectangles and callbacks.
 #pragma once
 
 #include <cstdint>
-#include <iterator>
 
+#include "element_records.h"
 #include "gauge_records.h"
 
 #if defined(_WIN32)
@@ -21,11 +22,6 @@
 
 inline constexpr uint32_t gauge_header_version = 800;
 inline constexpr uint32_t gauge_size_value = 100;
-
-// Image flags: every element starts with 0x83; callbacks may change only these two bits.
-inline constexpr uint32_t image_flags_at_load = 0x83;
-inline constexpr uint32_t image_hidden_bit = 0x40000000;
-inline constexpr uint32_t image_lit_bit = 0x4;
 
 inline constexpr int32_t cursor_none = -1;
 inline constexpr int32_t cursor_hand = 5;
@@ -46,8 +42,7 @@ struct FrameSettings {
   void (*first_draw_extras)();     // run by the first draw, before power_on is reset; may be null
 };
 
-// Defined by each gauge.
-extern GAUGEHDR gauge_header;
+// Defined by each gauge, as is gauge_header (declared with the element records, which name it).
 extern const FrameSettings frame_settings;
 
 // Module-global frame values, shared by all instances of the gauge.
@@ -57,9 +52,6 @@ extern int32_t first_draw_done;
 // Exported records through which the simulator finds the gauge.
 GAUGE_EXPORT GAUGESLINKAGE Linkage;
 GAUGE_EXPORT GAUGESIMPORT ImportTable;
-
-// The end entry that is every element's whole failure list.
-extern FAILURE_RECORD no_failures[1];
 
 void GAUGE_CALL gauge_service(GAUGEHDR* gauge, uint32_t service, uint32_t extra);
 

@@ -1,7 +1,7 @@
 // The records through which a gauge module and the simulator's panel system
 // meet: module linkage, gauge header, elements, calibration tables, token
 // variables and mouse rectangles. Field order is the interface's; the 32-bit
-// layout is pinned by gauge_layout_checks.h.
+// layout is pinned by layout_checks_win32.cpp.
 #pragma once
 
 #include <cstdint>

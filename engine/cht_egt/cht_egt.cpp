@@ -3,7 +3,6 @@
 // temperature, token 0x19F, 0..300; on the right half the exhaust-gas
 // temperature, token 0x237, 0..650, turning counter-clockwise as it rises.
 // Both stand at 0 while the power is off.
-#include "dial_records.h"
 #include "gauge_frame.h"
 #include "unit_conversions.h"
 
@@ -57,12 +56,29 @@ constinit NONLINEARITY egt_calibration[] = {
     {.point = {230, 293}, .value = 0},
 };
 
-constinit ELEMENT_NEEDLE egt_needle = dial_needle(egt_needle_bitmap, needle_pivot_on_dial, egt_calibration, egt_value);
-constinit ELEMENT_HEADER* cht_next[] = {&egt_needle.header, nullptr};
-constinit ELEMENT_NEEDLE cht_needle =
-    dial_needle(cht_needle_bitmap, needle_pivot_on_dial, cht_calibration, cht_value, cht_next);
+extern ELEMENT_NEEDLE cht_needle, egt_needle;
+
 constinit ELEMENT_HEADER* dial_next[] = {&cht_needle.header, nullptr};
-constinit ELEMENT_STATIC_IMAGE dial = dial_background(dial_bitmap, dial_next);
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
+
+constinit ELEMENT_HEADER* cht_next[] = {&egt_needle.header, nullptr};
+constinit ELEMENT_NEEDLE cht_needle = needle({
+    .bitmap = cht_needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = cht_calibration,
+    .value = cht_value,
+    .next = cht_next,
+});
+
+constinit ELEMENT_NEEDLE egt_needle = needle({
+    .bitmap = egt_needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = egt_calibration,
+    .value = egt_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("CHT & EGT"), mouse_end_parent(), mouse_end_list()};

@@ -1,6 +1,5 @@
 // Engine RPM indicator: one needle showing token 0x186, the engine speed in
 // revolutions per minute, held to the dial's 0..2000, and 0 while the power is off.
-#include "dial_records.h"
 #include "engine_rpm/rpm_scale.h"
 #include "gauge_frame.h"
 
@@ -22,10 +21,19 @@ FLOAT64 GAUGE_CALL engine_rpm_value(ELEMENT_NEEDLE*) {
 
 constinit NONLINEARITY engine_rpm_calibration[] = {rpm_zero_mark, rpm_limit_mark};
 
-constinit ELEMENT_NEEDLE engine_rpm_needle =
-    dial_needle(needle_bitmap, rpm_pivot, engine_rpm_calibration, engine_rpm_value);
+extern ELEMENT_NEEDLE engine_rpm_needle;
+
 constinit ELEMENT_HEADER* dial_next[] = {&engine_rpm_needle.header, nullptr};
-constinit ELEMENT_STATIC_IMAGE dial = dial_background(dial_bitmap, dial_next);
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
+
+constinit ELEMENT_NEEDLE engine_rpm_needle = needle({
+    .bitmap = needle_bitmap,
+    .position = rpm_pivot,
+    .offset = common_needle_pivot,
+    .calibration = engine_rpm_calibration,
+    .value = engine_rpm_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Engine RPM"), mouse_end_parent(), mouse_end_list()};

@@ -1,7 +1,6 @@
 // Fuel flow indicator: one needle showing token 0x27E, the fuel flow in pounds
 // per hour, held to the dial's 0..600, and 0 while the power is off. Its pivot
 // lies 3 px right of the other single-needle engine dials'.
-#include "dial_records.h"
 #include "gauge_frame.h"
 
 namespace {
@@ -29,10 +28,19 @@ constinit NONLINEARITY fuel_flow_calibration[] = {
     {.point = {302, 210}, .value = fuel_flow_limit},
 };
 
-constinit ELEMENT_NEEDLE fuel_flow_needle =
-    dial_needle(needle_bitmap, needle_pivot_on_dial, fuel_flow_calibration, fuel_flow_value);
+extern ELEMENT_NEEDLE fuel_flow_needle;
+
 constinit ELEMENT_HEADER* dial_next[] = {&fuel_flow_needle.header, nullptr};
-constinit ELEMENT_STATIC_IMAGE dial = dial_background(dial_bitmap, dial_next);
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
+
+constinit ELEMENT_NEEDLE fuel_flow_needle = needle({
+    .bitmap = needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = fuel_flow_calibration,
+    .value = fuel_flow_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Fuel Flow"), mouse_end_parent(), mouse_end_list()};

@@ -2,7 +2,6 @@
 // left half, token 0x187 (pounds per square foot) in inches of mercury, 0..60;
 // on the right half, token 0x19A (a fraction) in percent, 0..100, turning
 // counter-clockwise as it rises. Both stand at 0 while the power is off.
-#include "dial_records.h"
 #include "gauge_frame.h"
 #include "unit_conversions.h"
 
@@ -54,14 +53,29 @@ constinit NONLINEARITY turbo_calibration[] = {
     {.point = {268, 265}, .value = 0},
 };
 
-constinit ELEMENT_NEEDLE turbo_needle =
-    dial_needle(turbo_needle_bitmap, needle_pivot_on_dial, turbo_calibration, turbo_value);
-constinit ELEMENT_HEADER* manifold_pressure_next[] = {&turbo_needle.header, nullptr};
-constinit ELEMENT_NEEDLE manifold_pressure_needle =
-    dial_needle(manifold_pressure_needle_bitmap, needle_pivot_on_dial, manifold_pressure_calibration,
-                manifold_pressure_value, manifold_pressure_next);
+extern ELEMENT_NEEDLE manifold_pressure_needle, turbo_needle;
+
 constinit ELEMENT_HEADER* dial_next[] = {&manifold_pressure_needle.header, nullptr};
-constinit ELEMENT_STATIC_IMAGE dial = dial_background(dial_bitmap, dial_next);
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
+
+constinit ELEMENT_HEADER* manifold_pressure_next[] = {&turbo_needle.header, nullptr};
+constinit ELEMENT_NEEDLE manifold_pressure_needle = needle({
+    .bitmap = manifold_pressure_needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = manifold_pressure_calibration,
+    .value = manifold_pressure_value,
+    .next = manifold_pressure_next,
+});
+
+constinit ELEMENT_NEEDLE turbo_needle = needle({
+    .bitmap = turbo_needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = turbo_calibration,
+    .value = turbo_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Manifold Pressure + Turbo"), mouse_end_parent(),

@@ -3,7 +3,6 @@
 // degrees Celsius, 0..120, turning counter-clockwise as it rises; on the left
 // half the oil pressure, token 0x232 in pounds per square foot shown in pounds
 // per square inch, 0..80. Both stand at 0 while the power is off.
-#include "dial_records.h"
 #include "gauge_frame.h"
 #include "unit_conversions.h"
 
@@ -42,14 +41,29 @@ constinit NONLINEARITY oil_pressure_calibration[] = {
     {.point = {71, 81}, .value = pressure_limit},
 };
 
-constinit ELEMENT_NEEDLE oil_pressure_needle =
-    dial_needle(pressure_needle_bitmap, needle_pivot_on_dial, oil_pressure_calibration, oil_pressure_value);
-constinit ELEMENT_HEADER* oil_temperature_next[] = {&oil_pressure_needle.header, nullptr};
-constinit ELEMENT_NEEDLE oil_temperature_needle =
-    dial_needle(temperature_needle_bitmap, needle_pivot_on_dial, oil_temperature_calibration, oil_temperature_value,
-                oil_temperature_next);
+extern ELEMENT_NEEDLE oil_temperature_needle, oil_pressure_needle;
+
 constinit ELEMENT_HEADER* dial_next[] = {&oil_temperature_needle.header, nullptr};
-constinit ELEMENT_STATIC_IMAGE dial = dial_background(dial_bitmap, dial_next);
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
+
+constinit ELEMENT_HEADER* oil_temperature_next[] = {&oil_pressure_needle.header, nullptr};
+constinit ELEMENT_NEEDLE oil_temperature_needle = needle({
+    .bitmap = temperature_needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = oil_temperature_calibration,
+    .value = oil_temperature_value,
+    .next = oil_temperature_next,
+});
+
+constinit ELEMENT_NEEDLE oil_pressure_needle = needle({
+    .bitmap = pressure_needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = oil_pressure_calibration,
+    .value = oil_pressure_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Oil temp + pressure"), mouse_end_parent(),

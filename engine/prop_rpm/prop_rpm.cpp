@@ -1,7 +1,6 @@
 // Propeller RPM indicator: the engine RPM dial's scale showing token 0x2BC,
 // the propeller speed in revolutions per minute, held to 0..2000, and 0 while
 // the power is off.
-#include "dial_records.h"
 #include "engine_rpm/rpm_scale.h"
 #include "gauge_frame.h"
 
@@ -22,9 +21,19 @@ FLOAT64 GAUGE_CALL prop_rpm_value(ELEMENT_NEEDLE*) {
 
 constinit NONLINEARITY prop_rpm_calibration[] = {rpm_zero_mark, rpm_limit_mark};
 
-constinit ELEMENT_NEEDLE prop_rpm_needle = dial_needle(needle_bitmap, rpm_pivot, prop_rpm_calibration, prop_rpm_value);
+extern ELEMENT_NEEDLE prop_rpm_needle;
+
 constinit ELEMENT_HEADER* dial_next[] = {&prop_rpm_needle.header, nullptr};
-constinit ELEMENT_STATIC_IMAGE dial = dial_background(dial_bitmap, dial_next);
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
+
+constinit ELEMENT_NEEDLE prop_rpm_needle = needle({
+    .bitmap = needle_bitmap,
+    .position = rpm_pivot,
+    .offset = common_needle_pivot,
+    .calibration = prop_rpm_calibration,
+    .value = prop_rpm_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Prop RPM"), mouse_end_parent(), mouse_end_list()};

@@ -1,6 +1,5 @@
 // Propeller torque indicator: one needle showing token 0x194, the propeller
 // torque in foot-pounds, held to the dial's 0..3500, and 0 while the power is off.
-#include "dial_records.h"
 #include "gauge_frame.h"
 
 namespace {
@@ -26,10 +25,19 @@ constinit NONLINEARITY prop_torque_calibration[] = {
     {.point = {305, 203}, .value = torque_limit},
 };
 
-constinit ELEMENT_NEEDLE prop_torque_needle =
-    dial_needle(needle_bitmap, needle_pivot_on_dial, prop_torque_calibration, prop_torque_value);
+extern ELEMENT_NEEDLE prop_torque_needle;
+
 constinit ELEMENT_HEADER* dial_next[] = {&prop_torque_needle.header, nullptr};
-constinit ELEMENT_STATIC_IMAGE dial = dial_background(dial_bitmap, dial_next);
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
+
+constinit ELEMENT_NEEDLE prop_torque_needle = needle({
+    .bitmap = needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = prop_torque_calibration,
+    .value = prop_torque_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Prop Torque"), mouse_end_parent(),

@@ -8,7 +8,6 @@ namespace {
 
 constexpr int32_t needle_bitmap = 0x1200;
 constexpr PIXPOINT needle_pivot_on_dial = {173, 168};
-constexpr PIXPOINT needle_pivot_in_bitmap = {10, 11};
 
 }  // namespace
 
@@ -25,28 +24,19 @@ constinit NONLINEARITY airspeed_calibration[] = {
     {.point = {277, 81}, .value = 60}, {.point = {300, 209}, .value = 90}, {.point = {89, 67}, .value = 180},
 };
 
-constinit ELEMENT_NEEDLE airspeed_needle = {
-    .header = {.element_type = element_needle,
-               .resource_id = needle_bitmap,
-               .position = needle_pivot_on_dial,
-               .offset = needle_pivot_in_bitmap,
-               .gauge_header = &gauge_header,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-    .nonlinearity_table = airspeed_calibration,
-    .nonlinearity_count = std::size(airspeed_calibration),
-    .callback = airspeed_value,
-};
-constinit ELEMENT_HEADER* dial_next[] = {&airspeed_needle.header, nullptr};
+extern ELEMENT_NEEDLE airspeed_needle;
 
-constinit ELEMENT_STATIC_IMAGE dial = {
-    .header = {.element_type = element_static_image,
-               .resource_id = airspeed_dial_bitmap,
-               .gauge_header = &gauge_header,
-               .next_element = dial_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-};
+constinit ELEMENT_HEADER* dial_next[] = {&airspeed_needle.header, nullptr};
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = airspeed_dial_bitmap, .next = dial_next});
+
+constinit ELEMENT_NEEDLE airspeed_needle = needle({
+    .bitmap = needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = airspeed_calibration,
+    .value = airspeed_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Airspeed"), mouse_end_parent(), mouse_end_list()};

@@ -16,7 +16,6 @@ constexpr int32_t short_needle_bitmap = 0x1400;
 constexpr int32_t long_needle_bitmap = 0x1200;
 constexpr PIXPOINT needle_pivot_on_dial = {176, 166};
 constexpr PIXPOINT short_needle_pivot_in_bitmap = {10, 10};
-constexpr PIXPOINT long_needle_pivot_in_bitmap = {10, 11};
 
 // One pixel right of 12 o'clock, and 12 o'clock itself: a full clockwise turn
 // less the gap between them.
@@ -59,60 +58,44 @@ constinit NONLINEARITY long_needle_calibration[] = {{.point = turn_start, .value
 constinit NONLINEARITY short_needle_calibration[] = {{.point = turn_start, .value = 0},
                                                      {.point = turn_end, .value = 9999}};
 
-constinit ELEMENT_NEEDLE long_needle = {
-    .header = {.element_type = element_needle,
-               .resource_id = long_needle_bitmap,
-               .position = needle_pivot_on_dial,
-               .offset = long_needle_pivot_in_bitmap,
-               .gauge_header = &gauge_header,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-    .nonlinearity_table = long_needle_calibration,
-    .nonlinearity_count = std::size(long_needle_calibration),
-    .callback = altitude_long_value,
-};
-constinit ELEMENT_HEADER* short_needle_next[] = {&long_needle.header, nullptr};
+// Drawn in this order: the dial, the drum in its window, the short needle, the long needle over it.
+extern ELEMENT_MOVING_IMAGE drum;
+extern ELEMENT_NEEDLE short_needle, long_needle;
 
-constinit ELEMENT_NEEDLE short_needle = {
-    .header = {.element_type = element_needle,
-               .resource_id = short_needle_bitmap,
-               .position = needle_pivot_on_dial,
-               .offset = short_needle_pivot_in_bitmap,
-               .gauge_header = &gauge_header,
-               .next_element = short_needle_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-    .nonlinearity_table = short_needle_calibration,
-    .nonlinearity_count = std::size(short_needle_calibration),
-    .callback = altitude_short_value,
-};
+constinit ELEMENT_HEADER* dial_next[] = {&drum.header, nullptr};
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
+
 constinit ELEMENT_HEADER* drum_next[] = {&short_needle.header, nullptr};
-
-constinit ELEMENT_MOVING_IMAGE drum = {
-    .header = {.element_type = element_moving_image,
-               .resource_id = drum_bitmap,
-               .position = drum_window,
-               .gauge_header = &gauge_header,
-               .next_element = drum_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
+constinit ELEMENT_MOVING_IMAGE drum = moving_image({
+    .bitmap = drum_bitmap,
+    .position = drum_window,
     .min_x = 0.0,
     .max_x = 0.0,
     .min_y = drum_lowest_setting,
     .max_y = drum_highest_setting,
-    .callback_x = drum_x_value,
-    .callback_y = drum_pressure_value,
-};
-constinit ELEMENT_HEADER* dial_next[] = {&drum.header, nullptr};
+    .value_x = drum_x_value,
+    .value_y = drum_pressure_value,
+    .next = drum_next,
+});
 
-constinit ELEMENT_STATIC_IMAGE dial = {
-    .header = {.element_type = element_static_image,
-               .resource_id = dial_bitmap,
-               .gauge_header = &gauge_header,
-               .next_element = dial_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-};
+constinit ELEMENT_HEADER* short_needle_next[] = {&long_needle.header, nullptr};
+constinit ELEMENT_NEEDLE short_needle = needle({
+    .bitmap = short_needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = short_needle_pivot_in_bitmap,
+    .calibration = short_needle_calibration,
+    .value = altitude_short_value,
+    .next = short_needle_next,
+});
+
+constinit ELEMENT_NEEDLE long_needle = needle({
+    .bitmap = long_needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = long_needle_calibration,
+    .value = altitude_long_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {

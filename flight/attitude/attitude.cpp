@@ -41,51 +41,40 @@ FLOAT64 GAUGE_CALL card_bank_value(ELEMENT_SPRITE*) {
   return refresh_list[bank_token].value;
 }
 
-constinit ELEMENT_SPRITE horizon_card = {
-    .header = {.element_type = element_sprite,
-               .resource_id = horizon_card_bitmap,
-               .offset = texture_centre,
-               .gauge_header = &gauge_header,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-    .x = {.scale = still},
-    .y = {.scale = card_pixels_per_pitch_unit},
-    .rotation = {.scale = turn_against_bank},
-    .texture_scale_x = 1.0f,
-    .texture_scale_y = 1.0f,
-    .callback_x = card_x_value,
-    .callback_y = card_pitch_value,
-    .callback_rotation = card_bank_value,
-};
-constinit ELEMENT_HEADER* bank_ring_next[] = {&horizon_card.header, nullptr};
+// Drawn in this order: the backdrop, the bank ring, the horizon card in front of it.
+extern ELEMENT_SPRITE bank_ring, horizon_card;
 
-constinit ELEMENT_SPRITE bank_ring = {
-    .header = {.element_type = element_sprite,
-               .resource_id = bank_ring_bitmap,
-               .offset = texture_centre,
-               .gauge_header = &gauge_header,
-               .next_element = bank_ring_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-    .x = {.scale = still},
-    .y = {.scale = still},
-    .rotation = {.scale = turn_against_bank},
-    .texture_scale_x = 1.0f,
-    .texture_scale_y = 1.0f,
-    .callback_x = ring_x_value,
-    .callback_y = ring_y_value,
-    .callback_rotation = ring_bank_value,
-};
 constinit ELEMENT_HEADER* backdrop_next[] = {&bank_ring.header, nullptr};
+constinit ELEMENT_STATIC_IMAGE backdrop = static_image({.bitmap = backdrop_bitmap, .next = backdrop_next});
 
-constinit ELEMENT_STATIC_IMAGE backdrop = {
-    .header = {.element_type = element_static_image,
-               .resource_id = backdrop_bitmap,
-               .gauge_header = &gauge_header,
-               .next_element = backdrop_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-};
+constinit ELEMENT_HEADER* bank_ring_next[] = {&horizon_card.header, nullptr};
+constinit ELEMENT_SPRITE bank_ring = sprite({
+    .bitmap = bank_ring_bitmap,
+    .offset = texture_centre,
+    .x_scale = still,
+    .y_scale = still,
+    .rotation_scale = turn_against_bank,
+    .texture_scale_x = 1.0f,
+    .texture_scale_y = 1.0f,
+    .value_x = ring_x_value,
+    .value_y = ring_y_value,
+    .value_rotation = ring_bank_value,
+    .next = bank_ring_next,
+});
+
+constinit ELEMENT_SPRITE horizon_card = sprite({
+    .bitmap = horizon_card_bitmap,
+    .offset = texture_centre,
+    .x_scale = still,
+    .y_scale = card_pixels_per_pitch_unit,
+    .rotation_scale = turn_against_bank,
+    .texture_scale_x = 1.0f,
+    .texture_scale_y = 1.0f,
+    .value_x = card_x_value,
+    .value_y = card_pitch_value,
+    .value_rotation = card_bank_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &backdrop.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Attitude"), mouse_end_parent(), mouse_end_list()};

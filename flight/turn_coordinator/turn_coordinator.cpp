@@ -55,57 +55,41 @@ constinit NONLINEARITY turn_calibration[] = {
     {.point = {233, 147}, .value = 1200},
 };
 
-constinit ELEMENT_NEEDLE turn_needle = {
-    .header = {.element_type = element_needle,
-               .resource_id = turn_needle_bitmap,
-               .position = turn_needle_pivot_on_dial,
-               .offset = turn_needle_pivot_in_bitmap,
-               .gauge_header = &gauge_header,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-    .nonlinearity_table = turn_calibration,
-    .nonlinearity_count = std::size(turn_calibration),
-    .callback = turn_value,
-};
-constinit ELEMENT_HEADER* glass_tube_next[] = {&turn_needle.header, nullptr};
+// Drawn in this order: the dial, the ball, the glass tube over it, the turn needle.
+extern ELEMENT_NEEDLE ball, turn_needle;
+extern ELEMENT_ICON glass_tube;
 
-constinit ELEMENT_ICON glass_tube = {
-    .header = {.element_type = element_icon,
-               .resource_id = glass_tube_bitmap,
-               .position = glass_tube_corner,
-               .gauge_header = &gauge_header,
-               .next_element = glass_tube_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-    .switch_type = icon_switch_type,
-    .icon_count = glass_tube_pictures,
-    .callback = tube_value,
-};
-constinit ELEMENT_HEADER* ball_next[] = {&glass_tube.header, nullptr};
-
-constinit ELEMENT_NEEDLE ball = {
-    .header = {.element_type = element_needle,
-               .resource_id = ball_bitmap,
-               .position = ball_pivot_on_dial,
-               .offset = ball_pivot_in_bitmap,
-               .gauge_header = &gauge_header,
-               .next_element = ball_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-    .nonlinearity_table = ball_calibration,
-    .nonlinearity_count = std::size(ball_calibration),
-    .callback = ball_value,
-};
 constinit ELEMENT_HEADER* dial_next[] = {&ball.header, nullptr};
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
 
-constinit ELEMENT_STATIC_IMAGE dial = {
-    .header = {.element_type = element_static_image,
-               .resource_id = dial_bitmap,
-               .gauge_header = &gauge_header,
-               .next_element = dial_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-};
+constinit ELEMENT_HEADER* ball_next[] = {&glass_tube.header, nullptr};
+constinit ELEMENT_NEEDLE ball = needle({
+    .bitmap = ball_bitmap,
+    .position = ball_pivot_on_dial,
+    .offset = ball_pivot_in_bitmap,
+    .calibration = ball_calibration,
+    .value = ball_value,
+    .next = ball_next,
+});
+
+constinit ELEMENT_HEADER* glass_tube_next[] = {&turn_needle.header, nullptr};
+constinit ELEMENT_ICON glass_tube = icon({
+    .bitmap = glass_tube_bitmap,
+    .position = glass_tube_corner,
+    .switch_type = icon_switch_type,
+    .pictures = glass_tube_pictures,
+    .value = tube_value,
+    .next = glass_tube_next,
+});
+
+constinit ELEMENT_NEEDLE turn_needle = needle({
+    .bitmap = turn_needle_bitmap,
+    .position = turn_needle_pivot_on_dial,
+    .offset = turn_needle_pivot_in_bitmap,
+    .calibration = turn_calibration,
+    .value = turn_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Turn Coordinator"), mouse_end_parent(),

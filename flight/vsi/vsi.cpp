@@ -8,7 +8,6 @@ namespace {
 constexpr int32_t dial_bitmap = 0x1400;
 constexpr int32_t needle_bitmap = 0x1200;
 constexpr PIXPOINT needle_pivot_on_dial = {176, 171};
-constexpr PIXPOINT needle_pivot_in_bitmap = {10, 11};
 
 constexpr FLOAT64 seconds_per_minute = 60.0;
 constexpr FLOAT64 feet_per_scale_unit = 1000.0;  // the needle's value is in thousands of feet per minute
@@ -35,28 +34,19 @@ constinit NONLINEARITY vertical_speed_calibration[] = {
     {.point = {65, 95}, .value = 0.5},  {.point = {299, 156}, .value = 2},
 };
 
-constinit ELEMENT_NEEDLE vertical_speed_needle = {
-    .header = {.element_type = element_needle,
-               .resource_id = needle_bitmap,
-               .position = needle_pivot_on_dial,
-               .offset = needle_pivot_in_bitmap,
-               .gauge_header = &gauge_header,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-    .nonlinearity_table = vertical_speed_calibration,
-    .nonlinearity_count = std::size(vertical_speed_calibration),
-    .callback = vertical_speed_value,
-};
-constinit ELEMENT_HEADER* dial_next[] = {&vertical_speed_needle.header, nullptr};
+extern ELEMENT_NEEDLE vertical_speed_needle;
 
-constinit ELEMENT_STATIC_IMAGE dial = {
-    .header = {.element_type = element_static_image,
-               .resource_id = dial_bitmap,
-               .gauge_header = &gauge_header,
-               .next_element = dial_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-};
+constinit ELEMENT_HEADER* dial_next[] = {&vertical_speed_needle.header, nullptr};
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
+
+constinit ELEMENT_NEEDLE vertical_speed_needle = needle({
+    .bitmap = needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = vertical_speed_calibration,
+    .value = vertical_speed_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Vertical Speed"), mouse_end_parent(),

@@ -9,7 +9,6 @@ constexpr int32_t dial_bitmap = 0x2300;
 constexpr int32_t front_needle_bitmap = 0x2100;
 constexpr int32_t rear_needle_bitmap = 0x2200;
 constexpr PIXPOINT needle_pivot_on_dial = {178, 170};
-constexpr PIXPOINT needle_pivot_in_bitmap = {10, 11};
 constexpr FLOAT64 tank_capacity = 165;  // gallons: the last mark of either scale
 
 }  // namespace
@@ -52,41 +51,29 @@ constinit NONLINEARITY rear_fuel_calibration[] = {
     {.point = {200, 301}, .value = 0},
 };
 
-namespace {
+extern ELEMENT_NEEDLE front_needle, rear_needle;
 
-constexpr ELEMENT_NEEDLE fuel_needle(int32_t bitmap, NONLINEARITY (&calibration)[4], NEEDLE_CALLBACK callback,
-                                     ELEMENT_HEADER** next) {
-  return ELEMENT_NEEDLE{
-      .header = {.element_type = element_needle,
-                 .resource_id = bitmap,
-                 .position = needle_pivot_on_dial,
-                 .offset = needle_pivot_in_bitmap,
-                 .gauge_header = &gauge_header,
-                 .next_element = next,
-                 .failure_list = no_failures,
-                 .image_flags = image_flags_at_load},
-      .nonlinearity_table = calibration,
-      .nonlinearity_count = std::size(calibration),
-      .callback = callback,
-  };
-}
-
-}  // namespace
-
-constinit ELEMENT_NEEDLE rear_needle = fuel_needle(rear_needle_bitmap, rear_fuel_calibration, rear_fuel_value, nullptr);
-constinit ELEMENT_HEADER* front_needle_next[] = {&rear_needle.header, nullptr};
-constinit ELEMENT_NEEDLE front_needle =
-    fuel_needle(front_needle_bitmap, front_fuel_calibration, front_fuel_value, front_needle_next);
 constinit ELEMENT_HEADER* dial_next[] = {&front_needle.header, nullptr};
+constinit ELEMENT_STATIC_IMAGE dial = static_image({.bitmap = dial_bitmap, .next = dial_next});
 
-constinit ELEMENT_STATIC_IMAGE dial = {
-    .header = {.element_type = element_static_image,
-               .resource_id = dial_bitmap,
-               .gauge_header = &gauge_header,
-               .next_element = dial_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-};
+constinit ELEMENT_HEADER* front_needle_next[] = {&rear_needle.header, nullptr};
+constinit ELEMENT_NEEDLE front_needle = needle({
+    .bitmap = front_needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = front_fuel_calibration,
+    .value = front_fuel_value,
+    .next = front_needle_next,
+});
+
+constinit ELEMENT_NEEDLE rear_needle = needle({
+    .bitmap = rear_needle_bitmap,
+    .position = needle_pivot_on_dial,
+    .offset = common_needle_pivot,
+    .calibration = rear_fuel_calibration,
+    .value = rear_fuel_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &dial.header;
 
 constinit MOUSERECT mouse_rects[] = {mouse_parent(), mouse_tooltip("Fuel Quantity"), mouse_end_parent(),

@@ -10,6 +10,7 @@ constexpr int32_t placard_bitmap = 0x100;
 constexpr int32_t handle_bitmap = 0x1100;  // 0x1100 + position: the handle pointing at it
 
 enum SelectorPosition : int32_t { position_off, position_front, position_both, position_rear };
+constexpr uint32_t handle_pictures = 4;  // one per position
 
 // The simulator's fuel-selector commands, always sent with the value 0.
 constexpr uint32_t select_off_event = 0x101A3;
@@ -57,26 +58,18 @@ int32_t GAUGE_CALL select_rear(PIXPOINT*, uint32_t) {
   return 0;
 }
 
-constinit ELEMENT_ICON handle = {
-    .header = {.element_type = element_icon,
-               .resource_id = handle_bitmap,
-               .gauge_header = &gauge_header,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-    .switch_type = 3,
-    .icon_count = 4,
-    .callback = selector_value,
-};
-constinit ELEMENT_HEADER* placard_next[] = {&handle.header, nullptr};
+extern ELEMENT_ICON handle;
 
-constinit ELEMENT_STATIC_IMAGE placard = {
-    .header = {.element_type = element_static_image,
-               .resource_id = placard_bitmap,
-               .gauge_header = &gauge_header,
-               .next_element = placard_next,
-               .failure_list = no_failures,
-               .image_flags = image_flags_at_load},
-};
+constinit ELEMENT_HEADER* placard_next[] = {&handle.header, nullptr};
+constinit ELEMENT_STATIC_IMAGE placard = static_image({.bitmap = placard_bitmap, .next = placard_next});
+
+constinit ELEMENT_ICON handle = icon({
+    .bitmap = handle_bitmap,
+    .switch_type = 3,
+    .pictures = handle_pictures,
+    .value = selector_value,
+});
+
 constinit ELEMENT_HEADER* root_element = &placard.header;
 
 // One click area over each sector's lettering; the placard's centre and
