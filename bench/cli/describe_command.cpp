@@ -5,7 +5,7 @@
 #include <iostream>
 #include <memory>
 
-#include "gauge_session.h"
+#include "open_module.h"
 
 namespace bench {
 namespace {
@@ -31,12 +31,13 @@ std::string describe_element(const Element& element, size_t index, const Element
 }
 
 void describe(const DescribeOptions& options) {
-  GaugeSession session(options.module);
+  const auto opened = open_module(options.module);
+  ModuleSession& session = *opened;
   session.set_token(0x301, 1.0);
   session.add_instance();
   session.run_frames(2);  // the first frame's draw resets power_on; the second shows the powered gauge
   const auto& gauge = session.description();
-  std::cout << fmt::format("{} ({} module): gauge {}, tooltip {}\n", gauge.module_name, session.backend().format(),
+  std::cout << fmt::format("{} ({} module): gauge {}, tooltip {}\n", gauge.module_name, session.format(),
                            gauge.gauge_name, gauge.tooltip ? "\"" + *gauge.tooltip + "\"" : "none");
   std::cout << "elements, in drawing order, with their values after a powered frame:\n";
   for (size_t index = 0; index < gauge.elements.size(); ++index) {

@@ -8,6 +8,7 @@
 #include "describe_command.h"
 #include "panel_command.h"
 #include "run_command.h"
+#include "worker_command.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"gauge-bench: loads, runs and shows flight-simulator gauge modules"};
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   bench::add_describe_command(app);
   bench::add_run_command(app);
   bench::add_panel_command(app);
+  bench::add_worker_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

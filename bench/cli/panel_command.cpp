@@ -10,7 +10,7 @@
 
 #include "cruise_state.h"
 #include "gauge_renderer.h"
-#include "gauge_session.h"
+#include "open_module.h"
 #include "panel_picture.h"
 
 namespace bench {
@@ -35,11 +35,12 @@ std::vector<std::filesystem::path> modules_in(const std::filesystem::path& direc
 // The gauge after two frames of the cruise state: the first frame's draw
 // turns power_on off again, the second shows the powered gauge.
 GaugeImage cruising(const std::filesystem::path& module) {
-  GaugeSession session(module);
+  const auto opened = open_module(module);
+  ModuleSession& session = *opened;
   set_cruise_state(session);
   session.add_instance();
   session.run_frames(2);
-  GaugeImage picture = GaugeRenderer(session.backend()).draw_frame(session.last_frame());
+  GaugeImage picture = GaugeRenderer(session).draw_frame(session.last_frame());
   session.kill_all();
   return picture;
 }

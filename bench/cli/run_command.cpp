@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gauge_renderer.h"
-#include "gauge_session.h"
+#include "open_module.h"
 #include "run_report.h"
 #include "run_steps.h"
 
@@ -51,11 +51,12 @@ void run(const CLI::App& command, const RunOptions& options) {
   }();
   const std::vector<RunStep> steps = steps_in_order(command, options);
 
-  GaugeSession session(options.module, sound_mode);
+  const auto opened = open_module(options.module, {.sound = sound_mode});
+  ModuleSession& session = *opened;
   session.add_instance();
   for (const RunStep& step : steps) perform(session, step);
 
-  GaugeRenderer renderer(session.backend());
+  GaugeRenderer renderer(session);
   const std::vector<Placement> placements = renderer.place(session.last_frame());
   if (!options.png.empty()) renderer.draw(placements).save_png(options.png);
   session.kill_all();

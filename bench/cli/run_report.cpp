@@ -47,11 +47,11 @@ nlohmann::ordered_json json_number(double value) {
   return value;
 }
 
-nlohmann::ordered_json run_report(GaugeSession& session, std::span<const Placement> placements) {
+nlohmann::ordered_json run_report(const ModuleSession& session, std::span<const Placement> placements) {
   const GaugeDescription& gauge = session.description();
   const auto& frame = session.last_frame();
   nlohmann::ordered_json report{{"module", gauge.module_name},
-                                {"format", session.backend().format()},
+                                {"format", session.format()},
                                 {"tooltip", gauge.tooltip ? nlohmann::ordered_json(latin1_to_utf8(*gauge.tooltip))
                                                           : nlohmann::ordered_json(nullptr)}};
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "element_placement.h"
-#include "gauge_session.h"
+#include "module_session.h"
 
 namespace bench {
 
@@ -16,7 +16,7 @@ namespace bench {
 nlohmann::ordered_json json_number(double value);
 
 // `placements` are those of the gauge as it stands after the last step.
-nlohmann::ordered_json run_report(GaugeSession& session, std::span<const Placement> placements);
+nlohmann::ordered_json run_report(const ModuleSession& session, std::span<const Placement> placements);
 
 std::string run_summary(const nlohmann::ordered_json& report);
 

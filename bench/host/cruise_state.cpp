@@ -44,7 +44,7 @@ constexpr TokenSetting cruise[] = {
 
 }  // namespace
 
-void set_cruise_state(GaugeSession& session) {
+void set_cruise_state(ModuleSession& session) {
   for (const TokenSetting& setting : cruise) session.set_token(setting.token, setting.value);
 }
 

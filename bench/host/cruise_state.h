@@ -3,10 +3,10 @@
 // render benchmark show every gauge in this state.
 #pragma once
 
-#include "gauge_session.h"
+#include "module_session.h"
 
 namespace bench {
 
-void set_cruise_state(GaugeSession& session);
+void set_cruise_state(ModuleSession& session);
 
 }  // namespace bench

@@ -50,10 +50,6 @@ void GaugeSession::run_frames(int count) {
   }
 }
 
-double GaugeSession::value(size_t element, size_t axis) const {
-  return last_frame_.at(element).values.at(axis);
-}
-
 bool GaugeSession::click(Point point) {
   for (const auto& area : description().click_areas) {
     if (area.box.contains(point)) {

@@ -1,6 +1,7 @@
-// The simulator's side of a gauge's life: instances, frames and clicks, in the
-// order the panel system makes its calls (initialize, then per frame update,
-// the value callbacks in chain order, draw; kill at the end).
+// A module loaded into the bench's own process, driven in the order the panel
+// system makes its calls (initialize, then per frame update, the value
+// callbacks in chain order, draw; kill at the end). Workers run their module
+// through one of these; tests and benchmarks use it directly.
 #pragma once
 
 #include <cstdint>
@@ -10,44 +11,35 @@
 #include <vector>
 
 #include "gauge_backend.h"
+#include "module_session.h"
 
 namespace bench {
 
-// The values an element's callbacks returned in the last frame.
-struct ElementValues {
-  std::vector<double> values;
-  ElementState state;
-};
-
-class GaugeSession {
+class GaugeSession : public ModuleSession {
  public:
   // Loads the module; instances are created by the caller.
   GaugeSession(const std::filesystem::path& module, SoundMode sound_mode = SoundMode::present);
-  ~GaugeSession();  // kills every live instance
+  ~GaugeSession() override;  // kills every live instance
   GaugeSession(const GaugeSession&) = delete;
   GaugeSession& operator=(const GaugeSession&) = delete;
 
   PanelServices& services() { return services_; }
+  const PanelServices& services() const override { return services_; }
   GaugeBackend& backend() { return *backend_; }
-  const GaugeDescription& description() const { return backend_->description(); }
+  std::string_view format() const override { return backend_->format(); }
+  const GaugeDescription& description() const override { return backend_->description(); }
+  std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const override { return backend_->bitmap(resource); }
 
-  void set_token(uint32_t token, double value) { services_.set_token(token, value); }
+  void set_token(uint32_t token, double value) override { services_.set_token(token, value); }
 
-  void add_instance();   // service 4
-  void kill_instance();  // service 12 for the newest live instance; nothing when none lives
-  void kill_all();
-  int live_instances() const { return live_instances_; }
+  void add_instance() override;
+  void kill_instance() override;
+  void kill_all() override;
+  int live_instances() const override { return live_instances_; }
 
-  // One frame for every live instance: service 6, every value callback in
-  // chain order, service 10. With no live instance nothing runs.
-  void run_frames(int count = 1);
-  // The values of the last frame's callbacks, per element (empty before any frame).
-  const std::vector<ElementValues>& last_frame() const { return last_frame_; }
-  double value(size_t element, size_t axis = 0) const;  // from the last frame
-
-  // A left single click at `point`: the first click area holding it gets the
-  // call. Returns whether one did.
-  bool click(Point point);
+  void run_frames(int count = 1) override;
+  const std::vector<ElementValues>& last_frame() const override { return last_frame_; }
+  bool click(Point point) override;
 
  private:
   PanelServices services_;

@@ -11,7 +11,44 @@
 
 namespace bench {
 
-std::unique_ptr<GaugeBackend> load_gauge_module(const std::filesystem::path& module, PanelServices& services) {
+namespace {
+
+std::string_view file_kind(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::directory:
+      return "a directory";
+    case std::filesystem::file_type::fifo:
+      return "a named pipe";
+    case std::filesystem::file_type::socket:
+      return "a socket";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+      return "a device";
+    default:
+      return "no regular file";
+  }
+}
+
+}  // namespace
+
+std::filesystem::path resolve_module_path(const std::filesystem::path& module) {
+  const std::string name = module.stem().string();
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(module, error);
+  if (error) throw ModuleError(fmt::format("module {}: {}: {}", name, module.string(), error.message()));
+  const auto status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    throw ModuleError(fmt::format("module {}: no such file: {}", name, path.string()));
+  }
+  if (error) throw ModuleError(fmt::format("module {}: {}: {}", name, path.string(), error.message()));
+  if (status.type() != std::filesystem::file_type::regular) {
+    throw ModuleError(fmt::format("module {}: {} is {}, not a module file", name, path.string(), file_kind(status.type())));
+  }
+  return path;
+}
+
+std::unique_ptr<GaugeBackend> load_gauge_module(const std::filesystem::path& given, PanelServices& services) {
+  const std::filesystem::path module = resolve_module_path(given);
   const std::string name = module.stem().string();
   std::ifstream file(module, std::ios::binary);
   if (!file) throw ModuleError(fmt::format("module {}: cannot open {}", name, module.string()));

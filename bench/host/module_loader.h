@@ -8,6 +8,11 @@
 
 namespace bench {
 
+// MODULE as an absolute path, so that no search path of the system's loader
+// can put another file in its place. Throws ModuleError when it does not
+// exist or is not a regular file (a named pipe would hang whoever reads it).
+std::filesystem::path resolve_module_path(const std::filesystem::path& module);
+
 // Loads MODULE (a .gau file), telling its format by its content, with its
 // calls into the simulator answered by `services`, which must outlive it.
 std::unique_ptr<GaugeBackend> load_gauge_module(const std::filesystem::path& module, PanelServices& services);

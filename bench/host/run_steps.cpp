@@ -60,7 +60,7 @@ Click parse_click(std::string_view text) {
   return {{*x, *y}};
 }
 
-void perform(GaugeSession& session, const RunStep& step) {
+void perform(ModuleSession& session, const RunStep& step) {
   std::visit(
       [&session](const auto& action) {
         using Action = std::decay_t<decltype(action)>;

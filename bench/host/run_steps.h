@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "gauge_model.h"
-#include "gauge_session.h"
+#include "module_session.h"
 
 namespace bench {
 
@@ -39,6 +39,6 @@ SetToken parse_setting(std::string_view text);
 RunFrames parse_frame_count(std::string_view text);  // 0 or more
 Click parse_click(std::string_view text);            // "X,Y", whole numbers
 
-void perform(GaugeSession& session, const RunStep& step);
+void perform(ModuleSession& session, const RunStep& step);
 
 }  // namespace bench

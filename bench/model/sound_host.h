@@ -40,6 +40,13 @@ class SoundHost {
   bool free_library(bool handle_is_sound_library);                               // FreeLibrary
   void terminate_sounds_called() { ++counts_.terminate_calls; }
 
+  // Takes on the counts and new faults of the copy that answers the module
+  // where it runs, in a worker process of its own.
+  void restate(const SoundCounts& counts, const std::vector<std::string>& new_faults) {
+    counts_ = counts;
+    faults_.insert(faults_.end(), new_faults.begin(), new_faults.end());
+  }
+
  private:
   SoundMode mode_;
   SoundCounts counts_;

@@ -27,7 +27,7 @@
 
 #include "bitmap_cache.h"
 #include "gauge_model.h"
-#include "gauge_session.h"
+#include "module_session.h"
 
 namespace bench {
 

@@ -88,6 +88,9 @@ cairo_matrix_t sprite_matrix(const Element& element, const Placement& placement,
 GaugeRenderer::GaugeRenderer(GaugeDescription description, BitmapSource bitmaps)
     : description_(std::move(description)), bitmaps_(std::move(bitmaps)) {}
 
+GaugeRenderer::GaugeRenderer(const ModuleSession& session)
+    : GaugeRenderer(session.description(), [&session](int32_t resource) { return session.bitmap(resource); }) {}
+
 GaugeRenderer::GaugeRenderer(const GaugeBackend& backend)
     : GaugeRenderer(backend.description(), [&backend](int32_t resource) { return backend.bitmap(resource); }) {}
 

@@ -31,7 +31,7 @@
 #include "gauge_backend.h"
 #include "gauge_image.h"
 #include "gauge_model.h"
-#include "gauge_session.h"
+#include "module_session.h"
 
 namespace bench {
 
@@ -44,13 +44,15 @@ class RenderError : public std::runtime_error {
 class GaugeRenderer {
  public:
   GaugeRenderer(GaugeDescription description, BitmapSource bitmaps);
+  // Reads the session's bitmaps; the session must outlive the renderer.
+  explicit GaugeRenderer(const ModuleSession& session);
   // Reads the backend's bitmaps; the backend must outlive the renderer.
   explicit GaugeRenderer(const GaugeBackend& backend);
 
   const GaugeDescription& description() const { return description_; }
 
   // One placement per element, in chain order. `frame` is the last frame's
-  // values per element (GaugeSession::last_frame()), empty before any frame.
+  // values per element (ModuleSession::last_frame()), empty before any frame.
   std::vector<Placement> place(std::span<const ElementValues> frame);
 
   GaugeImage draw(std::span<const Placement> placements);

@@ -1,0 +1,55 @@
+// One loaded module and its instances, as the simulator drives them: tokens
+// in, instances and frames run, element values, key events and faults out.
+// The bench drives a module through this whether the module runs in the
+// bench's own process (GaugeSession) or in a worker process of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "gauge_backend.h"
+#include "gauge_model.h"
+#include "panel_services.h"
+
+namespace bench {
+
+// The values an element's callbacks returned in the last frame.
+struct ElementValues {
+  std::vector<double> values;
+  ElementState state;
+};
+
+class ModuleSession {
+ public:
+  virtual ~ModuleSession() = default;
+
+  virtual std::string_view format() const = 0;  // "native" or "pe32"
+  virtual const GaugeDescription& description() const = 0;
+  // The bitmap resource as a device-independent bitmap, or nothing when the module has none.
+  virtual std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const = 0;
+  // What the module did to the simulator: key events, faults, the sound
+  // library's counts, and the tokens as set.
+  virtual const PanelServices& services() const = 0;
+
+  virtual void set_token(uint32_t token, double value) = 0;
+
+  virtual void add_instance() = 0;   // service 4
+  virtual void kill_instance() = 0;  // service 12 for the newest live instance; nothing when none lives
+  virtual void kill_all() = 0;
+  virtual int live_instances() const = 0;
+
+  // One frame for every live instance: service 6, every value callback in
+  // chain order, service 10. With no live instance nothing runs.
+  virtual void run_frames(int count = 1) = 0;
+  // The values of the last frame's callbacks, per element (empty before any frame).
+  virtual const std::vector<ElementValues>& last_frame() const = 0;
+  double value(size_t element, size_t axis = 0) const { return last_frame().at(element).values.at(axis); }
+
+  // A left single click at `point`: the first click area holding it gets the
+  // call. Returns whether one did.
+  virtual bool click(Point point) = 0;
+};
+
+}  // namespace bench

@@ -1,0 +1,26 @@
+// Opening a module for the commands: in a worker process of its own, so that
+// no module can take the bench down, or in the bench's own process where a
+// test or benchmark asks for it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "module_session.h"
+#include "worker_process.h"
+
+namespace bench {
+
+enum class Isolation { worker, in_process };
+
+struct OpenOptions {
+  SoundMode sound = SoundMode::present;
+  Isolation isolation = Isolation::worker;
+  std::filesystem::path executable;  // the bench's executable, for workers; empty: this process's own
+  worker::WorkerLimits limits;
+};
+
+// Throws ModuleError naming the module and what is wrong.
+std::unique_ptr<ModuleSession> open_module(const std::filesystem::path& module, const OpenOptions& options = {});
+
+}  // namespace bench

@@ -1,0 +1,136 @@
+#include "protocol.h"
+
+#include <fmt/format.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+// std::optional as null or its value.
+namespace nlohmann {
+template <class T>
+struct adl_serializer<std::optional<T>> {
+  static void to_json(json& j, const std::optional<T>& value) {
+    if (value) {
+      j = *value;
+    } else {
+      j = nullptr;
+    }
+  }
+  static void from_json(const json& j, std::optional<T>& value) {
+    if (j.is_null()) {
+      value.reset();
+    } else {
+      value = j.get<T>();
+    }
+  }
+};
+}  // namespace nlohmann
+
+namespace bench {
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Point, x, y)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Box, x, y, width, height)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(CalibrationPoint, point, value, simulator_field)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TokenVariable, token, type_word, value)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(NeedleRecord, source, calibration)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StringRecord, sources, box_width, box_height, fore_color, back_color,
+                                   highlight_color, font_name, font_weight, char_set, text_setting_1, text_setting_2)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IconRecord, source, switch_type, icon_count)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MovingImageRecord, source_x, source_y, min_x, max_x, min_y, max_y)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SpriteRecord, source_x, source_y, source_rotation, axis_word_x, axis_word_y,
+                                   axis_word_rotation, scale_x, scale_y, scale_rotation, texture_scale_x,
+                                   texture_scale_y)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Element, kind, resource, position, offset, image_flags, flags, failure_entries,
+                                   has_gauge_header, callbacks, needle, string, icon, moving, sprite)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MouseRect, type, box, cursor, help_id, mouse_flags, event_id, has_function,
+                                   has_data, tooltip_text)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ClickArea, rect_index, box, cursor, mouse_flags)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LinkageRecord, module_id, has_module_init, has_module_deinit, flags, priority,
+                                   version, gauge_count, import_panels_id, import_end_id)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GaugeDescription, module_name, gauge_name, header_version, size_value, linkage,
+                                   elements, mouse_rects, tooltip, click_areas)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ElementState, image_flags, text)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ElementValues, values, state)
+
+namespace worker {
+namespace {
+
+bool write_all(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);  // a gone peer is an answer, not a signal
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Reads exactly `size` bytes; false at end of file before the first byte.
+bool read_all(int fd, uint8_t* data, size_t size, bool at_message_start) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd, data + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw ProtocolError(fmt::format("the connection failed: {}", std::strerror(errno)));
+    if (got == 0) {
+      if (done == 0 && at_message_start) return false;
+      throw ProtocolError(fmt::format("the connection closed inside a message ({} of {} bytes)", done, size));
+    }
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+template <class T>
+T converted(const nlohmann::json& message, std::string_view what) {
+  try {
+    return message.get<T>();
+  } catch (const nlohmann::json::exception& error) {
+    throw ProtocolError(fmt::format("a malformed {}: {}", what, error.what()));
+  }
+}
+
+}  // namespace
+
+bool write_message(int fd, const nlohmann::json& message) {
+  const std::vector<uint8_t> body = nlohmann::json::to_cbor(message);
+  const auto size = static_cast<uint32_t>(body.size());
+  const uint8_t length[4] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                             static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+  return write_all(fd, length, sizeof length) && write_all(fd, body.data(), body.size());
+}
+
+std::optional<nlohmann::json> read_message(int fd) {
+  uint8_t length[4];
+  if (!read_all(fd, length, sizeof length, true)) return std::nullopt;
+  const uint32_t size = length[0] | length[1] << 8 | length[2] << 16 | static_cast<uint32_t>(length[3]) << 24;
+  if (size > max_message) throw ProtocolError(fmt::format("a message of {} bytes, more than any message", size));
+  std::vector<uint8_t> body(size);
+  read_all(fd, body.data(), body.size(), false);
+  nlohmann::json message = nlohmann::json::from_cbor(body, true, false);
+  if (!message.is_object()) throw ProtocolError("a message that is not a CBOR map");
+  return message;
+}
+
+nlohmann::json to_message(const GaugeDescription& description) {
+  return description;
+}
+
+GaugeDescription description_from(const nlohmann::json& message) {
+  return converted<GaugeDescription>(message, "gauge description");
+}
+
+nlohmann::json to_message(const std::vector<ElementValues>& frame) {
+  return frame;
+}
+
+std::vector<ElementValues> frame_from(const nlohmann::json& message) {
+  return converted<std::vector<ElementValues>>(message, "frame");
+}
+
+}  // namespace worker
+}  // namespace bench

@@ -1,0 +1,200 @@
+#include "worker_process.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+#include "protocol.h"
+
+extern char** environ;
+
+namespace bench::worker {
+namespace {
+
+constexpr int worker_fd = 3;  // where the worker finds its end of the connection
+constexpr size_t kept_said = 2048;
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::string status_text(int status) {
+  if (WIFSIGNALED(status)) {
+    const char* name = sigabbrev_np(WTERMSIG(status));
+    return name != nullptr ? fmt::format("died of SIG{}", name) : fmt::format("died of signal {}", WTERMSIG(status));
+  }
+  if (WIFEXITED(status)) return fmt::format("exited with status {}", WEXITSTATUS(status));
+  return "ended";
+}
+
+// The last non-empty line of `text`, as one line.
+std::string last_line(const std::string& text) {
+  size_t end = text.find_last_not_of("\r\n \t");
+  if (end == std::string::npos) return {};
+  size_t begin = text.find_last_of('\n', end);
+  begin = begin == std::string::npos ? 0 : begin + 1;
+  return text.substr(begin, end + 1 - begin);
+}
+
+}  // namespace
+
+std::filesystem::path own_executable() {
+  return std::filesystem::read_symlink("/proc/self/exe");
+}
+
+WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const WorkerLimits& limits) : limits_(limits) {
+  int sockets[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+    throw WorkerFailure(fmt::format("could not be started: socketpair: {}", std::strerror(errno)));
+  }
+  int error_pipe[2];
+  if (::pipe2(error_pipe, O_CLOEXEC) != 0) {
+    ::close(sockets[0]);
+    ::close(sockets[1]);
+    throw WorkerFailure(fmt::format("could not be started: pipe: {}", std::strerror(errno)));
+  }
+  socket_ = sockets[0];
+  errors_ = error_pipe[0];
+  ::fcntl(errors_, F_SETFL, O_NONBLOCK);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, error_pipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, sockets[1], worker_fd);
+  const std::string program = executable.string();
+  const std::string fd = std::to_string(worker_fd);
+  const std::string address_space = std::to_string(limits.address_space);
+  const std::string seconds = std::to_string(limits.processor_seconds);
+  std::vector<char*> arguments = {const_cast<char*>(program.c_str()),
+                                  const_cast<char*>("worker"),
+                                  const_cast<char*>("--fd"),
+                                  const_cast<char*>(fd.c_str()),
+                                  const_cast<char*>("--address-space"),
+                                  const_cast<char*>(address_space.c_str()),
+                                  const_cast<char*>("--processor-seconds"),
+                                  const_cast<char*>(seconds.c_str()),
+                                  nullptr};
+  const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(sockets[1]);
+  ::close(error_pipe[1]);
+  if (spawned != 0) {
+    pid_ = -1;
+    close_fd(socket_);
+    close_fd(errors_);
+    throw WorkerFailure(fmt::format("could not be started from {}: {}", program, std::strerror(spawned)));
+  }
+
+  const nlohmann::json hello = await_message();
+  if (hello.value("protocol", 0) != protocol_version) {
+    fail(fmt::format("speaks protocol {}, the bench {}", hello.value("protocol", 0), protocol_version));
+  }
+}
+
+WorkerProcess::~WorkerProcess() {
+  if (pid_ < 0) return;
+  write_message(socket_, {{"call", "close"}});
+  close_fd(socket_);
+  // The worker unloads its module and exits; one that does not is killed.
+  for (int waited = 0; waited < 100; ++waited) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (pid_ >= 0) end_and_describe();
+  close_fd(errors_);
+}
+
+nlohmann::json WorkerProcess::exchange(const nlohmann::json& request) {
+  if (pid_ < 0) throw WorkerFailure("is gone");
+  if (!write_message(socket_, request)) fail(end_and_describe());
+  return await_message();
+}
+
+nlohmann::json WorkerProcess::await_message() {
+  const auto deadline = std::chrono::steady_clock::now() + limits_.call_timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      end_and_describe();
+      fail(fmt::format("answered nothing within {} ms and was ended", limits_.call_timeout.count()));
+    }
+    pollfd watched[2] = {{socket_, POLLIN, 0}, {errors_, POLLIN, 0}};
+    const int ready = ::poll(watched, errors_ >= 0 ? 2 : 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) fail(fmt::format("could not be waited for: {}", std::strerror(errno)));
+    if (errors_ >= 0 && (watched[1].revents & (POLLIN | POLLHUP)) != 0) {
+      char buffer[512];
+      const ssize_t got = ::read(errors_, buffer, sizeof buffer);
+      if (got > 0) {
+        said_.append(buffer, static_cast<size_t>(got));
+        if (said_.size() > kept_said) said_.erase(0, said_.size() - kept_said);
+      } else if (got == 0) {
+        close_fd(errors_);
+      }
+    }
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    std::optional<nlohmann::json> message;
+    try {
+      message = read_message(socket_);
+    } catch (const ProtocolError& error) {
+      end_and_describe();
+      fail(fmt::format("broke the protocol: {}", error.what()));
+    }
+    if (!message) fail(end_and_describe());
+    if (message->contains("broken")) {
+      end_and_describe();
+      fail(fmt::format("found the bench's request broken: {}", message->value("broken", "")));
+    }
+    return *message;
+  }
+}
+
+std::string WorkerProcess::end_and_describe() {
+  // Whatever the worker is doing, it ends here: a dead one is only reaped.
+  close_fd(socket_);
+  int status = 0;
+  pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+  for (int waited = 0; reaped == 0 && waited < 50; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    reaped = ::waitpid(pid_, &status, WNOHANG);
+  }
+  if (reaped == 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+  if (errors_ >= 0) {
+    char buffer[512];
+    ssize_t got;
+    while ((got = ::read(errors_, buffer, sizeof buffer)) > 0) said_.append(buffer, static_cast<size_t>(got));
+  }
+  std::string cause = status_text(status);
+  if (const std::string said = last_line(said_); !said.empty()) cause += fmt::format(" (it said: {})", said);
+  return cause;
+}
+
+void WorkerProcess::fail(const std::string& cause) {
+  if (pid_ >= 0) end_and_describe();
+  close_fd(socket_);
+  close_fd(errors_);
+  throw WorkerFailure(cause);
+}
+
+}  // namespace bench::worker

@@ -1,0 +1,57 @@
+// A worker process seen from the bench: started from the bench's own
+// executable in its worker mode, spoken to one request at a time, each with a
+// time limit, and ended for certain. Whatever goes wrong with it (it dies, it
+// hangs, it talks nonsense) comes back as a WorkerFailure that says what.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace bench::worker {
+
+// What became of the worker: "died of SIGABRT", "answered nothing within 10 s", ...
+class WorkerFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct WorkerLimits {
+  std::chrono::milliseconds call_timeout{10'000};  // per request, loading included
+  uint64_t address_space = 4ull << 30;             // bytes; not applied under AddressSanitizer
+  uint64_t processor_seconds = 3600;               // over the worker's whole life
+};
+
+class WorkerProcess {
+ public:
+  WorkerProcess(const std::filesystem::path& executable, const WorkerLimits& limits);
+  ~WorkerProcess();  // asks the worker to close, and kills it if it does not
+  WorkerProcess(const WorkerProcess&) = delete;
+  WorkerProcess& operator=(const WorkerProcess&) = delete;
+
+  // Sends `request` and waits for the reply. Throws WorkerFailure when the
+  // worker dies, does not answer in time, or breaks the protocol; it is then
+  // gone for good.
+  nlohmann::json exchange(const nlohmann::json& request);
+
+ private:
+  nlohmann::json await_message();
+  [[noreturn]] void fail(const std::string& cause);
+  std::string end_and_describe();
+
+  WorkerLimits limits_;
+  pid_t pid_ = -1;
+  int socket_ = -1;
+  int errors_ = -1;          // the worker's standard error, read for the last thing it said
+  std::string said_;         // the tail of what it wrote there
+};
+
+// The bench's own executable, in which the worker mode lives.
+std::filesystem::path own_executable();
+
+}  // namespace bench::worker

@@ -1,0 +1,120 @@
+#include "worker_session.h"
+
+#include <fmt/format.h>
+
+#include "protocol.h"
+
+namespace bench {
+
+WorkerSession::WorkerSession(const std::filesystem::path& module, SoundMode sound_mode,
+                             const std::filesystem::path& executable, const worker::WorkerLimits& limits)
+    : module_name_(module.stem().string()), services_(sound_mode) {
+  try {
+    worker_.emplace(executable, limits);
+  } catch (const worker::WorkerFailure& failure) {
+    throw ModuleError(fmt::format("{}: its worker {}", module_name_, failure.what()));
+  }
+  const nlohmann::json reply =
+      perform("load", {{"call", "open"}, {"module", module.string()}, {"sound", sound_mode_name(sound_mode)}});
+  try {
+    format_ = reply.at("format").get<std::string>();
+    description_ = worker::description_from(reply.at("description"));
+  } catch (const std::exception& error) {
+    broken(error.what());
+  }
+}
+
+WorkerSession::~WorkerSession() = default;  // the worker kills what lives, unloads, and exits
+
+nlohmann::json WorkerSession::send(std::string_view doing, const nlohmann::json& request) const {
+  if (failure_) throw ModuleError(*failure_);
+  try {
+    return worker_->exchange(request);
+  } catch (const worker::WorkerFailure& failure) {
+    worker_.reset();
+    failure_ = fmt::format("{}: its worker {} during {}", module_name_, failure.what(), doing);
+    throw ModuleError(*failure_);
+  }
+}
+
+void WorkerSession::throw_if_error(const nlohmann::json& reply) {
+  if (const auto error = reply.find("error"); error != reply.end()) {
+    throw ModuleError(error->is_string() ? error->get<std::string>() : error->dump());
+  }
+}
+
+nlohmann::json WorkerSession::perform(std::string_view doing, nlohmann::json request) {
+  nlohmann::json sent = nlohmann::json::object();
+  for (const auto& [token, value] : unsent_tokens_) sent[std::to_string(token)] = value;
+  unsent_tokens_.clear();
+  request["tokens"] = std::move(sent);
+  const nlohmann::json reply = send(doing, request);
+  // A call that failed still reports what the module did before it failed.
+  if (reply.contains("instances")) take_report(reply);
+  throw_if_error(reply);
+  return reply;
+}
+
+void WorkerSession::take_report(const nlohmann::json& reply) {
+  try {
+    live_instances_ = reply.at("instances").get<int>();
+    for (const auto& event : reply.at("key_events")) {
+      services_.trigger_key_event(event.at(0).get<uint32_t>(), event.at(1).get<uint32_t>());
+    }
+    for (const auto& fault : reply.at("faults")) services_.report_fault(fault.get<std::string>());
+    const auto& sound = reply.at("sound");
+    services_.sound().restate({sound.at("loads").get<int>(), sound.at("releases").get<int>(),
+                               sound.at("terminate_calls").get<int>()},
+                              sound.at("faults").get<std::vector<std::string>>());
+  } catch (const nlohmann::json::exception& error) {
+    broken(error.what());
+  }
+}
+
+void WorkerSession::broken(std::string_view what) {
+  worker_.reset();
+  failure_ = fmt::format("{}: its worker broke the protocol: {}", module_name_, what);
+  throw ModuleError(*failure_);
+}
+
+std::optional<std::vector<uint8_t>> WorkerSession::bitmap(int32_t resource) const {
+  if (const auto known = bitmaps_.find(resource); known != bitmaps_.end()) return known->second;
+  const nlohmann::json reply = send("a bitmap's reading", {{"call", "bitmap"}, {"resource", resource}});
+  throw_if_error(reply);
+  std::optional<std::vector<uint8_t>> bytes;
+  if (const auto& bitmap = reply.at("bitmap"); bitmap.is_binary()) bytes = bitmap.get_binary();
+  bitmaps_[resource] = bytes;
+  return bytes;
+}
+
+void WorkerSession::set_token(uint32_t token, double value) {
+  services_.set_token(token, value);
+  unsent_tokens_[token] = value;
+}
+
+void WorkerSession::add_instance() {
+  perform("initialize", {{"call", "add_instance"}});
+}
+
+void WorkerSession::kill_instance() {
+  perform("kill", {{"call", "kill_instance"}});
+}
+
+void WorkerSession::kill_all() {
+  perform("kill", {{"call", "kill_all"}});
+}
+
+void WorkerSession::run_frames(int count) {
+  const nlohmann::json reply = perform("a frame", {{"call", "run_frames"}, {"count", count}});
+  try {
+    last_frame_ = worker::frame_from(reply.at("frame"));
+  } catch (const std::exception& error) {
+    broken(error.what());
+  }
+}
+
+bool WorkerSession::click(Point point) {
+  return perform("a click", {{"call", "click"}, {"x", point.x}, {"y", point.y}}).value("hit", false);
+}
+
+}  // namespace bench

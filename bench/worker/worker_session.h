@@ -1,0 +1,70 @@
+// A module driven in a worker process of its own: the same calls as a
+// session in the bench's process, each sent to the worker and answered
+// there. Tokens set here travel with the next request; the key events,
+// faults and sound counts the module caused come back with every reply.
+//
+// When the worker fails (dies, hangs, breaks the protocol), the call throws a
+// ModuleError that names the module, the call and the cause, and so does
+// every later call: the module is gone, the rest of the bench goes on.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "module_session.h"
+#include "worker_process.h"
+
+namespace bench {
+
+class WorkerSession : public ModuleSession {
+ public:
+  // Starts a worker from `executable` and loads MODULE there.
+  WorkerSession(const std::filesystem::path& module, SoundMode sound_mode, const std::filesystem::path& executable,
+                const worker::WorkerLimits& limits = {});
+  ~WorkerSession() override;
+
+  std::string_view format() const override { return format_; }
+  const GaugeDescription& description() const override { return description_; }
+  std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const override;
+  const PanelServices& services() const override { return services_; }
+
+  void set_token(uint32_t token, double value) override;
+
+  void add_instance() override;
+  void kill_instance() override;
+  void kill_all() override;
+  int live_instances() const override { return live_instances_; }
+
+  void run_frames(int count = 1) override;
+  const std::vector<ElementValues>& last_frame() const override { return last_frame_; }
+  bool click(Point point) override;
+
+  // The reason the worker is gone, or nothing while it runs.
+  const std::optional<std::string>& failure() const { return failure_; }
+
+ private:
+  // Sends `request`; `doing` names the call in an error ("a frame").
+  nlohmann::json send(std::string_view doing, const nlohmann::json& request) const;
+  // Sends `request` with the tokens set since the last one, and takes in what
+  // the module did.
+  nlohmann::json perform(std::string_view doing, nlohmann::json request);
+  void take_report(const nlohmann::json& reply);
+  static void throw_if_error(const nlohmann::json& reply);
+  [[noreturn]] void broken(std::string_view what);
+
+  std::string module_name_;
+  mutable std::optional<worker::WorkerProcess> worker_;
+  mutable std::optional<std::string> failure_;
+  mutable std::map<int32_t, std::optional<std::vector<uint8_t>>> bitmaps_;
+  PanelServices services_;
+  std::map<uint32_t, double> unsent_tokens_;
+  std::string format_;
+  GaugeDescription description_;
+  int live_instances_ = 0;
+  std::vector<ElementValues> last_frame_;
+};
+
+}  // namespace bench
