@@ -234,17 +234,24 @@ void text_inside(cairo_t* cr, std::string_view text, Point pivot, double degrees
 
 void common_needle(cairo_t* cr) {
   const Point pivot = common_needle_pivot;
-  // Shaft: broad by the hub, then three pixels wide on the pivot's rows, then
-  // a point on the right edge.
-  const double base = 2.5, shaft = 1.5, taper_end = pivot.x + 40, tip_start = common_needle_width - 19.0;
+  // Shaft: from the pivot to a point on the right edge, narrowing all the
+  // way. Its half width falls off as the square root of the distance left to
+  // the point, slower than a straight taper, so that the last few pixels are
+  // still a full pixel wide and bright where the needle points.
+  constexpr double half_width_at_pivot = 2.6;
+  constexpr double profile = 0.5;
+  constexpr int steps = 32;
+  const double length = common_needle_width - pivot.x;
+  const auto half_width = [&](double along) { return half_width_at_pivot * std::pow(1 - along / length, profile); };
   cairo_new_path(cr);
-  cairo_move_to(cr, pivot.x, pivot.y - base);
-  cairo_line_to(cr, taper_end, pivot.y - shaft);
-  cairo_line_to(cr, tip_start, pivot.y - shaft);
-  cairo_line_to(cr, common_needle_width, pivot.y);
-  cairo_line_to(cr, tip_start, pivot.y + shaft);
-  cairo_line_to(cr, taper_end, pivot.y + shaft);
-  cairo_line_to(cr, pivot.x, pivot.y + base);
+  for (int step = 0; step <= steps; ++step) {
+    const double along = length * step / steps;
+    cairo_line_to(cr, pivot.x + along, pivot.y - half_width(along));
+  }
+  for (int step = steps - 1; step >= 0; --step) {
+    const double along = length * step / steps;
+    cairo_line_to(cr, pivot.x + along, pivot.y + half_width(along));
+  }
   cairo_close_path(cr);
   set_colour(cr, colours::marking);
   cairo_fill(cr);
