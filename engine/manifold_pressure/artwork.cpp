@@ -46,10 +46,10 @@ void paint_manifold_pressure_dial(cairo_t* cr) {
   paint_centre_mark(cr, pivot);
   // No needle ever enters the wedge at the top, between 60 inches and 100 %,
   // nor the one at the bottom, between 0 % and 0 inches. MAN PR and INHG stand
-  // high in the first, above the turbo scale's 10 so as not to run into it,
-  // % x10 and TURBO in the second.
-  paint_legends(cr, {{"MAN PR", {pivot.x + 4, pivot.y - 100}},
-                     {"INHG", {pivot.x + 4, pivot.y - 79}, colours::legend_blue},
+  // in the first above the level of the 6 and the turbo scale's 10, so that
+  // neither runs into a numeral on its line; % x10 and TURBO in the second.
+  paint_legends(cr, {{"MAN PR", {pivot.x + 4, pivot.y - 117}},
+                     {"INHG", {pivot.x + 4, pivot.y - 98}, colours::legend_blue},
                      {"% x10", {pivot.x + 8, pivot.y + 62}, colours::legend_blue},
                      {"TURBO", {pivot.x + 8, pivot.y + 84}}});
 }

@@ -59,7 +59,7 @@ const std::vector<DialLegends> dials = {
      {{"PSI", 122, 228, 30, 14}, {"x10", 120, 248, 34, 14}, {"°C", 186, 242, 20, 14}, {"OIL", 156, 267, 38, 18}},
      both_needles(0x231, 491.7, 707.7, 0x232, 0, 11528, 12)},
     {"Tarvik_ManPRturbo",
-     {{"MAN PR", 143, 60, 72, 14}, {"INHG", 157, 81, 45, 14}, {"% x10", 156, 222, 56, 14}, {"TURBO", 152, 244, 63, 15}},
+     {{"MAN PR", 143, 43, 72, 14}, {"INHG", 157, 62, 45, 14}, {"% x10", 156, 222, 56, 14}, {"TURBO", 152, 244, 63, 15}},
      both_needles(0x187, 0, 4243.57, 0x19A, 0, 1, 12)},
     // Level flight, ordinary climbs and descents, and the needle pinned at
     // 2000 feet per minute either way, where it lies between the two lines.
