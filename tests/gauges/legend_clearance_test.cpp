@@ -48,9 +48,8 @@ std::vector<Reading> both_needles(uint32_t a, double a_first, double a_last, uin
 const std::vector<DialLegends> dials = {
     // Both needles over their whole scales: the legends lie where no needle goes.
     {"Tarvik_CHT_EGT",
-     {{"EGT", 153, 58, 36, 15},
-      {"EGT's °C", 161, 78, 20, 14},
-      {"x100", 149, 98, 45, 14},
+     {{"EGT", 153, 32, 36, 15},
+      {"°C x100", 137, 51, 70, 14},
       {"CHT's °C", 161, 222, 20, 14},
       {"x10", 155, 242, 34, 14},
       {"CHT", 152, 262, 38, 15}},
