@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -54,20 +55,9 @@ int soft_edge_pixels(cairo_surface_t* picture) {
 TEST(TextRendering, LabelsAreAntiAliasedWhateverTheMachinesFontRules) {
   const fs::path directory = fs::temp_directory_path() / ("text-rendering-test-" + std::to_string(getpid()));
   fs::create_directories(directory);
-  // A machine whose rules turn anti-aliasing off and hint every glyph hard.
-  const fs::path harsh = directory / "fonts.conf";
-  std::ofstream(harsh) << R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <match target="font">
-    <edit name="antialias" mode="assign"><bool>false</bool></edit>
-    <edit name="hintstyle" mode="assign"><const>hintfull</const></edit>
-  </match>
-</fontconfig>
-)";
   const Picture here = stall_light(directory / "here.png");
-  const Picture there = stall_light(directory / "there.png", harsh);
+  // A machine whose rules turn anti-aliasing off and hint every glyph hard.
+  const Picture there = stall_light(directory / "there.png", GAUGE_HARSH_FONT_RULES);
   ASSERT_EQ(cairo_surface_status(here.get()), CAIRO_STATUS_SUCCESS);
   ASSERT_EQ(cairo_surface_status(there.get()), CAIRO_STATUS_SUCCESS);
 

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,17 +50,49 @@ struct FontDescriptionDeleter {
   void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
 };
 
-// Hinting would make the shapes of the glyphs depend on the machine's font
-// settings; the artwork must come out the same everywhere.
+// The DejaVu faces the artwork is lettered in, found through a font
+// configuration that holds their files and none of the machine's rules: a
+// machine's rules win over what a program asks for, and some turn
+// anti-aliasing off or hint every glyph. Freed by release_fonts.
+PangoFontMap*& painter_font_map() {
+  static PangoFontMap* font_map = nullptr;
+  return font_map;
+}
+
+PangoFontMap* lettering_font_map() {
+  PangoFontMap*& font_map = painter_font_map();
+  if (font_map != nullptr) return font_map;
+  FcConfig* config = FcConfigCreate();
+  for (const char* face : {"DejaVu Sans", "DejaVu Sans:bold", "DejaVu Sans Condensed", "DejaVu Sans Condensed:bold"}) {
+    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(face));
+    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* found = FcFontMatch(nullptr, wanted, &result)) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) FcConfigAppFontAddFile(config, file);
+      FcPatternDestroy(found);
+    }
+    FcPatternDestroy(wanted);
+  }
+  font_map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), config);
+  FcConfigDestroy(config);  // the font map keeps its own reference
+  return font_map;
+}
+
+// Grey anti-aliasing and no hinting, which would make the shapes of the
+// glyphs depend on the machine: the artwork must come out the same everywhere.
 std::unique_ptr<PangoLayout, ObjectDeleter> layout_for(cairo_t* cr, std::string_view text, const Font& font) {
-  std::unique_ptr<PangoLayout, ObjectDeleter> layout{pango_cairo_create_layout(cr)};
+  const std::unique_ptr<PangoContext, ObjectDeleter> context{pango_font_map_create_context(lettering_font_map())};
+  pango_cairo_update_context(cr, context.get());
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options);
+  pango_cairo_context_set_font_options(context.get(), options);
   cairo_font_options_destroy(options);
-  pango_layout_context_changed(layout.get());
+  std::unique_ptr<PangoLayout, ObjectDeleter> layout{pango_layout_new(context.get())};
 
   std::unique_ptr<PangoFontDescription, FontDescriptionDeleter> description{pango_font_description_new()};
   pango_font_description_set_family(description.get(), std::string(font.family).c_str());
@@ -270,6 +303,10 @@ void common_needle(cairo_t* cr) {
 }
 
 void release_fonts() {
+  if (PangoFontMap*& font_map = painter_font_map(); font_map != nullptr) {
+    g_object_unref(font_map);
+    font_map = nullptr;
+  }
   pango_cairo_font_map_set_default(nullptr);
   cairo_debug_reset_static_data();
   FcFini();
