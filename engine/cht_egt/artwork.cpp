@@ -47,13 +47,17 @@ void paint_cht_egt_dial(cairo_t* cr) {
   paint_scale(cr, cht_scale);
   paint_scale(cr, egt_scale);
   paint_centre_mark(cr, pivot);
-  // Each column inside its scale's end, clear of its needle at rest and at full scale.
-  paint_legends(cr, {{"°C", {pivot.x - 47, pivot.y - 17}, colours::legend_blue},
-                     {"x10", {pivot.x - 47, pivot.y + 3}, colours::legend_blue},
-                     {"CHT", {pivot.x - 47, pivot.y + 25}},
-                     {"EGT", {pivot.x + 47, pivot.y - 45}},
-                     {"°C", {pivot.x + 47, pivot.y - 25}, colours::legend_blue},
-                     {"x100", {pivot.x + 47, pivot.y - 5}, colours::legend_blue}});
+  // No needle ever enters the wedge at the top, between CHT 300 and EGT 650,
+  // nor the one at the bottom, between EGT 0 and CHT 0: the EGT legend
+  // stands in the first, inside the upper end of the EGT scale, and the CHT
+  // legend in the second, inside the lower end of the CHT scale. At the top
+  // it lies above the 30 and the 6 that flank the wedge, so that no line of
+  // it reads on from a numeral ("30 °C").
+  paint_legends(cr, {{"EGT", {pivot.x - 4, pivot.y - 128}},
+                     {"°C x100", {pivot.x - 4, pivot.y - 109}, colours::legend_blue},
+                     {"°C", {pivot.x - 4, pivot.y + 62}, colours::legend_blue},
+                     {"x10", {pivot.x - 4, pivot.y + 82}, colours::legend_blue},
+                     {"CHT", {pivot.x - 4, pivot.y + 102}}});
 }
 
 const artwork::Registration registration{GAUGE_ARTWORK_DIRECTORY,

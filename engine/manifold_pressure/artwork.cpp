@@ -44,11 +44,14 @@ void paint_manifold_pressure_dial(cairo_t* cr) {
   paint_scale(cr, manifold_pressure_scale);
   paint_scale(cr, turbo_scale);
   paint_centre_mark(cr, pivot);
-  // Between the needles at full scale, and right of the turbo needle at rest.
-  paint_legends(cr, {{"MAN PR", {pivot.x + 2, pivot.y - 73}},
-                     {"INHG", {pivot.x + 2, pivot.y - 52}, colours::legend_blue},
-                     {"% x10", {pivot.x + 20, pivot.y + 48}, colours::legend_blue},
-                     {"TURBO", {pivot.x + 20, pivot.y + 70}}});
+  // No needle ever enters the wedge at the top, between 60 inches and 100 %,
+  // nor the one at the bottom, between 0 % and 0 inches. MAN PR and INHG stand
+  // in the first above the level of the 6 and the turbo scale's 10, so that
+  // neither runs into a numeral on its line; % x10 and TURBO in the second.
+  paint_legends(cr, {{"MAN PR", {pivot.x + 4, pivot.y - 117}},
+                     {"INHG", {pivot.x + 4, pivot.y - 98}, colours::legend_blue},
+                     {"% x10", {pivot.x + 8, pivot.y + 62}, colours::legend_blue},
+                     {"TURBO", {pivot.x + 8, pivot.y + 84}}});
 }
 
 const artwork::Registration registration{GAUGE_ARTWORK_DIRECTORY,

@@ -51,11 +51,13 @@ void paint_oil_dial(cairo_t* cr) {
   paint_scale(cr, pressure_scale);
   paint_scale(cr, temperature_scale);
   paint_centre_mark(cr, {pivot.x, pivot.y - 3});
-  // The legends keep clear of the needles at rest.
-  paint_legends(cr, {{"PSI", {pivot.x - 59, pivot.y + 1}, colours::legend_blue},
-                     {"x10", {pivot.x - 59, pivot.y + 21}, colours::legend_blue},
-                     {"°C", {pivot.x + 50, pivot.y + 48}, colours::legend_blue},
-                     {"OIL", {pivot.x, pivot.y + 100}, colours::marking, 20}});
+  // No needle ever enters the wedge at the bottom, between temperature 0 and
+  // pressure 0: PSI x10 stands in it inside the lower end of the pressure
+  // scale, °C inside the lower end of the temperature scale, OIL between them.
+  paint_legends(cr, {{"PSI", {pivot.x - 38, pivot.y + 66}, colours::legend_blue},
+                     {"x10", {pivot.x - 38, pivot.y + 86}, colours::legend_blue},
+                     {"°C", {pivot.x + 22, pivot.y + 80}, colours::legend_blue},
+                     {"OIL", {pivot.x, pivot.y + 106}, colours::marking, 20}});
 }
 
 const artwork::Registration registration{GAUGE_ARTWORK_DIRECTORY,

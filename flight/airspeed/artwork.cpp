@@ -20,11 +20,14 @@ constexpr Point pivot = paint::pixel(173, 168);
 
 // Radii about the pivot: the marks and the white arc end at the scale edge,
 // the colour arcs lie inside the white arc, the numerals inside the marks.
+// Every mark reaches well inside the arcs: a mark no longer than the arcs are
+// wide shows only as a notch where an arc begins, and the eye takes the arc's
+// end for the mark.
 constexpr double scale_edge = 141;  // outer ends of the marks and the white arc
 constexpr double white_arc_width = 6;
 constexpr double colour_arc_width = 8;
-constexpr paint::Mark numbered_mark{.outer_radius = scale_edge, .length = 23, .width = 3.5};
-constexpr paint::Mark plain_mark{.outer_radius = scale_edge, .length = 15, .width = 3};
+constexpr paint::Mark numbered_mark{.outer_radius = scale_edge, .length = 28, .width = 3.5};
+constexpr paint::Mark plain_mark{.outer_radius = scale_edge, .length = 22, .width = 3};
 constexpr paint::Font numeral_font{.family = "DejaVu Sans Condensed", .bold = true, .size = 25};
 constexpr paint::Font legend_font{.family = "DejaVu Sans", .bold = true, .size = 15};
 

@@ -6,6 +6,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <memory>
 #include <numbers>
 
 #include "gauge/paint.h"
@@ -26,6 +28,14 @@ constexpr Colour ground{128, 84, 46};
 constexpr Colour ring_grey{52, 52, 56};
 constexpr Colour pitch_dark{24, 34, 64};
 constexpr Colour fixture_dark{38, 38, 42};
+constexpr Colour fixture_edge{28, 28, 30};
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
 
 void ellipse_path(cairo_t* cr, Point centre, double radius_x, double radius_y) {
   cairo_new_path(cr);
@@ -47,16 +57,28 @@ void paint_backdrop(cairo_t* cr) {
 
 // The bank ring: a disc, x 25 to 319 and y 25 to 319, with a dark annulus
 // carrying the bank marks round a sky-and-ground face.
+//
+// Wherever the horizon card does not cover it the ring shows, and its face
+// has its horizon fixed through the turning point while the card's moves
+// with pitch (straight down the window whatever the bank, so that a banked
+// card also slides along the ring's horizon). A face as wide as the card
+// shows a second horizon beside the card, or ground above the card's
+// horizon, from about 5 degrees of pitch at steep bank. This face stays
+// wholly behind the card up to 20 degrees of pitch either way at any bank,
+// so that beyond the card only the ring's plain grey shows; further out it
+// peeps above the card as sky or below it as ground, and its own horizon
+// shows only past about 27 degrees of pitch at steep bank.
 constexpr Point ring_disc_centre = {172.5, 172.5};
 constexpr double ring_disc_radius = 147.5;
-constexpr double annulus_inner_radius = 104;
+constexpr double face_radius = 30;
 constexpr double ring_horizon = 176;  // the face's sky ends with row 175, its ground starts on row 176
+constexpr double marks_inner = 107;   // inner ends of the bank marks, just outside the card's window
 
 void paint_bank_ring(cairo_t* cr) {
   paint::fill_disc(cr, ring_disc_centre, ring_disc_radius, ring_grey);
   cairo_save(cr);
   cairo_new_path(cr);
-  cairo_arc(cr, texture_centre.x, texture_centre.y, annulus_inner_radius, 0, 2 * std::numbers::pi);
+  cairo_arc(cr, texture_centre.x, texture_centre.y, face_radius, 0, 2 * std::numbers::pi);
   cairo_clip(cr);
   paint::fill_rectangle(cr, 0, 0, width, ring_horizon, sky);
   paint::fill_rectangle(cr, 0, ring_horizon, width, height - ring_horizon, ground);
@@ -64,7 +86,6 @@ void paint_bank_ring(cairo_t* cr) {
 
   // Bank marks on the upper half, about the turning point: short at 10 and
   // 20 degrees, long at 30 and 60, a bar at 90, a large triangle at the top.
-  const double marks_inner = annulus_inner_radius + 3;
   const paint::Mark short_mark{.outer_radius = marks_inner + 14, .length = 14, .width = 3};
   const paint::Mark long_mark{.outer_radius = marks_inner + 26, .length = 26, .width = 3.5};
   const paint::Mark bar{.outer_radius = marks_inner + 30, .length = 30, .width = 5};
@@ -113,6 +134,29 @@ void wings_path(cairo_t* cr) {  // x 101 to 240, y 172 to 182
   cairo_arc(cr, 171.5, 177.5, 5.5, 0, 2 * std::numbers::pi);
 }
 
+// The white fixtures have a thin dark rim inside their outline, so that
+// their soft edges read as a clean border over sky and ground alike.
+void paint_white_fixture(cairo_t* cr, void (*fixture_path)(cairo_t*)) {
+  fixture_path(cr);
+  paint::fill_path(cr, fixture_edge);
+  cairo_save(cr);
+  fixture_path(cr);
+  cairo_clip_preserve(cr);
+  paint::set_colour(cr, colours::marking);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, 2.4);
+  paint::set_colour(cr, fixture_edge);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+void paint_fixtures(cairo_t* cr) {
+  pedestal_path(cr);
+  paint::fill_path(cr, fixture_dark);
+  paint_white_fixture(cr, wings_path);
+  paint_white_fixture(cr, index_path);
+}
+
 void paint_bank_ring_mask(cairo_t* cr) {
   constexpr double window_radius = 141;
   paint::dial_case(cr, {.centre = texture_centre, .face_radius = window_radius, .face = colours::mask_window});
@@ -130,12 +174,7 @@ void paint_bank_ring_mask(cairo_t* cr) {
   paint::fill_disc(cr, knob, 11, {60, 60, 64});
   paint::fill_rectangle(cr, knob.x - 1.5, knob.y - 9, 3, 18, {110, 110, 114});
 
-  pedestal_path(cr);
-  paint::fill_path(cr, fixture_dark);
-  wings_path(cr);
-  paint::fill_path(cr, colours::marking);
-  index_path(cr);
-  paint::fill_path(cr, colours::marking);
+  paint_fixtures(cr);
 }
 
 // The horizon card: an oval, x 61 to 282 and y 78 to 273, sky over ground,
@@ -179,7 +218,10 @@ void paint_horizon_card(cairo_t* cr) {
 }
 
 // The card's window: the inner disc of the dial (x 63 to 280, top at y 65)
-// down to the lower plate, less the index and the miniature aircraft.
+// down to the lower plate, less the index and the miniature aircraft: less
+// every pixel the ring's mask paints, soft edges included, and no more. One
+// pixel more would show the ring in an outline round the fixtures, one less
+// would lay the card over their edges.
 void paint_horizon_card_mask(cairo_t* cr) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_save(cr);
@@ -187,15 +229,24 @@ void paint_horizon_card_mask(cairo_t* cr) {
   cairo_clip(cr);
   paint::fill_disc(cr, {172, 174}, 109, colours::mask_window);
   cairo_restore(cr);
-  cairo_set_line_width(cr, 2);  // the cut-outs a pixel larger than the fixtures
-  for (void (*fixture)(cairo_t*) : {index_path, pedestal_path, wings_path}) {
-    fixture(cr);
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_fill_preserve(cr);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+
+  const std::unique_ptr<cairo_surface_t, SurfaceDeleter> ring_mask{
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)};
+  {
+    const std::unique_ptr<cairo_t, ContextDeleter> ring_mask_cr{cairo_create(ring_mask.get())};
+    paint_bank_ring_mask(ring_mask_cr.get());
   }
+  cairo_surface_flush(ring_mask.get());
+  const unsigned char* data = cairo_image_surface_get_data(ring_mask.get());
+  const int stride = cairo_image_surface_get_stride(ring_mask.get());
+  constexpr std::uint32_t opaque_window = 0xFF010101;  // the window colour, opaque
+  cairo_new_path(cr);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x)
+      if (row[x] != opaque_window) cairo_rectangle(cr, x, y, 1, 1);
+  }
+  paint::clear_path(cr);
 }
 
 const artwork::Registration registration{GAUGE_ARTWORK_DIRECTORY,

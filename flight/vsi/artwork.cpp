@@ -38,19 +38,25 @@ constexpr double short_marks[] = {
 };
 constexpr double twenty_degrees = 90;  // one 20 between the two 2000 marks
 
-// A small wedge pointing along the scale, clockwise for UP, counter-clockwise for DN.
-void wedge(cairo_t* cr, double degrees, double radius, double direction, paint::Colour colour) {
-  const Point tip = paint::polar(pivot, degrees + direction * 7, radius);
-  const Point upper = paint::polar(pivot, degrees, radius + 6);
-  const Point lower = paint::polar(pivot, degrees, radius - 6);
+// A small wedge beside a word, pointing straight up (climb) or down (descent).
+enum class Points { up, down };
+void wedge(cairo_t* cr, Point centre, Points points, paint::Colour colour) {
+  constexpr double half_width = 5, half_height = 4.5;
+  const double tip = points == Points::up ? -half_height : half_height;
   cairo_new_path(cr);
-  cairo_move_to(cr, tip.x, tip.y);
-  cairo_line_to(cr, upper.x, upper.y);
-  cairo_line_to(cr, lower.x, lower.y);
+  cairo_move_to(cr, centre.x, centre.y + tip);
+  cairo_line_to(cr, centre.x + half_width, centre.y - tip);
+  cairo_line_to(cr, centre.x - half_width, centre.y - tip);
   cairo_close_path(cr);
   paint::set_colour(cr, colour);
   cairo_fill(cr);
 }
+
+// The needle at 2000 feet per minute up or down lies 7 degrees above or 8
+// below the pivot's row, right of it: the title stands above that band and
+// the units below it, both clear of the hub and of the 20.
+constexpr Point title_centre = {pivot.x + 57, pivot.y - 26};
+constexpr Point units_centre = {pivot.x + 57, pivot.y + 26};
 
 void paint_dial(cairo_t* cr) {
   paint::dial_case(cr, {.centre = pivot});
@@ -63,14 +69,16 @@ void paint_dial(cairo_t* cr) {
   for (double degrees : short_marks) paint::mark(cr, pivot, degrees, short_mark);
   paint::text_inside(cr, "20", pivot, twenty_degrees, scale_edge - 8, numeral_font, colours::marking);
 
-  // UP beside the climb 5, DN beside the descent 5, each with its wedge.
-  paint::text(cr, "UP", paint::polar(pivot, 318, 72), direction_font, colours::marking);
-  wedge(cr, 330, 72, 1, colours::marking);
-  paint::text(cr, "DN", paint::polar(pivot, 222, 72), direction_font, colours::marking);
-  wedge(cr, 210, 72, -1, descent_brown);
+  // UP beside the climb 5, DN beside the descent 5, each followed by its wedge.
+  const Point up = paint::polar(pivot, 318, 72);
+  paint::text(cr, "UP", up, direction_font, colours::marking);
+  wedge(cr, {up.x + 20, up.y}, Points::up, colours::marking);
+  const Point down = paint::polar(pivot, 222, 72);
+  paint::text(cr, "DN", down, direction_font, colours::marking);
+  wedge(cr, {down.x + 20, down.y}, Points::down, descent_brown);
 
-  paint::text(cr, "VERTICAL SPEED", {pivot.x + 52, pivot.y - 26}, title_font, colours::marking);
-  paint::text(cr, "100 FEET PER MIN", {pivot.x + 52, pivot.y - 11}, units_font, colours::legend_blue);
+  paint::text(cr, "VERTICAL SPEED", title_centre, title_font, colours::marking);
+  paint::text(cr, "100 FEET PER MIN", units_centre, units_font, colours::legend_blue);
   paint::fill_disc(cr, pivot, 4, colours::bezel);
 }
 

@@ -26,7 +26,13 @@ constexpr Colour light_grey{196, 198, 200};
 constexpr Colour dark_grey{58, 60, 64};
 constexpr Colour lettering{238, 238, 234};
 constexpr Colour off_lettering{36, 36, 40};
-constexpr paint::Font sector_font{.family = "DejaVu Sans", .bold = true, .size = 26};
+// The lettering runs round the rim, beyond the reach of the handle's point
+// and of its tail, so that every word stays whole whichever way it points.
+constexpr paint::Font sector_font{.family = "DejaVu Sans", .bold = true, .size = 24};
+constexpr paint::Font stacked_font{.family = "DejaVu Sans", .bold = true, .size = 21};
+constexpr double word_radius = 137;      // from the hub to the middle of BOTH and OFF
+constexpr double column_radius = 135.5;  // to the middle of the stacked FRONT and REAR
+constexpr double letter_pitch = 20;
 
 double radians(double degrees) {
   return degrees * std::numbers::pi / 180;
@@ -45,7 +51,7 @@ void fill_sector(cairo_t* cr, double from, double to, Colour colour) {
 void stacked_word(cairo_t* cr, std::string_view word, Point centre, double pitch) {
   const double top = centre.y - pitch * (word.size() - 1) / 2;
   for (size_t letter = 0; letter < word.size(); ++letter) {
-    paint::text(cr, word.substr(letter, 1), {centre.x, top + pitch * letter}, sector_font, lettering);
+    paint::text(cr, word.substr(letter, 1), {centre.x, top + pitch * letter}, stacked_font, lettering);
   }
 }
 
@@ -66,17 +72,17 @@ void paint_placard(cairo_t* cr) {
     cairo_line_to(cr, b.x, b.y);
     cairo_stroke(cr);
   }
-  paint::text(cr, "BOTH", {hub.x, hub.y - 108}, sector_font, lettering);
-  stacked_word(cr, "FRONT", {hub.x - 110, hub.y}, 27);
-  stacked_word(cr, "REAR", {hub.x + 110, hub.y}, 27);
-  paint::text(cr, "OFF", {hub.x, hub.y + 108}, sector_font, off_lettering);
+  paint::text(cr, "BOTH", {hub.x, hub.y - word_radius}, sector_font, lettering);
+  stacked_word(cr, "FRONT", {hub.x - column_radius, hub.y}, letter_pitch);
+  stacked_word(cr, "REAR", {hub.x + column_radius, hub.y}, letter_pitch);
+  paint::text(cr, "OFF", {hub.x, hub.y + word_radius}, sector_font, off_lettering);
 }
 
 constexpr Colour handle_red{204, 32, 28};
 constexpr Colour handle_edge{110, 14, 12};
 constexpr double hub_radius = 43;
-constexpr double tail_length = 130;  // from the hub's centre to the blunt end
-constexpr double tip_length = 129;   // to the point
+constexpr double tail_length = 125;  // from the hub's centre to the blunt end, short of the lettering
+constexpr double tip_length = 114;   // to the point, short of the lettering
 constexpr double bar_half_width = 19;
 
 // The handle pointing at `degrees` clockwise from straight up: a bar through
@@ -85,7 +91,7 @@ void paint_handle(cairo_t* cr, double degrees) {
   cairo_save(cr);
   cairo_translate(cr, hub.x, hub.y);
   cairo_rotate(cr, radians(degrees));  // from here on the handle points up (negative y)
-  const double taper_start = -tip_length + 48;
+  const double taper_start = -tip_length + 42;
   cairo_new_path(cr);
   cairo_move_to(cr, -bar_half_width, tail_length - 8);
   cairo_line_to(cr, -bar_half_width, taper_start);

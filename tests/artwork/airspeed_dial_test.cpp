@@ -47,11 +47,14 @@ TEST(AirspeedDial, HasTheSizeAndAFullPalette) {
 TEST(AirspeedDial, HasAWhiteMarkAtEachListedAngleAndNoneBetween) {
   // The marks: 0, 20, 40, 50, 60, ... 160 knots.
   const double marks[] = {0.5, 12, 22, 34, 50, 67.5, 87.5, 108, 129.5, 151, 175, 199, 224, 248.5, 273};
-  constexpr double radius = 130;  // across the colour arcs, clear of numerals
-  for (const double degrees : marks) {
-    EXPECT_TRUE(white(at(degrees, radius))) << "mark at " << degrees;
-    EXPECT_FALSE(white(at(degrees - 3.5, radius))) << "left of the mark at " << degrees;
-    EXPECT_FALSE(white(at(degrees + 3.5, radius))) << "right of the mark at " << degrees;
+  // Across the colour arcs, and inside them, where the eye finds a mark that
+  // an arc begins or ends at; both clear of the numerals.
+  for (const double radius : {130.0, 122.0}) {
+    for (const double degrees : marks) {
+      EXPECT_TRUE(white(at(degrees, radius))) << "mark at " << degrees << ", radius " << radius;
+      EXPECT_FALSE(white(at(degrees - 3.5, radius))) << "left of the mark at " << degrees << ", radius " << radius;
+      EXPECT_FALSE(white(at(degrees + 3.5, radius))) << "right of the mark at " << degrees << ", radius " << radius;
+    }
   }
 }
 

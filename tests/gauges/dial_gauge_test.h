@@ -227,12 +227,13 @@ class DialGaugeTest : public ::testing::TestWithParam<ModuleBuild> {
 
   // The mean direction, about the pivot, of the light pixels the needles
   // changed within 15 degrees of `near`, on circles between the hub and the
-  // numerals, where the needle's shaft is narrow and straight.
+  // numerals, where the needle's shaft is narrow and straight: a circle every
+  // pixel, so that the rounding of the sampled points to pixels evens out.
   static std::optional<double> drawn_needle_direction(const GaugeImage& drawn, const GaugeImage& background,
                                                       Point pivot, double near) {
     double sum = 0;
     int count = 0;
-    for (double radius = 50; radius <= 85; radius += 5) {
+    for (double radius = 50; radius <= 85; radius += 1) {
       for (double offset = -15; offset <= 15; offset += 0.1) {
         const double radians = (near + offset) * std::numbers::pi / 180;
         const int x = static_cast<int>(std::lround(pivot.x + radius * std::sin(radians)));

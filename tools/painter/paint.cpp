@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,17 +50,49 @@ struct FontDescriptionDeleter {
   void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
 };
 
-// Hinting would make the shapes of the glyphs depend on the machine's font
-// settings; the artwork must come out the same everywhere.
+// The DejaVu faces the artwork is lettered in, found through a font
+// configuration that holds their files and none of the machine's rules: a
+// machine's rules win over what a program asks for, and some turn
+// anti-aliasing off or hint every glyph. Freed by release_fonts.
+PangoFontMap*& painter_font_map() {
+  static PangoFontMap* font_map = nullptr;
+  return font_map;
+}
+
+PangoFontMap* lettering_font_map() {
+  PangoFontMap*& font_map = painter_font_map();
+  if (font_map != nullptr) return font_map;
+  FcConfig* config = FcConfigCreate();
+  for (const char* face : {"DejaVu Sans", "DejaVu Sans:bold", "DejaVu Sans Condensed", "DejaVu Sans Condensed:bold"}) {
+    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(face));
+    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* found = FcFontMatch(nullptr, wanted, &result)) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) FcConfigAppFontAddFile(config, file);
+      FcPatternDestroy(found);
+    }
+    FcPatternDestroy(wanted);
+  }
+  font_map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), config);
+  FcConfigDestroy(config);  // the font map keeps its own reference
+  return font_map;
+}
+
+// Grey anti-aliasing and no hinting, which would make the shapes of the
+// glyphs depend on the machine: the artwork must come out the same everywhere.
 std::unique_ptr<PangoLayout, ObjectDeleter> layout_for(cairo_t* cr, std::string_view text, const Font& font) {
-  std::unique_ptr<PangoLayout, ObjectDeleter> layout{pango_cairo_create_layout(cr)};
+  const std::unique_ptr<PangoContext, ObjectDeleter> context{pango_font_map_create_context(lettering_font_map())};
+  pango_cairo_update_context(cr, context.get());
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options);
+  pango_cairo_context_set_font_options(context.get(), options);
   cairo_font_options_destroy(options);
-  pango_layout_context_changed(layout.get());
+  std::unique_ptr<PangoLayout, ObjectDeleter> layout{pango_layout_new(context.get())};
 
   std::unique_ptr<PangoFontDescription, FontDescriptionDeleter> description{pango_font_description_new()};
   pango_font_description_set_family(description.get(), std::string(font.family).c_str());
@@ -234,17 +267,24 @@ void text_inside(cairo_t* cr, std::string_view text, Point pivot, double degrees
 
 void common_needle(cairo_t* cr) {
   const Point pivot = common_needle_pivot;
-  // Shaft: broad by the hub, then three pixels wide on the pivot's rows, then
-  // a point on the right edge.
-  const double base = 2.5, shaft = 1.5, taper_end = pivot.x + 40, tip_start = common_needle_width - 19.0;
+  // Shaft: from the pivot to a point on the right edge, narrowing all the
+  // way. Its half width falls off as the square root of the distance left to
+  // the point, slower than a straight taper, so that the last few pixels are
+  // still a full pixel wide and bright where the needle points.
+  constexpr double half_width_at_pivot = 2.6;
+  constexpr double profile = 0.5;
+  constexpr int steps = 32;
+  const double length = common_needle_width - pivot.x;
+  const auto half_width = [&](double along) { return half_width_at_pivot * std::pow(1 - along / length, profile); };
   cairo_new_path(cr);
-  cairo_move_to(cr, pivot.x, pivot.y - base);
-  cairo_line_to(cr, taper_end, pivot.y - shaft);
-  cairo_line_to(cr, tip_start, pivot.y - shaft);
-  cairo_line_to(cr, common_needle_width, pivot.y);
-  cairo_line_to(cr, tip_start, pivot.y + shaft);
-  cairo_line_to(cr, taper_end, pivot.y + shaft);
-  cairo_line_to(cr, pivot.x, pivot.y + base);
+  for (int step = 0; step <= steps; ++step) {
+    const double along = length * step / steps;
+    cairo_line_to(cr, pivot.x + along, pivot.y - half_width(along));
+  }
+  for (int step = steps - 1; step >= 0; --step) {
+    const double along = length * step / steps;
+    cairo_line_to(cr, pivot.x + along, pivot.y + half_width(along));
+  }
   cairo_close_path(cr);
   set_colour(cr, colours::marking);
   cairo_fill(cr);
@@ -263,6 +303,10 @@ void common_needle(cairo_t* cr) {
 }
 
 void release_fonts() {
+  if (PangoFontMap*& font_map = painter_font_map(); font_map != nullptr) {
+    g_object_unref(font_map);
+    font_map = nullptr;
+  }
   pango_cairo_font_map_set_default(nullptr);
   cairo_debug_reset_static_data();
   FcFini();
