@@ -19,9 +19,8 @@ void add_worker_command(CLI::App& app) {
   command->add_option("--fd", options->fd)->required();
   command->add_option("--address-space", options->address_space)->required();
   command->add_option("--processor-seconds", options->processor_seconds)->required();
-  command->callback([options] {
-    std::exit(worker::run_worker(options->fd, options->address_space, options->processor_seconds));
-  });
+  command->callback(
+      [options] { std::exit(worker::run_worker(options->fd, options->address_space, options->processor_seconds)); });
 }
 
 }  // namespace bench

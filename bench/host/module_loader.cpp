@@ -42,7 +42,8 @@ std::filesystem::path resolve_module_path(const std::filesystem::path& module) {
   }
   if (error) throw ModuleError(fmt::format("module {}: {}: {}", name, path.string(), error.message()));
   if (status.type() != std::filesystem::file_type::regular) {
-    throw ModuleError(fmt::format("module {}: {} is {}, not a module file", name, path.string(), file_kind(status.type())));
+    throw ModuleError(
+        fmt::format("module {}: {} is {}, not a module file", name, path.string(), file_kind(status.type())));
   }
   return path;
 }

@@ -45,8 +45,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SpriteRecord, source_x, source_y, source_rota
                                    texture_scale_y)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Element, kind, resource, position, offset, image_flags, flags, failure_entries,
                                    has_gauge_header, callbacks, needle, string, icon, moving, sprite)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MouseRect, type, box, cursor, help_id, mouse_flags, event_id, has_function,
-                                   has_data, tooltip_text)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MouseRect, type, box, cursor, help_id, mouse_flags, event_id, has_function, has_data,
+                                   tooltip_text)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ClickArea, rect_index, box, cursor, mouse_flags)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LinkageRecord, module_id, has_module_init, has_module_deinit, flags, priority,
                                    version, gauge_count, import_panels_id, import_end_id)

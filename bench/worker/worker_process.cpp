@@ -130,7 +130,8 @@ nlohmann::json WorkerProcess::exchange(const nlohmann::json& request) {
 nlohmann::json WorkerProcess::await_message() {
   const auto deadline = std::chrono::steady_clock::now() + limits_.call_timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       end_and_describe();
       fail(fmt::format("answered nothing within {} ms and was ended", limits_.call_timeout.count()));

@@ -8,10 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace bench::worker {
 
@@ -47,8 +46,8 @@ class WorkerProcess {
   WorkerLimits limits_;
   pid_t pid_ = -1;
   int socket_ = -1;
-  int errors_ = -1;          // the worker's standard error, read for the last thing it said
-  std::string said_;         // the tail of what it wrote there
+  int errors_ = -1;   // the worker's standard error, read for the last thing it said
+  std::string said_;  // the tail of what it wrote there
 };
 
 // The bench's own executable, in which the worker mode lives.

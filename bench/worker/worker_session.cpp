@@ -63,9 +63,9 @@ void WorkerSession::take_report(const nlohmann::json& reply) {
     }
     for (const auto& fault : reply.at("faults")) services_.report_fault(fault.get<std::string>());
     const auto& sound = reply.at("sound");
-    services_.sound().restate({sound.at("loads").get<int>(), sound.at("releases").get<int>(),
-                               sound.at("terminate_calls").get<int>()},
-                              sound.at("faults").get<std::vector<std::string>>());
+    services_.sound().restate(
+        {sound.at("loads").get<int>(), sound.at("releases").get<int>(), sound.at("terminate_calls").get<int>()},
+        sound.at("faults").get<std::vector<std::string>>());
   } catch (const nlohmann::json::exception& error) {
     broken(error.what());
   }

@@ -1,0 +1,150 @@
+// Modules in worker processes: whatever a module does to its worker (abort,
+// crash, exit, hang), the bench gets one clear ModuleError naming the module,
+// the call and the cause, and goes on; so it does when the worker itself
+// misbehaves (silent, talking nonsense, speaking another protocol).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "open_module.h"
+#include "worker_session.h"
+
+namespace bench::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr uint32_t input_token = 0x1;
+constexpr uint32_t behaviour_token = 0x10;
+enum Behaviour { returns_the_input, aborts, loops_forever, writes_through_null, exits_the_process };
+
+worker::WorkerLimits quick_limits() {
+  worker::WorkerLimits limits;
+  limits.call_timeout = 2000ms;
+  return limits;
+}
+
+std::unique_ptr<WorkerSession> wild_session(const worker::WorkerLimits& limits = quick_limits()) {
+  return std::make_unique<WorkerSession>(GAUGE_WILD_MODULE, SoundMode::present, GAUGE_BENCH_EXECUTABLE, limits);
+}
+
+std::string failure_of(ModuleSession& session, int behaviour) {
+  session.set_token(behaviour_token, behaviour);
+  try {
+    session.run_frames(1);
+  } catch (const ModuleError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(WorkerTest, AHealthyModuleRunsItsInstancesInOneWorker) {
+  auto session = wild_session();
+  EXPECT_EQ(session->format(), "native");
+  EXPECT_EQ(session->description().gauge_name, "Wild");
+  session->add_instance();
+  session->add_instance();
+  session->set_token(input_token, 42.5);
+  session->run_frames(2);
+  EXPECT_EQ(session->live_instances(), 2);
+  EXPECT_EQ(session->value(1), 42.5);
+  session->kill_instance();
+  EXPECT_EQ(session->live_instances(), 1);
+  session->set_token(input_token, -3);  // travels with the next call
+  session->run_frames(1);
+  EXPECT_EQ(session->value(1), -3);
+}
+
+struct Misdeed {
+  int behaviour;
+  std::string message;
+};
+
+class ModuleMisdeedTest : public ::testing::TestWithParam<Misdeed> {};
+
+TEST_P(ModuleMisdeedTest, BecomesOneModuleErrorAndStaysOne) {
+  worker::WorkerLimits limits = quick_limits();
+  limits.call_timeout = 500ms;
+  auto session = wild_session(limits);
+  session->add_instance();
+  EXPECT_EQ(failure_of(*session, GetParam().behaviour),
+            "WildGauge: its worker " + GetParam().message + " during a frame");
+  // The module is gone; every later call says so, and nothing waits.
+  EXPECT_EQ(failure_of(*session, returns_the_input), "WildGauge: its worker " + GetParam().message + " during a frame");
+  EXPECT_THROW(session->kill_all(), ModuleError);
+  ASSERT_TRUE(session->failure().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Misdeeds, ModuleMisdeedTest,
+                         ::testing::Values(Misdeed{aborts, "died of SIGABRT"},
+                                           Misdeed{writes_through_null, "died of SIGSEGV"},
+                                           Misdeed{exits_the_process, "exited with status 7"},
+                                           Misdeed{loops_forever, "answered nothing within 500 ms and was ended"}));
+
+TEST(WorkerTest, OtherModulesGoOnWhenOneWorkerDies) {
+  auto doomed = wild_session();
+  auto healthy = wild_session();
+  doomed->add_instance();
+  healthy->add_instance();
+  failure_of(*doomed, aborts);
+  healthy->set_token(input_token, 7);
+  healthy->run_frames(1);
+  EXPECT_EQ(healthy->value(1), 7);
+}
+
+// A stand-in for the worker executable: a shell script doing `body`, with
+// its end of the connection on descriptor 3 as a real worker has it.
+class FakeWorker : public ::testing::Test {
+ protected:
+  fs::path script(const std::string& body) {
+    const fs::path path = directory_ / "fake-worker";
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+  std::string opening_with(const std::string& body) {
+    worker::WorkerLimits limits;
+    limits.call_timeout = 500ms;
+    try {
+      WorkerSession session(GAUGE_WILD_MODULE, SoundMode::present, script(body), limits);
+    } catch (const ModuleError& error) {
+      return error.what();
+    }
+    return "no error";
+  }
+  void SetUp() override {
+    directory_ = fs::temp_directory_path() / ("fake-worker-" + std::to_string(::getpid()));
+    fs::create_directories(directory_);
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+  fs::path directory_;
+};
+
+TEST_F(FakeWorker, EveryWayAWorkerCanFailIsNamed) {
+  EXPECT_EQ(opening_with("exit 3"), "WildGauge: its worker exited with status 3");
+  EXPECT_EQ(opening_with("echo 'out of luck' >&2; exit 4"),
+            "WildGauge: its worker exited with status 4 (it said: out of luck)");
+  EXPECT_EQ(opening_with("exec sleep 30"), "WildGauge: its worker answered nothing within 500 ms and was ended");
+  // "garb" read as a length is far beyond any message.
+  EXPECT_EQ(opening_with("printf 'garbage' >&3; exec sleep 30"),
+            "WildGauge: its worker broke the protocol: a message of 1651663207 bytes, more than any message");
+  // A well-formed greeting in another protocol version: {"protocol": 99}.
+  EXPECT_EQ(opening_with(R"(printf '\014\000\000\000\241\150protocol\030\143' >&3; exec sleep 30)"),
+            "WildGauge: its worker speaks protocol 99, the bench 1");
+}
+
+TEST(WorkerTest, AModuleThatCannotBeFoundIsRefusedBeforeAnyWorkerStarts) {
+  try {
+    open_module("/nonexistent/Nowhere.gau");
+    FAIL() << "opened";
+  } catch (const ModuleError& error) {
+    EXPECT_STREQ(error.what(), "module Nowhere: no such file: /nonexistent/Nowhere.gau");
+  }
+}
+
+}  // namespace
+}  // namespace bench::testing
