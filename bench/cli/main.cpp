@@ -4,19 +4,61 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "describe_command.h"
 #include "panel_command.h"
+#include "protocol.h"
 #include "run_command.h"
 #include "worker_command.h"
 
+namespace {
+
+// `gauge-bench help [COMMAND]`: the help of the whole program or of one command.
+void add_help_command(CLI::App& app) {
+  auto topic = std::make_shared<std::string>();
+  auto* command = app.add_subcommand("help", "Show this help, or a command's: gauge-bench help run");
+  command->add_option("command", *topic, "the command to explain");
+  command->callback([&app, topic] {
+    const auto formatter = app.get_formatter();
+    if (topic->empty()) {
+      std::cout << formatter->make_help(&app, "gauge-bench", CLI::AppFormatMode::Normal);
+      return;
+    }
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      if (sub->get_name() == *topic && !sub->get_group().empty()) {
+        std::cout << formatter->make_help(sub, "gauge-bench " + *topic, CLI::AppFormatMode::Normal);
+        return;
+      }
+    }
+    throw CLI::ValidationError(fmt::format("help: no command '{}' (describe, run, panel)", *topic));
+  });
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  CLI::App app{"gauge-bench: loads, runs and shows flight-simulator gauge modules"};
+  CLI::App app{
+      "gauge-bench: loads, runs and shows flight-simulator gauge modules (.gau), the shipped 32-bit files "
+      "and native Linux builds alike. Each module runs in a worker process of its own, so a module that "
+      "crashes or hangs fails alone."};
+  app.name("gauge-bench");
+  app.set_version_flag("--version", fmt::format("gauge-bench {} (worker protocol {})", GAUGE_BENCH_VERSION,
+                                                bench::worker::protocol_version));
+  app.footer(
+      "Run `gauge-bench help COMMAND` for a command's options; bench/README.md documents the formats.\n"
+      "Exit status: 0 done, 2 an argument, module or file could not be used (one line on standard error).");
   app.require_subcommand(1);
   bench::add_describe_command(app);
   bench::add_run_command(app);
   bench::add_panel_command(app);
+  add_help_command(app);
   bench::add_worker_command(app);
+  if (argc == 1) {
+    std::cerr << app.help() << "gauge-bench: a command is required\n";
+    return 2;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -32,31 +32,53 @@ std::vector<std::filesystem::path> modules_in(const std::filesystem::path& direc
   return modules;
 }
 
-// The gauge after two frames of the cruise state: the first frame's draw
-// turns power_on off again, the second shows the powered gauge.
-GaugeImage cruising(const std::filesystem::path& module) {
-  const auto opened = open_module(module);
-  ModuleSession& session = *opened;
-  set_cruise_state(session);
-  session.add_instance();
-  session.run_frames(2);
-  GaugeImage picture = GaugeRenderer(session).draw_frame(session.last_frame());
-  session.kill_all();
-  return picture;
-}
-
 void draw_panel(const PanelOptions& options) {
+  const std::vector<std::filesystem::path> modules = modules_in(options.directory);
+  std::vector<std::unique_ptr<ModuleSession>> sessions(modules.size());
+  std::vector<std::optional<std::string>> errors(modules.size());
+  const auto skip = [&](size_t gauge, const std::string& error) {
+    if (!errors[gauge]) errors[gauge] = error;
+    sessions[gauge].reset();
+  };
+  std::vector<ModuleSession*> running;
+  std::vector<size_t> running_gauges;
+  for (size_t gauge = 0; gauge < modules.size(); ++gauge) {
+    try {
+      sessions[gauge] = open_module(modules[gauge]);
+      set_cruise_state(*sessions[gauge]);
+      sessions[gauge]->add_instance();
+      running.push_back(sessions[gauge].get());
+      running_gauges.push_back(gauge);
+    } catch (const std::exception& error) {
+      skip(gauge, error.what());
+    }
+  }
+  // Two frames of the cruise state, every module's side by side: the first
+  // frame's draw turns power_on off again, the second shows the powered gauge.
+  const auto frame_errors = run_frames_together(running, 2);
+  for (size_t i = 0; i < running.size(); ++i) {
+    if (frame_errors[i]) skip(running_gauges[i], *frame_errors[i]);
+  }
+
   std::vector<PanelGauge> gauges;
   bool any_drawn = false;
-  for (const auto& module : modules_in(options.directory)) {
-    PanelGauge gauge{module.stem().string(), std::nullopt};
+  for (size_t gauge = 0; gauge < modules.size(); ++gauge) {
+    PanelGauge drawn{modules[gauge].stem().string(), std::nullopt};
     try {
-      gauge.picture = cruising(module);
-      any_drawn = true;
+      if (sessions[gauge]) {
+        drawn.picture = GaugeRenderer(*sessions[gauge]).draw_frame(sessions[gauge]->last_frame());
+        sessions[gauge]->kill_all();
+        any_drawn = true;
+      }
     } catch (const std::exception& error) {
-      std::cerr << "gauge-bench: panel: skipping " << module.filename().string() << ": " << error.what() << "\n";
+      drawn.picture.reset();
+      skip(gauge, error.what());
     }
-    gauges.push_back(std::move(gauge));
+    if (errors[gauge]) {
+      std::cerr << "gauge-bench: panel: skipping " << modules[gauge].filename().string() << ": " << *errors[gauge]
+                << "\n";
+    }
+    gauges.push_back(std::move(drawn));
   }
   if (!any_drawn) throw std::runtime_error(fmt::format("panel: no module in {} could be drawn", options.directory));
   compose_panel(gauges).save_png(options.png);

@@ -1,9 +1,12 @@
 #include "run_command.h"
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "gauge_renderer.h"
@@ -17,9 +20,9 @@ namespace {
 struct RunOptions {
   std::string module;
   bool json = false;
-  std::string png;
   std::string sound = "present";
-  std::vector<std::string> settings, frame_counts, clicks;
+  std::vector<std::string> settings, frame_counts, clicks, pictures;
+  CLI::Option* png_option = nullptr;
   CLI::Option* set_option = nullptr;
   CLI::Option* frames_option = nullptr;
   CLI::Option* click_option = nullptr;
@@ -27,11 +30,18 @@ struct RunOptions {
   CLI::Option* kill_option = nullptr;
 };
 
+// A step of the run, or a picture of the gauge as it stands at that point.
+struct PictureAt {
+  std::string path;
+};
+using CommandStep = std::variant<RunStep, PictureAt>;
+
 // The steps in the order they stand on the command line.
-std::vector<RunStep> steps_in_order(const CLI::App& command, const RunOptions& options) {
-  std::vector<RunStep> steps;
-  size_t setting = 0, frame_count = 0, click = 0;
+std::vector<CommandStep> steps_in_order(const CLI::App& command, const RunOptions& options) {
+  std::vector<CommandStep> steps;
+  size_t setting = 0, frame_count = 0, click = 0, picture = 0;
   for (const CLI::Option* option : command.parse_order()) {
+    if (option == options.png_option) steps.push_back(PictureAt{options.pictures.at(picture++)});
     if (option == options.set_option) steps.push_back(parse_setting(options.settings.at(setting++)));
     if (option == options.frames_option) steps.push_back(parse_frame_count(options.frame_counts.at(frame_count++)));
     if (option == options.click_option) steps.push_back(parse_click(options.clicks.at(click++)));
@@ -39,6 +49,21 @@ std::vector<RunStep> steps_in_order(const CLI::App& command, const RunOptions& o
     if (option == options.kill_option) steps.push_back(KillInstance{});
   }
   return steps;
+}
+
+// Writes every picture, or, when one cannot be written, none.
+void save_all(const std::vector<std::pair<std::string, GaugeImage>>& pictures) {
+  std::vector<std::string> written;
+  try {
+    for (const auto& [path, picture] : pictures) {
+      picture.save_png(path);
+      written.push_back(path);
+    }
+  } catch (...) {
+    std::error_code ignored;
+    for (const std::string& path : written) std::filesystem::remove(path, ignored);
+    throw;
+  }
 }
 
 void run(const CLI::App& command, const RunOptions& options) {
@@ -49,19 +74,31 @@ void run(const CLI::App& command, const RunOptions& options) {
       throw UsageError(std::string("--sound: ") + error.what());
     }
   }();
-  const std::vector<RunStep> steps = steps_in_order(command, options);
+  const std::vector<CommandStep> steps = steps_in_order(command, options);
 
   const auto opened = open_module(options.module, {.sound = sound_mode});
   ModuleSession& session = *opened;
   session.add_instance();
-  for (const RunStep& step : steps) perform(session, step);
+  std::optional<GaugeRenderer> renderer;
+  // Drawn as the run goes, written only once the whole run has succeeded.
+  std::vector<std::pair<std::string, GaugeImage>> pictures;
+  std::vector<std::string> notes;
+  for (const CommandStep& step : steps) {
+    if (const auto* picture = std::get_if<PictureAt>(&step)) {
+      if (!renderer) renderer.emplace(session);
+      pictures.emplace_back(picture->path, renderer->draw_frame(session.last_frame()));
+    } else if (auto note = perform(session, std::get<RunStep>(step))) {
+      notes.push_back(std::move(*note));
+    }
+  }
 
-  GaugeRenderer renderer(session);
-  const std::vector<Placement> placements = renderer.place(session.last_frame());
-  if (!options.png.empty()) renderer.draw(placements).save_png(options.png);
+  if (!renderer) renderer.emplace(session);
+  const std::vector<Placement> placements = renderer->place(session.last_frame());
   session.kill_all();
 
   const nlohmann::ordered_json report = run_report(session, placements);
+  save_all(pictures);
+  for (const std::string& note : notes) std::cerr << "gauge-bench: run: note: " << note << "\n";
   // Built whole before anything is written, so a failure leaves standard output empty.
   std::cout << (options.json ? report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n"
                              : run_summary(report));
@@ -74,7 +111,11 @@ void add_run_command(CLI::App& app) {
   auto* command = app.add_subcommand("run", "Run a gauge through scripted steps and report what it shows");
   command->add_option("module", options->module, "the .gau module")->required();
   auto step = [command](const char* name, std::vector<std::string>& texts, const char* help) {
-    return command->add_option(name, texts, help)->allow_extra_args(false)->group("Steps, in command-line order");
+    const std::string_view text(help);
+    return command->add_option(name, texts, std::string(text.substr(text.find(": ") + 2)))
+        ->type_name(std::string(text.substr(0, text.find(':'))))
+        ->allow_extra_args(false)
+        ->group("Steps, in command-line order");
   };
   options->set_option = step("--set", options->settings, "TOKEN=VALUE: set a token (0x3D=95.5, 61=nan)");
   options->frames_option = step("--frames", options->frame_counts, "N: run N frames of every live instance");
@@ -86,7 +127,8 @@ void add_run_command(CLI::App& app) {
                              ->description("kill the newest live instance")
                              ->group("Steps, in command-line order");
   command->add_flag("--json", options->json, "print one JSON object instead of a summary");
-  command->add_option("--png", options->png, "draw the gauge after the last step into this PNG file");
+  options->png_option =
+      step("--png", options->pictures, "FILE: draw the gauge as it stands at this point of the run into a PNG file");
   command->add_option("--sound", options->sound, "the sound library: present, absent or no-terminate");
   command->callback([command, options] { run(*command, *options); });
 }

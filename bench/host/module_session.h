@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,11 +47,20 @@ class ModuleSession {
   virtual void run_frames(int count = 1) = 0;
   // The values of the last frame's callbacks, per element (empty before any frame).
   virtual const std::vector<ElementValues>& last_frame() const = 0;
+  // run_frames in two halves, so that modules in workers of their own run
+  // their frames side by side (see run_frames_together). The default runs
+  // them at the start. Between the two, only finish_frames may be called.
+  virtual void start_frames(int count) { run_frames(count); }
+  virtual void finish_frames() {}
   double value(size_t element, size_t axis = 0) const { return last_frame().at(element).values.at(axis); }
 
   // A left single click at `point`: the first click area holding it gets the
   // call. Returns whether one did.
   virtual bool click(Point point) = 0;
 };
+
+// `count` frames of every session, as one panel: all start, then all finish.
+// Returns, per session, the error that stopped its frames, or nothing.
+std::vector<std::optional<std::string>> run_frames_together(std::span<ModuleSession* const> sessions, int count = 1);
 
 }  // namespace bench

@@ -60,15 +60,32 @@ Click parse_click(std::string_view text) {
   return {{*x, *y}};
 }
 
-void perform(ModuleSession& session, const RunStep& step) {
-  std::visit(
-      [&session](const auto& action) {
+std::optional<std::string> perform(ModuleSession& session, const RunStep& step) {
+  const bool none_lives = session.live_instances() == 0;
+  return std::visit(
+      [&](const auto& action) -> std::optional<std::string> {
         using Action = std::decay_t<decltype(action)>;
-        if constexpr (std::is_same_v<Action, SetToken>) session.set_token(action.token, action.value);
-        if constexpr (std::is_same_v<Action, RunFrames>) session.run_frames(action.count);
-        if constexpr (std::is_same_v<Action, Click>) session.click(action.point);
-        if constexpr (std::is_same_v<Action, AddInstance>) session.add_instance();
-        if constexpr (std::is_same_v<Action, KillInstance>) session.kill_instance();
+        if constexpr (std::is_same_v<Action, SetToken>) {
+          session.set_token(action.token, action.value);
+        } else if constexpr (std::is_same_v<Action, RunFrames>) {
+          if (none_lives && action.count > 0) {
+            return fmt::format("--frames {}: no instance lives, so no frame ran; the values shown are older",
+                               action.count);
+          }
+          session.run_frames(action.count);
+        } else if constexpr (std::is_same_v<Action, Click>) {
+          // The simulator shows no gauge without an instance, so nothing can be clicked.
+          if (none_lives)
+            return fmt::format("--click {},{}: no instance lives, so nothing was clicked", action.point.x,
+                               action.point.y);
+          session.click(action.point);
+        } else if constexpr (std::is_same_v<Action, AddInstance>) {
+          session.add_instance();
+        } else if constexpr (std::is_same_v<Action, KillInstance>) {
+          if (none_lives) return std::string("--kill-instance: no instance lives, so none was killed");
+          session.kill_instance();
+        }
+        return std::nullopt;
       },
       step);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -39,6 +41,8 @@ SetToken parse_setting(std::string_view text);
 RunFrames parse_frame_count(std::string_view text);  // 0 or more
 Click parse_click(std::string_view text);            // "X,Y", whole numbers
 
-void perform(ModuleSession& session, const RunStep& step);
+// Performs `step`. A step that finds no live instance to act on (frames, a
+// click, a kill) does nothing, and the returned note says so.
+std::optional<std::string> perform(ModuleSession& session, const RunStep& step);
 
 }  // namespace bench

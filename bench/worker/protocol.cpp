@@ -97,11 +97,12 @@ T converted(const nlohmann::json& message, std::string_view what) {
 }  // namespace
 
 bool write_message(int fd, const nlohmann::json& message) {
-  const std::vector<uint8_t> body = nlohmann::json::to_cbor(message);
-  const auto size = static_cast<uint32_t>(body.size());
-  const uint8_t length[4] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                             static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
-  return write_all(fd, length, sizeof length) && write_all(fd, body.data(), body.size());
+  // The length first, then the body, in one write: the peer wakes once.
+  std::vector<uint8_t> bytes(4);
+  nlohmann::json::to_cbor(message, bytes);
+  const auto size = static_cast<uint32_t>(bytes.size() - 4);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(size >> (8 * i));
+  return write_all(fd, bytes.data(), bytes.size());
 }
 
 std::optional<nlohmann::json> read_message(int fd) {

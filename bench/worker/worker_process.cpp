@@ -122,9 +122,13 @@ WorkerProcess::~WorkerProcess() {
 }
 
 nlohmann::json WorkerProcess::exchange(const nlohmann::json& request) {
+  send(request);
+  return await_message();
+}
+
+void WorkerProcess::send(const nlohmann::json& request) {
   if (pid_ < 0) throw WorkerFailure("is gone");
   if (!write_message(socket_, request)) fail(end_and_describe());
-  return await_message();
 }
 
 nlohmann::json WorkerProcess::await_message() {

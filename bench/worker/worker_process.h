@@ -37,6 +37,9 @@ class WorkerProcess {
   // worker dies, does not answer in time, or breaks the protocol; it is then
   // gone for good.
   nlohmann::json exchange(const nlohmann::json& request);
+  // The two halves of an exchange, so that several workers can work at once.
+  void send(const nlohmann::json& request);
+  nlohmann::json receive() { return await_message(); }
 
  private:
   nlohmann::json await_message();

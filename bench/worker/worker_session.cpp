@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
+#include <utility>
+
 #include "protocol.h"
 
 namespace bench {
@@ -26,14 +29,18 @@ WorkerSession::WorkerSession(const std::filesystem::path& module, SoundMode soun
 
 WorkerSession::~WorkerSession() = default;  // the worker kills what lives, unloads, and exits
 
+void WorkerSession::lose_worker(std::string_view cause, std::string_view doing) const {
+  worker_.reset();
+  failure_ = fmt::format("{}: its worker {} during {}", module_name_, cause, doing);
+  throw ModuleError(*failure_);
+}
+
 nlohmann::json WorkerSession::send(std::string_view doing, const nlohmann::json& request) const {
   if (failure_) throw ModuleError(*failure_);
   try {
     return worker_->exchange(request);
   } catch (const worker::WorkerFailure& failure) {
-    worker_.reset();
-    failure_ = fmt::format("{}: its worker {} during {}", module_name_, failure.what(), doing);
-    throw ModuleError(*failure_);
+    lose_worker(failure.what(), doing);
   }
 }
 
@@ -43,16 +50,38 @@ void WorkerSession::throw_if_error(const nlohmann::json& reply) {
   }
 }
 
-nlohmann::json WorkerSession::perform(std::string_view doing, nlohmann::json request) {
+void WorkerSession::begin(std::string_view doing, nlohmann::json request) {
+  finish_frames();
+  if (failure_) throw ModuleError(*failure_);
   nlohmann::json sent = nlohmann::json::object();
   for (const auto& [token, value] : unsent_tokens_) sent[std::to_string(token)] = value;
   unsent_tokens_.clear();
   request["tokens"] = std::move(sent);
-  const nlohmann::json reply = send(doing, request);
+  try {
+    worker_->send(request);
+  } catch (const worker::WorkerFailure& failure) {
+    lose_worker(failure.what(), doing);
+  }
+  pending_ = doing;
+}
+
+nlohmann::json WorkerSession::complete() {
+  const std::string doing = std::exchange(pending_, {});
+  nlohmann::json reply;
+  try {
+    reply = worker_->receive();
+  } catch (const worker::WorkerFailure& failure) {
+    lose_worker(failure.what(), doing);
+  }
   // A call that failed still reports what the module did before it failed.
   if (reply.contains("instances")) take_report(reply);
   throw_if_error(reply);
   return reply;
+}
+
+nlohmann::json WorkerSession::perform(std::string_view doing, nlohmann::json request) {
+  begin(doing, std::move(request));
+  return complete();
 }
 
 void WorkerSession::take_report(const nlohmann::json& reply) {
@@ -79,6 +108,7 @@ void WorkerSession::broken(std::string_view what) {
 
 std::optional<std::vector<uint8_t>> WorkerSession::bitmap(int32_t resource) const {
   if (const auto known = bitmaps_.find(resource); known != bitmaps_.end()) return known->second;
+  if (!pending_.empty()) throw std::logic_error("a bitmap asked for while frames are running: finish them first");
   const nlohmann::json reply = send("a bitmap's reading", {{"call", "bitmap"}, {"resource", resource}});
   throw_if_error(reply);
   std::optional<std::vector<uint8_t>> bytes;
@@ -105,7 +135,17 @@ void WorkerSession::kill_all() {
 }
 
 void WorkerSession::run_frames(int count) {
-  const nlohmann::json reply = perform("a frame", {{"call", "run_frames"}, {"count", count}});
+  start_frames(count);
+  finish_frames();
+}
+
+void WorkerSession::start_frames(int count) {
+  begin("a frame", {{"call", "run_frames"}, {"count", count}});
+}
+
+void WorkerSession::finish_frames() {
+  if (pending_.empty()) return;
+  const nlohmann::json reply = complete();
   try {
     last_frame_ = worker::frame_from(reply.at("frame"));
   } catch (const std::exception& error) {

@@ -39,6 +39,8 @@ class WorkerSession : public ModuleSession {
   int live_instances() const override { return live_instances_; }
 
   void run_frames(int count = 1) override;
+  void start_frames(int count) override;
+  void finish_frames() override;
   const std::vector<ElementValues>& last_frame() const override { return last_frame_; }
   bool click(Point point) override;
 
@@ -46,11 +48,14 @@ class WorkerSession : public ModuleSession {
   const std::optional<std::string>& failure() const { return failure_; }
 
  private:
-  // Sends `request`; `doing` names the call in an error ("a frame").
+  // Sends `request` and waits for the reply; `doing` names the call in an error ("a frame").
   nlohmann::json send(std::string_view doing, const nlohmann::json& request) const;
-  // Sends `request` with the tokens set since the last one, and takes in what
-  // the module did.
+  // Sends `request` with the tokens set since the last one (begin), then
+  // waits for the reply and takes in what the module did (complete).
+  void begin(std::string_view doing, nlohmann::json request);
+  nlohmann::json complete();
   nlohmann::json perform(std::string_view doing, nlohmann::json request);
+  [[noreturn]] void lose_worker(std::string_view cause, std::string_view doing) const;
   void take_report(const nlohmann::json& reply);
   static void throw_if_error(const nlohmann::json& reply);
   [[noreturn]] void broken(std::string_view what);
@@ -65,6 +70,7 @@ class WorkerSession : public ModuleSession {
   GaugeDescription description_;
   int live_instances_ = 0;
   std::vector<ElementValues> last_frame_;
+  std::string pending_;  // the call sent and not yet answered ("a frame"), or empty
 };
 
 }  // namespace bench

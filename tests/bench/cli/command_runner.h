@@ -32,10 +32,12 @@ inline std::string file_text(const std::filesystem::path& path) {
   return text.str();
 }
 
-inline CommandResult run_bench(const std::vector<std::string>& arguments) {
+// `shell_prefix` goes before the command, for a directory or environment of
+// its own: "cd /tmp && LD_LIBRARY_PATH=/x".
+inline CommandResult run_bench(const std::vector<std::string>& arguments, const std::string& shell_prefix = "") {
   const auto directory = std::filesystem::temp_directory_path() / ("gauge-bench-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(directory);
-  std::string command = quoted(GAUGE_BENCH_EXECUTABLE);
+  std::string command = shell_prefix + " " + quoted(GAUGE_BENCH_EXECUTABLE);
   for (const auto& argument : arguments) command += " " + quoted(argument);
   command += " >" + quoted((directory / "out").string()) + " 2>" + quoted((directory / "err").string());
   const int status = std::system(command.c_str());
