@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "command_runner.h"
@@ -17,14 +18,17 @@ using nlohmann::json;
 
 class RunCommandTest : public ::testing::TestWithParam<ModuleBuild> {
  protected:
-  // The JSON object of a successful run of the airspeed gauge.
-  json run(std::vector<std::string> steps) {
+  // The JSON object of a successful run of the airspeed gauge; standard
+  // error holds nothing but notes on steps that found no live instance.
+  json run(std::vector<std::string> steps, std::string* notes = nullptr) {
     std::vector<std::string> arguments{"run", GetParam().path.string()};
     arguments.insert(arguments.end(), steps.begin(), steps.end());
     arguments.push_back("--json");
     const CommandResult result = run_bench(arguments);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    std::istringstream lines(result.err);
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("gauge-bench: run: note: ", 0), 0u) << line;
+    if (notes != nullptr) *notes = result.err;
     return json::parse(result.out);
   }
 };
@@ -102,6 +106,38 @@ TEST_P(RunCommandTest, InstancesAndTheSoundLibraryAreCounted) {
     const json report = run(steps);
     EXPECT_EQ(report["sound"], sound) << steps.front();
   }
+}
+
+TEST_P(RunCommandTest, StepsThatFindNoLiveInstanceSaySo) {
+  const std::string note = "gauge-bench: run: note: ";
+  struct Case {
+    std::vector<std::string> steps;
+    std::string notes;
+  };
+  const std::vector<Case> cases = {
+      {{"--frames", "2", "--click", "5,5", "--kill-instance", "--add-instance", "--frames", "1"}, ""},
+      {{"--kill-instance", "--frames", "2"},
+       note + "--frames 2: no instance lives, so no frame ran; the values shown are older\n"},
+      {{"--kill-instance", "--frames", "0", "--click", "55,290", "--kill-instance"},
+       note + "--click 55,290: no instance lives, so nothing was clicked\n" + note +
+           "--kill-instance: no instance lives, so none was killed\n"},
+  };
+  for (const auto& [steps, expected] : cases) {
+    std::string notes;
+    run(steps, &notes);
+    EXPECT_EQ(notes, expected) << steps.front();
+  }
+}
+
+TEST_P(RunCommandTest, DrawsAPictureWhereverItStandsInTheSteps) {
+  const auto directory = std::filesystem::temp_directory_path() / ("run-pictures-" + GetParam().backend);
+  std::filesystem::create_directories(directory);
+  const auto slow = directory / "slow.png", fast = directory / "fast.png", again = directory / "again.png";
+  run({"--set", "0x301=1", "--set", "0x3D=60", "--frames", "2", "--png", slow.string(), "--set", "0x3D=150",
+       "--frames", "1", "--png", fast.string(), "--set", "0x3D=60", "--frames", "1", "--png", again.string()});
+  EXPECT_NE(file_text(slow), file_text(fast));
+  EXPECT_EQ(file_text(slow), file_text(again));
+  std::filesystem::remove_all(directory);
 }
 
 TEST_P(RunCommandTest, AClickOutsideEveryClickAreaSendsNothing) {

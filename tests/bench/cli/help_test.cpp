@@ -1,0 +1,45 @@
+// What a new user types first: help, the version, or nothing at all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_runner.h"
+
+namespace bench::testing {
+namespace {
+
+bool says(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(HelpTest, TheProgramExplainsItselfAndEachCommand) {
+  const CommandResult version = run_bench({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("gauge-bench ", 0), 0u) << version.out;
+
+  const CommandResult help = run_bench({"help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* command : {"describe", "run", "panel", "help"}) EXPECT_TRUE(says(help.out, command)) << command;
+  EXPECT_FALSE(says(help.out, "\n  worker ")) << "the worker mode is the bench's own";
+
+  const CommandResult run = run_bench({"help", "run"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"--set TOKEN=VALUE", "--frames N", "--click X,Y", "--png FILE", "--json", "--sound"}) {
+    EXPECT_TRUE(says(run.out, option)) << option << "\n" << run.out;
+  }
+}
+
+TEST(HelpTest, AMissingOrUnknownCommandIsRefusedWithUsage) {
+  const CommandResult nothing = run_bench({});
+  EXPECT_EQ(nothing.status, 2);
+  EXPECT_TRUE(says(nothing.err, "Usage: gauge-bench")) << nothing.err;
+  EXPECT_TRUE(says(nothing.err, "a command is required")) << nothing.err;
+
+  const CommandResult unknown = run_bench({"help", "fly"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(says(unknown.err, "no command 'fly'")) << unknown.err;
+}
+
+}  // namespace
+}  // namespace bench::testing
