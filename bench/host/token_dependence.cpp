@@ -1,5 +1,7 @@
 #include "token_dependence.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -38,8 +40,10 @@ std::vector<uint32_t> one_frames_lookups(ModuleSession& session) {
           lookups.begin() + static_cast<ptrdiff_t>(before + per_instance)};
 }
 
-}  // namespace
-
+// The values a token is swept through, in rising order, its baseline value
+// left out: across and beyond its catalogue range, and around 0 and 1, where
+// switches and truncation act; a spread of magnitudes for a token the
+// catalogue does not know.
 std::vector<double> probe_values(uint32_t token, double baseline) {
   std::vector<double> values{0.0, 1.0, -1.0, 0.5};
   if (const TokenInfo* info = find_token(token)) {
@@ -58,6 +62,8 @@ std::vector<double> probe_values(uint32_t token, double baseline) {
   std::erase(values, baseline);
   return values;
 }
+
+}  // namespace
 
 std::vector<RefreshedToken> probe_tokens(ModuleSession& session, const ProbeOptions& options) {
   if (session.live_instances() == 0) session.add_instance();
@@ -83,7 +89,11 @@ std::vector<RefreshedToken> probe_tokens(ModuleSession& session, const ProbeOpti
     const double resting = session.services().token(token);
     for (double value : probe_values(token, resting)) {
       session.set_token(token, value);
-      session.run_frames(options.frames_per_value);
+      try {
+        session.run_frames(options.frames_per_value);
+      } catch (const ModuleError& error) {
+        throw ModuleError(fmt::format("{} (with token 0x{:X} at {})", error.what(), token, value));
+      }
       for (size_t element : changed(baseline, session.last_frame())) {
         if (std::ranges::find(restless, element) == restless.end()) moved.insert(element);
       }

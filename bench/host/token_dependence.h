@@ -6,11 +6,13 @@
 // The sweep starts from the panel's cruise state (power on, every reading in
 // the middle of its dial, every warning off), so a dependence hidden behind
 // a gate is found when the cruise state opens the gate (power), and missed
-// when it needs another token's unusual value too. Each value is held for
-// `frames_per_value` frames, so a change that takes longer to show (a light
-// with a longer debounce) is missed, and so is one that shows only at values
-// the spread does not try. An element that changes with no token changing is
-// never said to move with one.
+// when it needs another token's unusual value too. A token's values are tried
+// one after the other in rising order, each for `frames_per_value` frames,
+// before it goes back to its cruise value: a change that needs the token held
+// beyond a threshold for longer (a debounced light) is found only when the
+// values tried beyond it last that long together, and a change that shows
+// only at values the spread does not try is missed. An element that changes
+// while no token does is never said to move with one.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +29,7 @@ struct RefreshedToken {
 };
 
 struct ProbeOptions {
-  int frames_per_value = 30;  // longer than the annunciator's 20-evaluation debounce
+  int frames_per_value = 30;  // longer alone than the annunciator's 20-frame debounce
 };
 
 // The tokens the module looks up in one frame of one instance, in the order it
@@ -35,10 +37,5 @@ struct ProbeOptions {
 // with the elements it moves. Adds an instance when none lives; runs many
 // frames; leaves the tokens in the cruise state.
 std::vector<RefreshedToken> probe_tokens(ModuleSession& session, const ProbeOptions& options = {});
-
-// The values a token is swept through, its baseline value left out: across
-// and beyond its catalogue range, and around 0 and 1, where switches and
-// truncation act; a spread of magnitudes for a token the catalogue does not know.
-std::vector<double> probe_values(uint32_t token, double baseline);
 
 }  // namespace bench
