@@ -4,17 +4,71 @@
 
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
+#include "dib_reader.h"
+#include "gauge_renderer.h"
+#include "latin1.h"
 #include "open_module.h"
+#include "run_report.h"
+#include "token_catalogue.h"
+#include "token_dependence.h"
 
 namespace bench {
 namespace {
 
 struct DescribeOptions {
   std::string module;
+  bool json = false;
 };
 
-std::string describe_element(const Element& element, size_t index, const ElementValues* values) {
+// The root element's bitmap, whose size is the gauge's.
+struct Background {
+  int32_t resource = 0;
+  int width = 0;
+  int height = 0;
+  std::string problem;  // why the size could not be read; empty when it was
+};
+
+// What describe shows of a gauge: its records, the values of a powered frame,
+// and the tokens it reads.
+struct Description {
+  const ModuleSession& session;
+  Background background;
+  std::vector<ElementValues> frame;
+  std::vector<Placement> placements;
+  std::vector<RefreshedToken> tokens;
+};
+
+Background read_background(const ModuleSession& session) {
+  const auto& elements = session.description().elements;
+  if (elements.empty()) return {.problem = "the gauge has no elements"};
+  Background background{.resource = elements.front().resource};
+  const auto bytes = session.bitmap(background.resource);
+  if (!bytes) {
+    background.problem = fmt::format("bitmap 0x{:04X} is missing", static_cast<uint32_t>(background.resource));
+    return background;
+  }
+  try {
+    const auto bitmap = read_dib(*bytes);
+    background.width = bitmap.width;
+    background.height = bitmap.height;
+  } catch (const std::exception& error) {
+    background.problem = fmt::format("bitmap 0x{:04X}: {}", static_cast<uint32_t>(background.resource), error.what());
+  }
+  return background;
+}
+
+std::string moves_text(const std::vector<size_t>& moves) {
+  if (moves.empty()) return "moves nothing";
+  std::string text = "moves";
+  for (size_t element : moves) text += fmt::format(" {}", element + 1);
+  return text;
+}
+
+std::string element_line(const Element& element, size_t index, const ElementValues* values) {
   std::string line = fmt::format("  {:>2} {:<7} bitmap 0x{:04X} at ({}, {})", index + 1, kind_name(element.kind),
                                  static_cast<uint32_t>(element.resource), element.position.x, element.position.y);
   if (element.kind == ElementKind::needle) {
@@ -30,33 +84,92 @@ std::string describe_element(const Element& element, size_t index, const Element
   return line;
 }
 
+std::string text_of(const Description& described) {
+  const auto& gauge = described.session.description();
+  std::string text =
+      fmt::format("{} ({} module): gauge {}, tooltip {}\n", gauge.module_name, described.session.format(),
+                  gauge.gauge_name, gauge.tooltip ? "\"" + latin1_to_utf8(*gauge.tooltip) + "\"" : "none");
+  const Background& background = described.background;
+  text += background.problem.empty()
+              ? fmt::format("background: bitmap 0x{:04X}, {} x {} pixels\n", static_cast<uint32_t>(background.resource),
+                            background.width, background.height)
+              : fmt::format("background: {}\n", background.problem);
+  text += "elements, in drawing order, with their values after a powered frame:\n";
+  for (size_t index = 0; index < gauge.elements.size(); ++index) {
+    const ElementValues* values = index < described.frame.size() ? &described.frame[index] : nullptr;
+    text += element_line(gauge.elements[index], index, values) + "\n";
+  }
+  for (const auto& area : gauge.click_areas) {
+    text += fmt::format("  click area ({}, {}, {}, {})\n", area.box.x, area.box.y, area.box.width, area.box.height);
+  }
+  if (described.tokens.empty()) return text + "tokens: it looks up none\n";
+  text += "tokens looked up on every update, in order, and the elements each moves:\n";
+  for (const RefreshedToken& token : described.tokens) {
+    const TokenInfo* info = find_token(token.token);
+    const std::string what = info ? fmt::format("{}, {}", info->name, info->unit) : "not in the catalogue";
+    text += fmt::format("  {:<7} {}: {}\n", fmt::format("0x{:X}", token.token), what, moves_text(token.moves));
+  }
+  return text;
+}
+
+nlohmann::ordered_json json_of(const Description& described) {
+  const auto& gauge = described.session.description();
+  nlohmann::ordered_json report{{"module", gauge.module_name},
+                                {"format", described.session.format()},
+                                {"gauge", latin1_to_utf8(gauge.gauge_name)},
+                                {"tooltip", gauge.tooltip ? nlohmann::ordered_json(latin1_to_utf8(*gauge.tooltip))
+                                                          : nlohmann::ordered_json(nullptr)}};
+  const Background& background = described.background;
+  report["background"] = background.problem.empty() ? nlohmann::ordered_json{{"resource", background.resource},
+                                                                             {"width", background.width},
+                                                                             {"height", background.height}}
+                                                    : nlohmann::ordered_json(nullptr);
+  nlohmann::ordered_json elements = nlohmann::ordered_json::array();
+  for (size_t index = 0; index < gauge.elements.size() && index < described.placements.size(); ++index) {
+    const ElementValues* values = index < described.frame.size() ? &described.frame[index] : nullptr;
+    elements.push_back(element_report(gauge.elements[index], index, values, described.placements[index]));
+  }
+  report["elements"] = std::move(elements);
+  report["click_areas"] = click_areas_report(gauge);
+  nlohmann::ordered_json tokens = nlohmann::ordered_json::array();
+  for (const RefreshedToken& token : described.tokens) {
+    const TokenInfo* info = find_token(token.token);
+    nlohmann::ordered_json moves = nlohmann::ordered_json::array();
+    for (size_t element : token.moves) moves.push_back(element + 1);
+    tokens.push_back({{"token", token.token},
+                      {"name", info ? nlohmann::ordered_json(info->name) : nlohmann::ordered_json(nullptr)},
+                      {"unit", info ? nlohmann::ordered_json(info->unit) : nlohmann::ordered_json(nullptr)},
+                      {"moves", std::move(moves)}});
+  }
+  report["tokens"] = std::move(tokens);
+  return report;
+}
+
 void describe(const DescribeOptions& options) {
   const auto opened = open_module(options.module);
   ModuleSession& session = *opened;
-  session.set_token(0x301, 1.0);
+  session.set_token(power_token, 1.0);
   session.add_instance();
   session.run_frames(2);  // the first frame's draw resets power_on; the second shows the powered gauge
-  const auto& gauge = session.description();
-  std::cout << fmt::format("{} ({} module): gauge {}, tooltip {}\n", gauge.module_name, session.format(),
-                           gauge.gauge_name, gauge.tooltip ? "\"" + *gauge.tooltip + "\"" : "none");
-  std::cout << "elements, in drawing order, with their values after a powered frame:\n";
-  for (size_t index = 0; index < gauge.elements.size(); ++index) {
-    const auto& frame = session.last_frame();
-    std::cout << describe_element(gauge.elements[index], index, index < frame.size() ? &frame[index] : nullptr) << "\n";
-  }
-  for (const auto& area : gauge.click_areas) {
-    std::cout << fmt::format("  click area ({}, {}, {}, {})\n", area.box.x, area.box.y, area.box.width,
-                             area.box.height);
-  }
+  Description described{.session = session, .background = read_background(session), .frame = session.last_frame()};
+  GaugeRenderer renderer(session);
+  described.placements = renderer.place(described.frame);
+  described.tokens = probe_tokens(session);
   session.kill_all();
+  // Built whole before anything is written, so a failure leaves standard output empty.
+  std::cout << (options.json
+                    ? json_of(described).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n"
+                    : text_of(described));
 }
 
 }  // namespace
 
 void add_describe_command(CLI::App& app) {
   auto options = std::make_shared<DescribeOptions>();
-  auto* command = app.add_subcommand("describe", "Show a module's gauge records and its values after a frame");
+  auto* command =
+      app.add_subcommand("describe", "Show a module's gauge records, its values after a frame and the tokens it reads");
   command->add_option("module", options->module, "the .gau module")->required();
+  command->add_flag("--json", options->json, "print one JSON object instead of text");
   command->callback([options] { describe(*options); });
 }
 

@@ -1,5 +1,6 @@
-// `gauge-bench describe MODULE`: the gauge's records as the bench reads them,
-// and the values its callbacks give after one frame.
+// `gauge-bench describe MODULE [--json]`: the gauge's records as the bench
+// reads them, the values its callbacks give after a powered frame, and the
+// tokens it looks up with the elements each one moves.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -101,7 +101,7 @@ void run(const CLI::App& command, const RunOptions& options) {
   for (const std::string& note : notes) std::cerr << "gauge-bench: run: note: " << note << "\n";
   // Built whole before anything is written, so a failure leaves standard output empty.
   std::cout << (options.json ? report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n"
-                             : run_summary(report));
+                             : run_summary(report) + power_note(session));
 }
 
 }  // namespace

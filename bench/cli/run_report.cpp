@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "latin1.h"
+#include "token_catalogue.h"
 
 namespace bench {
 namespace {
@@ -18,6 +20,14 @@ nlohmann::ordered_json json_numbers(const std::vector<double>& values) {
 template <typename Value>
 nlohmann::ordered_json or_null(const std::optional<Value>& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::ordered_json json_number(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  return value;
 }
 
 nlohmann::ordered_json element_report(const Element& element, size_t index, const ElementValues* values,
@@ -39,12 +49,14 @@ nlohmann::ordered_json element_report(const Element& element, size_t index, cons
   return entry;
 }
 
-}  // namespace
-
-nlohmann::ordered_json json_number(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  return value;
+nlohmann::ordered_json click_areas_report(const GaugeDescription& gauge) {
+  nlohmann::ordered_json click_areas = nlohmann::ordered_json::array();
+  for (const ClickArea& area : gauge.click_areas) {
+    click_areas.push_back({{"box", {area.box.x, area.box.y, area.box.width, area.box.height}},
+                           {"cursor", area.cursor},
+                           {"flags", area.mouse_flags}});
+  }
+  return click_areas;
 }
 
 nlohmann::ordered_json run_report(const ModuleSession& session, std::span<const Placement> placements) {
@@ -67,13 +79,7 @@ nlohmann::ordered_json run_report(const ModuleSession& session, std::span<const 
   }
   report["elements"] = std::move(elements);
 
-  nlohmann::ordered_json click_areas = nlohmann::ordered_json::array();
-  for (const ClickArea& area : gauge.click_areas) {
-    click_areas.push_back({{"box", {area.box.x, area.box.y, area.box.width, area.box.height}},
-                           {"cursor", area.cursor},
-                           {"flags", area.mouse_flags}});
-  }
-  report["click_areas"] = std::move(click_areas);
+  report["click_areas"] = click_areas_report(gauge);
 
   nlohmann::ordered_json key_events = nlohmann::ordered_json::array();
   for (const KeyEvent& event : session.services().key_events()) key_events.push_back({event.event, event.value});
@@ -108,6 +114,18 @@ std::string run_summary(const nlohmann::ordered_json& report) {
                          sound["loads"].get<int>(), sound["releases"].get<int>(), sound["terminate_calls"].get<int>());
   for (const auto& fault : report["faults"]) summary += "  fault: " + fault.get<std::string>() + "\n";
   return summary;
+}
+
+std::string power_note(const ModuleSession& session) {
+  const PanelServices& services = session.services();
+  const double power = services.token(power_token);
+  // The gauges keep the token truncated toward zero: power is on from 1.
+  if (std::ranges::find(services.lookups(), power_token) == services.lookups().end() || std::abs(power) >= 1.0)
+    return "";
+  return fmt::format(
+      "  note: this gauge reads the power token 0x{:X}, which is {}: a gauge with a power gate shows 0 until --set "
+      "0x{:X}=1\n",
+      power_token, power, power_token);
 }
 
 }  // namespace bench

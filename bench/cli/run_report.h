@@ -20,4 +20,14 @@ nlohmann::ordered_json run_report(const ModuleSession& session, std::span<const 
 
 std::string run_summary(const nlohmann::ordered_json& report);
 
+// The report's pieces that `describe` shares: one element (index from 0;
+// `values` null before any frame), and every click area in list order.
+nlohmann::ordered_json element_report(const Element& element, size_t index, const ElementValues* values,
+                                      const Placement& placement);
+nlohmann::ordered_json click_areas_report(const GaugeDescription& gauge);
+
+// For people: a line saying that the gauge looks up the power token and finds
+// it off, so that what is gated on it shows 0; nothing otherwise.
+std::string power_note(const ModuleSession& session);
+
 }  // namespace bench

@@ -31,8 +31,8 @@ class ModuleSession {
   virtual const GaugeDescription& description() const = 0;
   // The bitmap resource as a device-independent bitmap, or nothing when the module has none.
   virtual std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const = 0;
-  // What the module did to the simulator: key events, faults, the sound
-  // library's counts, and the tokens as set.
+  // What the module did to the simulator: the tokens it looked up, key
+  // events, faults, the sound library's counts; and the tokens as set.
   virtual const PanelServices& services() const = 0;
 
   virtual void set_token(uint32_t token, double value) = 0;

@@ -8,7 +8,8 @@
 // call. Calls: "open" (module, sound), "bitmap" (resource), "add_instance",
 // "kill_instance", "kill_all", "run_frames" (count), "click" (x, y), "close".
 // Reply: {"error": MESSAGE} when the call failed as a module error, else
-// {"instances": N, "key_events": [[E, V], ...] (new since the last reply),
+// {"instances": N, "lookups": [TOKEN, ...] (the tokens the module looked up
+// since the last reply, in order), "key_events": [[E, V], ...] (new since the last reply),
 // "faults": [...] (new), "sound": {...}, ...results}.
 #pragma once
 

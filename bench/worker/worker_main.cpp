@@ -21,8 +21,8 @@ struct Sent {
   size_t sound_faults = 0;
 };
 
-nlohmann::json report(const GaugeSession& session, Sent& sent) {
-  const PanelServices& services = session.services();
+nlohmann::json report(GaugeSession& session, Sent& sent) {
+  PanelServices& services = session.services();
   nlohmann::json key_events = nlohmann::json::array();
   for (size_t i = sent.key_events; i < services.key_events().size(); ++i) {
     key_events.push_back({services.key_events()[i].event, services.key_events()[i].value});
@@ -33,7 +33,11 @@ nlohmann::json report(const GaugeSession& session, Sent& sent) {
   const SoundHost& sound = services.sound();
   for (size_t i = sent.sound_faults; i < sound.faults().size(); ++i) sound_faults.push_back(sound.faults()[i]);
   sent = {services.key_events().size(), services.faults().size(), sound.faults().size()};
+  // The tokens looked up since the last reply, in order; sent once, so the worker keeps none.
+  nlohmann::json lookups = services.lookups();
+  services.clear_lookups();
   return {{"instances", session.live_instances()},
+          {"lookups", std::move(lookups)},
           {"key_events", std::move(key_events)},
           {"faults", std::move(faults)},
           {"sound",

@@ -87,6 +87,7 @@ nlohmann::json WorkerSession::perform(std::string_view doing, nlohmann::json req
 void WorkerSession::take_report(const nlohmann::json& reply) {
   try {
     live_instances_ = reply.at("instances").get<int>();
+    for (const auto& token : reply.at("lookups")) services_.lookup_var(token.get<uint32_t>());
     for (const auto& event : reply.at("key_events")) {
       services_.trigger_key_event(event.at(0).get<uint32_t>(), event.at(1).get<uint32_t>());
     }

@@ -156,6 +156,40 @@ TEST_P(RunCommandTest, DrawsThePictureWithoutTouchingTheReport) {
   std::filesystem::remove(picture);
 }
 
+// The summary for people says once that the gauge reads the power token and
+// finds it off; the JSON object stays as it is (every run() above parses it whole).
+TEST_P(RunCommandTest, TheSummaryNotesOnceThatThePowerTokenIsOff) {
+  struct Case {
+    std::string module;
+    std::vector<std::string> steps;
+    std::string power;  // the value the note names; empty: no note
+  };
+  const std::vector<Case> cases = {
+      {"Tarvon_Airspeed", {"--frames", "2"}, "0"},
+      {"Tarvon_Airspeed", {"--set", "0x301=0.5", "--frames", "2"}, "0.5"},  // the gauge truncates it to 0
+      {"Tarvon_Airspeed", {"--set", "0x301=1", "--frames", "2"}, ""},
+      {"Tarvon_Airspeed", {"--set", "0x301=-1", "--frames", "2"}, ""},
+      {"Tarvon_Airspeed", {}, ""},                 // no frame: nothing was read
+      {"Tarvik_Attitude", {"--frames", "2"}, ""},  // it never reads the power token
+  };
+  for (const auto& [module, steps, power] : cases) {
+    std::vector<std::string> arguments{"run", (GetParam().path.parent_path() / (module + ".gau")).string()};
+    arguments.insert(arguments.end(), steps.begin(), steps.end());
+    const CommandResult result = run_bench(arguments);
+    std::string name = module;
+    for (const auto& step : steps) name += " " + step;
+    ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+    size_t notes = 0;
+    for (size_t at = result.out.find("note:"); at != std::string::npos; at = result.out.find("note:", at + 1)) ++notes;
+    EXPECT_EQ(notes, power.empty() ? 0u : 1u) << name << "\n" << result.out;
+    if (!power.empty()) {
+      const std::string note = "  note: this gauge reads the power token 0x301, which is " + power +
+                               ": a gauge with a power gate shows 0 until --set 0x301=1\n";
+      EXPECT_NE(result.out.find(note), std::string::npos) << name << "\n" << result.out;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Airspeed, RunCommandTest, ::testing::ValuesIn(builds_of("Tarvon_Airspeed")), build_name);
 
 TEST(RunCommandErrors, ARefusedRunSaysWhyOnOneLineAndPrintsNothing) {

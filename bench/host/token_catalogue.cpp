@@ -1,0 +1,61 @@
+#include "token_catalogue.h"
+
+#include <algorithm>
+
+namespace bench {
+namespace {
+
+constexpr TokenKind continuous = TokenKind::continuous;
+constexpr TokenKind switch_like = TokenKind::switch_like;
+
+// In order of token number. The ranges cover each dial with a margin, so that
+// a slider can also take a needle past its stop; temperatures and pressures
+// are in the simulator's units, so their ranges are the dials' converted back.
+constexpr TokenInfo catalogue[] = {
+    {0x3D, "airspeed", "knots", 0, 200, continuous},
+    {0x43, "stall_warning", "bool", 0, 1, switch_like},
+    {0x44, "overspeed_warning", "bool", 0, 1, switch_like},
+    {0x45, "inclinometer_ball", "simulator units", -127, 127, continuous},  // the tube's ends at ±127
+    {0x46, "turn_rate", "simulator units", -1200, 1200, continuous},        // the needle's stops at ±1200
+    {0x4A, "altitude", "feet", 0, 20000, continuous},
+    {0x4C, "pressure_setting", "inches of mercury", 28, 31.6, continuous},  // the drum's strip
+    {0x4E, "pitch", "degrees", -30, 30, continuous},                        // nose up positive
+    {0x50, "bank", "degrees", -90, 90, continuous},                         // right wing down positive
+    {0x12F, "rear_tank_fuel", "gallons", 0, 165, continuous},
+    {0x130, "front_tank_fuel", "gallons", 0, 165, continuous},
+    {0x142, "brakes", "simulator units", 0, 100, continuous},  // BRAKES lights above 10
+    {0x17A, "vacuum_warning", "bool", 0, 1, switch_like},
+    {0x17E, "voltage_warning", "bool", 0, 1, switch_like},
+    {0x186, "engine_rpm", "revolutions per minute", 0, 2400, continuous},
+    {0x187, "manifold_pressure", "pounds per square foot", 0, 4500, continuous},  // 0 to 63.6 inHg
+    {0x194, "propeller_torque", "foot-pounds", 0, 4000, continuous},
+    {0x19A, "turbo_level", "fraction", 0, 1, continuous},
+    {0x19F, "cylinder_head_temperature", "degrees Rankine", 400, 1100, continuous},  // -51 to 338 °C
+    {0x22C, "vertical_speed", "feet per second", -40, 40, continuous},               // ±2400 ft/min
+    {0x231, "oil_temperature", "degrees Rankine", 400, 800, continuous},             // -51 to 171 °C
+    {0x232, "oil_pressure", "pounds per square foot", 0, 12000, continuous},         // 0 to 83 psi
+    {0x237, "exhaust_gas_temperature", "degrees Rankine", 400, 1800, continuous},    // -51 to 727 °C
+    {0x27E, "fuel_flow", "pounds per hour", 0, 700, continuous},
+    {0x2BC, "propeller_rpm", "revolutions per minute", 0, 2400, continuous},
+    {0x2EF, "electrical_current", "amperes", -30, 30, continuous},  // negative: discharging
+    {0x2F0, "electrical_voltage", "volts", 0, 32, continuous},
+    {0x301, "power_available", "bool", 0, 1, switch_like},
+};
+
+}  // namespace
+
+std::span<const TokenInfo> token_catalogue() {
+  return catalogue;
+}
+
+const TokenInfo* find_token(uint32_t token) {
+  const auto found = std::ranges::find(catalogue, token, &TokenInfo::token);
+  return found == std::end(catalogue) ? nullptr : &*found;
+}
+
+const TokenInfo* find_token(std::string_view name) {
+  const auto found = std::ranges::find(catalogue, name, &TokenInfo::name);
+  return found == std::end(catalogue) ? nullptr : &*found;
+}
+
+}  // namespace bench

@@ -1,0 +1,41 @@
+// What a gauge reads and what each token moves, found from the outside, for
+// any module and through any backend: the tokens are those the module looks up
+// in one frame, and each token's elements are those whose values change while
+// that token alone sweeps a spread of values.
+//
+// The sweep starts from the panel's cruise state (power on, every reading in
+// the middle of its dial, every warning off), so a dependence hidden behind
+// a gate is found when the cruise state opens the gate (power), and missed
+// when it needs another token's unusual value too. A token's values are tried
+// one after the other in rising order, each for `frames_per_value` frames,
+// before it goes back to its cruise value: a change that needs the token held
+// beyond a threshold for longer (a debounced light) is found only when the
+// values tried beyond it last that long together, and a change that shows
+// only at values the spread does not try is missed. An element that changes
+// while no token does is never said to move with one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "module_session.h"
+
+namespace bench {
+
+struct RefreshedToken {
+  uint32_t token = 0;
+  std::vector<size_t> moves;  // indexes of the elements it moves, from 0, in chain order
+  bool operator==(const RefreshedToken&) const = default;
+};
+
+struct ProbeOptions {
+  int frames_per_value = 30;  // longer alone than the annunciator's 20-frame debounce
+};
+
+// The tokens the module looks up in one frame of one instance, in the order it
+// looks them up (the refresh list, a token listed twice standing twice), each
+// with the elements it moves. Adds an instance when none lives; runs many
+// frames; leaves the tokens in the cruise state.
+std::vector<RefreshedToken> probe_tokens(ModuleSession& session, const ProbeOptions& options = {});
+
+}  // namespace bench

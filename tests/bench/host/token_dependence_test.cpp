@@ -1,0 +1,97 @@
+// Finding what a gauge reads and what each token moves, from the outside: the
+// same in the bench's process and through a worker, whatever the number of
+// instances, and within the hold the probe gives each value.
+#include "token_dependence.h"
+
+#include <gtest/gtest.h>
+
+#include "module_builds.h"
+#include "open_module.h"
+
+namespace bench::testing {
+namespace {
+
+std::unique_ptr<ModuleSession> open(const ModuleBuild& build, Isolation isolation) {
+  return open_module(build.path, {.isolation = isolation, .executable = GAUGE_BENCH_EXECUTABLE});
+}
+
+const char* isolation_name(Isolation isolation) {
+  return isolation == Isolation::worker ? "worker" : "in process";
+}
+
+class AltimeterProbeTest : public ::testing::TestWithParam<ModuleBuild> {};
+
+TEST_P(AltimeterProbeTest, EveryLookupComesBackInOrderThroughAWorker) {
+  const std::vector<uint32_t> refresh_list{0x4A, 0x4B, 0x4C, 0x301, 0x6D};
+  for (Isolation isolation : {Isolation::in_process, Isolation::worker}) {
+    const auto session = open(GetParam(), isolation);
+    session->add_instance();
+    session->run_frames(2);
+    session->add_instance();
+    session->run_frames(1);  // both instances refresh
+    std::vector<uint32_t> expected;
+    for (int update = 0; update < 4; ++update)
+      expected.insert(expected.end(), refresh_list.begin(), refresh_list.end());
+    EXPECT_EQ(session->services().lookups(), expected) << isolation_name(isolation);
+  }
+}
+
+// The needles follow the altitude behind the power gate; the drum follows the
+// pressure setting with power on or off; 0x4B and 0x6D are refreshed and unread.
+TEST_P(AltimeterProbeTest, FindsWhatEachTokenMovesWhereverTheModuleRuns) {
+  const std::vector<RefreshedToken> expected{{0x4A, {2, 3}}, {0x4B, {}}, {0x4C, {1}}, {0x301, {2, 3}}, {0x6D, {}}};
+  for (Isolation isolation : {Isolation::in_process, Isolation::worker}) {
+    for (int instances : {0, 1, 2}) {  // none: the probe adds one
+      const auto session = open(GetParam(), isolation);
+      for (int instance = 0; instance < instances; ++instance) session->add_instance();
+      EXPECT_EQ(probe_tokens(*session), expected) << isolation_name(isolation) << ", " << instances << " instances";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Altimeter, AltimeterProbeTest, ::testing::ValuesIn(builds_of("Tarvik_Altimeter")), build_name);
+
+// The AMPS light (element 10) shows after 20 frames with the current below -1:
+// the probe's hold sees it follow the current, a hold of one frame per value
+// does not.
+class AnnunciatorProbeTest : public ::testing::TestWithParam<ModuleBuild> {};
+
+TEST_P(AnnunciatorProbeTest, ADebounceLongerThanTheHoldIsMissed) {
+  constexpr uint32_t current = 0x2EF;
+  constexpr size_t amps_light = 9;
+  struct Case {
+    int frames_per_value;
+    std::vector<size_t> moved;
+  };
+  for (const auto& [frames, moved] : {Case{1, {}}, Case{ProbeOptions{}.frames_per_value, {amps_light}}}) {
+    const auto session = open(GetParam(), Isolation::in_process);
+    const auto tokens = probe_tokens(*session, {.frames_per_value = frames});
+    const auto found = std::ranges::find(tokens, current, &RefreshedToken::token);
+    ASSERT_NE(found, tokens.end());
+    EXPECT_EQ(found->moves, moved) << frames << " frames";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Annunciator, AnnunciatorProbeTest, ::testing::ValuesIn(builds_of("Tarvik_Annunciator")),
+                         build_name);
+
+// A module that fails at one of the values tried: the error names the token
+// and the value, so that the fault can be reproduced with `run --set`.
+TEST(TokenProbeFaults, AModuleThatFailsAtATriedValueIsNamedWithTheTokenAndTheValue) {
+  // Token 0x10 at 1 makes its needle's callback read address 0.
+  const ModuleBuild faulting{"pe32", std::filesystem::path(GAUGE_PROBE_MODULES) / "Probe.gau"};
+  for (Isolation isolation : {Isolation::in_process, Isolation::worker}) {
+    const auto session = open(faulting, isolation);
+    try {
+      probe_tokens(*session, {.frames_per_value = 1});
+      ADD_FAILURE() << isolation_name(isolation) << ": no error";
+    } catch (const ModuleError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("read unmapped memory at 0x00000000"), std::string::npos) << message;
+      EXPECT_TRUE(message.ends_with(" (with token 0x10 at 1)")) << message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bench::testing
