@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "imported_calls.h"
+#include "printable.h"
 
 namespace bench {
 namespace {
@@ -57,7 +58,8 @@ size_t read_number(std::string_view format, size_t& at) {
   while (at < format.size() && format[at] >= '0' && format[at] <= '9') {
     number = number * 10 + static_cast<size_t>(format[at++] - '0');
     if (number > max_field)
-      throw MachineFault(fmt::format("_snprintf's format \"{}\" asks for a field wider than {}", format, max_field));
+      throw MachineFault(
+          fmt::format("_snprintf's format \"{}\" asks for a field wider than {}", printable(format), max_field));
   }
   return number;
 }
@@ -90,13 +92,14 @@ std::string format_varargs(const X86Machine& machine, const std::string& format,
       precision = read_number(format, at);
     }
     if (at == format.size())
-      throw MachineFault(fmt::format("_snprintf's format \"{}\" ends inside a conversion", format));
+      throw MachineFault(fmt::format("_snprintf's format \"{}\" ends inside a conversion", printable(format)));
     const char conversion = format[at++];
     // The host's printf has the same meaning for every conversion accepted here.
     std::string directive = format.substr(start, at - start);
     switch (conversion) {
       case '%':
-        if (at - start != 2) throw MachineFault(fmt::format("_snprintf's format \"{}\" has a malformed %%", format));
+        if (at - start != 2)
+          throw MachineFault(fmt::format("_snprintf's format \"{}\" has a malformed %%", printable(format)));
         out.push_back('%');
         break;
       case 'd':
@@ -125,7 +128,7 @@ std::string format_varargs(const X86Machine& machine, const std::string& format,
         throw MachineFault(
             fmt::format("_snprintf's format \"{}\" uses the conversion \"{}\", which the bench does not "
                         "provide (it provides %d %i %u %x %X %c %s %f and %%)",
-                        format, format.substr(start, at - start)));
+                        printable(format), printable(format.substr(start, at - start))));
     }
   }
   return out;

@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "gauge_backend.h"
+#include "pe_check.h"
+#include "printable.h"
 
 namespace bench {
 namespace {
@@ -30,7 +32,7 @@ class ImageReader {
   ImageReader(const LIEF::PE::Binary& binary, std::string module_name)
       : binary_(binary), module_(std::move(module_name)) {}
 
-  PeImage read(const std::vector<uint8_t>& file) {
+  PeImage read(std::span<const uint8_t> file) {
     read_headers(file);
     read_sections();
     read_relocations();
@@ -52,7 +54,7 @@ class ImageReader {
     }
   }
 
-  void read_headers(const std::vector<uint8_t>& file) {
+  void read_headers(std::span<const uint8_t> file) {
     const auto& header = binary_.header();
     const auto& optional = binary_.optional_header();
     if (static_cast<uint32_t>(header.machine()) != machine_i386) {
@@ -83,7 +85,7 @@ class ImageReader {
       auto content = section.content();
       mapped.virtual_size = section.virtual_size() != 0 ? section.virtual_size() : content.size();
       if (content.size() > mapped.virtual_size) content.resize(mapped.virtual_size);
-      check_inside(section.virtual_address(), mapped.virtual_size, "section " + mapped.name);
+      check_inside(section.virtual_address(), mapped.virtual_size, "section " + printable(mapped.name));
       mapped.data = std::move(content);
       mapped.executable = (section.characteristics() & section_executes) != 0;
       mapped.writable = (section.characteristics() & section_writable) != 0;
@@ -112,8 +114,12 @@ class ImageReader {
     for (const auto& library : binary_.imports()) {
       uint32_t slot = library.import_address_table_rva();
       for (const auto& entry : library.entries()) {
-        if (entry.is_ordinal()) fail(fmt::format("imports ordinal {} from {}", entry.ordinal(), library.name()));
-        check_inside(slot, 4, fmt::format("the import address of {} from {}", entry.name(), library.name()));
+        if (entry.is_ordinal()) {
+          fail(fmt::format("imports ordinal {} from {}", entry.ordinal(), printable(library.name())));
+        }
+        check_inside(
+            slot, 4,
+            fmt::format("the import address of {} from {}", printable(entry.name()), printable(library.name())));
         image_.imports.push_back({library.name(), entry.name(), slot});
         slot += 4;
       }
@@ -124,7 +130,7 @@ class ImageReader {
     if (!binary_.has_exports()) return;
     for (const auto& entry : binary_.get_export().entries()) {
       if (entry.name().empty() || entry.is_extern()) continue;
-      check_inside(entry.address(), 1, "export " + entry.name());
+      check_inside(entry.address(), 1, "export " + printable(entry.name()));
       image_.exports[entry.name()] = entry.address();
     }
   }
@@ -152,21 +158,19 @@ class ImageReader {
 
 }  // namespace
 
-PeImage read_pe_image(const std::filesystem::path& module, const std::string& module_name) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(module, error);
-  if (error) throw ModuleError(fmt::format("module {}: cannot open {}", module_name, module.string()));
-  if (size > max_file_size) throw ModuleError(fmt::format("module {}: is too large ({} bytes)", module_name, size));
-  std::ifstream stream(module, std::ios::binary);
-  std::vector<uint8_t> file{std::istreambuf_iterator<char>(stream), {}};
-
+PeImage read_pe_image(std::span<const uint8_t> file, const std::string& module_name) {
+  check_pe_file(file, module_name);
   static const bool quiet = (LIEF::Logger::disable(), true);
   (void)quiet;
+  const auto unreadable = [&](const std::exception& failure) {
+    return ModuleError(
+        fmt::format("module {}: is not a readable Windows module: {}", module_name, printable(failure.what())));
+  };
   std::unique_ptr<LIEF::PE::Binary> binary;
   try {
-    binary = LIEF::PE::Parser::parse(file, module_name);
+    binary = LIEF::PE::Parser::parse(std::vector<uint8_t>(file.begin(), file.end()), module_name);
   } catch (const std::exception& failure) {
-    throw ModuleError(fmt::format("module {}: is not a readable Windows module: {}", module_name, failure.what()));
+    throw unreadable(failure);
   }
   if (!binary) throw ModuleError(fmt::format("module {}: is not a readable Windows module", module_name));
   try {
@@ -174,8 +178,18 @@ PeImage read_pe_image(const std::filesystem::path& module, const std::string& mo
   } catch (const ModuleError&) {
     throw;
   } catch (const std::exception& failure) {
-    throw ModuleError(fmt::format("module {}: is not a readable Windows module: {}", module_name, failure.what()));
+    throw unreadable(failure);
   }
+}
+
+PeImage read_pe_image(const std::filesystem::path& module, const std::string& module_name) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(module, error);
+  if (error) throw ModuleError(fmt::format("module {}: cannot open {}", module_name, module.string()));
+  if (size > max_file_size) throw ModuleError(fmt::format("module {}: is too large ({} bytes)", module_name, size));
+  std::ifstream stream(module, std::ios::binary);
+  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(stream), {}};
+  return read_pe_image(file, module_name);
 }
 
 }  // namespace bench

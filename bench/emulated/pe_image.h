@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,7 @@ struct PeImage {
 // Reads and checks MODULE; throws ModuleError naming `module_name` and what is
 // wrong with a file that is not a 32-bit x86 DLL the bench can map.
 PeImage read_pe_image(const std::filesystem::path& module, const std::string& module_name);
+// The same for the bytes of such a file.
+PeImage read_pe_image(std::span<const uint8_t> file, const std::string& module_name);
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "gauge_backend.h"
+#include "printable.h"
 
 namespace bench {
 namespace {
@@ -24,22 +25,60 @@ Access section_access(const PeSection& section) {
   return section.writable ? Access::read_write : Access::read_only;
 }
 
+ModuleError module_error(const std::string& module_name, const std::string& what) {
+  return ModuleError(fmt::format("module {}: {}", module_name, what));
+}
+
+// Fills the memory mapped at `base`: headers and sections, relocations,
+// imports, then each section's protection.
+void place_image(const PeImage& image, X86Machine& machine, const EmulatedHost& host, uint32_t base, uint32_t size,
+                 const std::string& module_name) {
+  machine.write(base, image.headers.data(), image.headers.size());
+  for (const auto& section : image.sections) {
+    machine.write(base + section.rva, section.data.data(), section.data.size());
+  }
+
+  const uint32_t delta = base - image.image_base;
+  if (delta != 0) {
+    for (uint32_t rva : image.relocations) {
+      uint32_t value = *machine.read_u32(base + rva);
+      value += delta;
+      machine.write(base + rva, &value, sizeof value);
+    }
+  }
+
+  for (const auto& import : image.imports) {
+    const auto address = host.import_address(import.library, import.function);
+    if (!address) {
+      throw module_error(module_name, fmt::format("imports {} from {}, which the bench does not provide",
+                                                  printable(import.function), printable(import.library)));
+    }
+    machine.write(base + import.address_rva, &*address, sizeof *address);
+  }
+
+  if (image.pages_follow_sections) {
+    machine.protect(base, size, Access::read_only);
+    for (const auto& section : image.sections) {
+      if (section.virtual_size == 0) continue;
+      machine.protect(base + section.rva, round_to_pages(section.virtual_size), section_access(section));
+    }
+  } else {
+    machine.protect(base, size, Access::read_write_execute);
+  }
+}
+
 }  // namespace
 
 LoadedImage load_pe_image(const PeImage& image, X86Machine& machine, const EmulatedHost& host,
                           const std::string& module_name) {
-  const auto fail = [&](const std::string& what) {
-    return ModuleError(fmt::format("module {}: {}", module_name, what));
-  };
   const uint32_t size = round_to_pages(image.image_size);
   LoadedImage loaded;
   loaded.base = image.image_base;
   if (!fits_below_reserved(loaded.base, size)) {
     if (!image.has_relocations) {
-      throw fail(
-          fmt::format("must be loaded at 0x{:08x}, where the bench cannot place it, and has no base "
-                      "relocations to move it",
-                      image.image_base));
+      throw module_error(module_name, fmt::format("must be loaded at 0x{:08x}, where the bench cannot place it, and "
+                                                  "has no base relocations to move it",
+                                                  image.image_base));
     }
     loaded.base = fallback_base;
   }
@@ -47,38 +86,13 @@ LoadedImage load_pe_image(const PeImage& image, X86Machine& machine, const Emula
   try {
     machine.map(loaded.base, size, Access::read_write);
   } catch (const MachineFault& fault) {
-    throw fail(fault.what());
+    throw module_error(module_name, fault.what());
   }
-  machine.write(loaded.base, image.headers.data(), image.headers.size());
-  for (const auto& section : image.sections) {
-    machine.write(loaded.base + section.rva, section.data.data(), section.data.size());
-  }
-
-  const uint32_t delta = loaded.base - image.image_base;
-  if (delta != 0) {
-    for (uint32_t rva : image.relocations) {
-      uint32_t value = *machine.read_u32(loaded.base + rva);
-      value += delta;
-      machine.write(loaded.base + rva, &value, sizeof value);
-    }
-  }
-
-  for (const auto& import : image.imports) {
-    const auto address = host.import_address(import.library, import.function);
-    if (!address) {
-      throw fail(fmt::format("imports {} from {}, which the bench does not provide", import.function, import.library));
-    }
-    machine.write(loaded.base + import.address_rva, &*address, sizeof *address);
-  }
-
-  if (image.pages_follow_sections) {
-    machine.protect(loaded.base, size, Access::read_only);
-    for (const auto& section : image.sections) {
-      if (section.virtual_size == 0) continue;
-      machine.protect(loaded.base + section.rva, round_to_pages(section.virtual_size), section_access(section));
-    }
-  } else {
-    machine.protect(loaded.base, size, Access::read_write_execute);
+  try {
+    place_image(image, machine, host, loaded.base, size, module_name);
+  } catch (...) {
+    machine.unmap(loaded.base);  // a refused image leaves the machine as it found it
+    throw;
   }
 
   if (image.entry_rva != 0) loaded.entry_point = loaded.base + image.entry_rva;

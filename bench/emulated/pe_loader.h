@@ -21,7 +21,7 @@ struct LoadedImage {
 };
 
 // Throws ModuleError naming `module_name`, and the library and function of an
-// import the bench does not provide.
+// import the bench does not provide. A load that fails leaves nothing mapped.
 LoadedImage load_pe_image(const PeImage& image, X86Machine& machine, const EmulatedHost& host,
                           const std::string& module_name);
 

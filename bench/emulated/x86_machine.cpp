@@ -1,6 +1,7 @@
 #include "x86_machine.h"
 
 #include <fmt/format.h>
+#include <sys/mman.h>
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
@@ -149,21 +150,38 @@ X86Machine::~X86Machine() {
   uc_close(uc_);
 }
 
+void X86Machine::PageRelease::operator()(uint8_t* pages) const {
+  munmap(pages, size);
+}
+
 void X86Machine::map(uint32_t address, uint32_t size, Access access) {
+  if (size == 0 || address % x86::page_size != 0 || size % x86::page_size != 0) {
+    throw MachineFault(fmt::format("cannot map 0x{:x} bytes at 0x{:08x}", size, address));
+  }
+  // Anonymous pages read as zero and take memory only once written, so an
+  // image's untouched pages (and the stack's) cost nothing.
+  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) throw MachineFault(fmt::format("cannot map 0x{:x} bytes at 0x{:08x}", size, address));
   Region region{
       address,
       size,
-      {static_cast<uint8_t*>(std::aligned_alloc(x86::page_size, size)), std::free},
+      {static_cast<uint8_t*>(pages), PageRelease{size}},
       std::vector<bool>(size / x86::page_size, access == Access::read_execute || access == Access::read_write_execute)};
-  if (!region.bytes || address % x86::page_size != 0 || size % x86::page_size != 0) {
-    throw MachineFault(fmt::format("cannot map 0x{:x} bytes at 0x{:08x}", size, address));
-  }
-  std::memset(region.bytes.get(), 0, size);
   if (uc_err error = uc_mem_map_ptr(uc_, address, size, unicorn_access(access), region.bytes.get());
       error != UC_ERR_OK) {
     throw MachineFault(fmt::format("cannot map 0x{:x} bytes at 0x{:08x}: {}", size, address, uc_strerror(error)));
   }
   regions_.push_back(std::move(region));
+}
+
+void X86Machine::unmap(uint32_t address) {
+  const auto region =
+      std::find_if(regions_.begin(), regions_.end(), [&](const Region& region) { return region.begin == address; });
+  if (region == regions_.end()) throw MachineFault(fmt::format("nothing is mapped at 0x{:08x}", address));
+  if (uc_err error = uc_mem_unmap(uc_, address, region->size); error != UC_ERR_OK) {
+    throw MachineFault(fmt::format("cannot unmap 0x{:08x}: {}", address, uc_strerror(error)));
+  }
+  regions_.erase(region);
 }
 
 void X86Machine::protect(uint32_t address, uint32_t size, Access access) {

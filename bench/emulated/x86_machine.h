@@ -77,6 +77,9 @@ class X86Machine : public ModuleMemory {
 
   // Maps zeroed, page-aligned memory; throws MachineFault when it cannot.
   void map(uint32_t address, uint32_t size, Access access);
+  // Removes the memory one map() placed at `address`, so that a machine can
+  // take another image there; throws MachineFault when none begins there.
+  void unmap(uint32_t address);
   void protect(uint32_t address, uint32_t size, Access access);
 
   bool read(uint64_t address, void* out, size_t size) const override;
@@ -110,10 +113,14 @@ class X86Machine : public ModuleMemory {
   // directly, sparing unicorn's check for changed code on every write, which
   // would otherwise cost more than the module's own instructions. Pages
   // holding code are still written through unicorn, so that it sees the change.
+  struct PageRelease {
+    size_t size = 0;
+    void operator()(uint8_t* pages) const;
+  };
   struct Region {
     uint32_t begin = 0;
     uint32_t size = 0;
-    std::unique_ptr<uint8_t, void (*)(void*)> bytes{nullptr, nullptr};
+    std::unique_ptr<uint8_t, PageRelease> bytes;
     std::vector<bool> executable_pages;
   };
   Region* region_of(uint64_t address, size_t size);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "printable.h"
+
 namespace bench {
 
 SoundMode parse_sound_mode(std::string_view text) {
@@ -45,12 +47,11 @@ bool SoundHost::module_handle(std::string_view name) const {
 
 SoundEntry SoundHost::proc_address(bool handle_is_sound_library, std::string_view name) {
   if (!handle_is_sound_library) {
-    faults_.push_back("GetProcAddress(\"" + std::string(name) +
-                      "\") called with a handle that is not a loaded library");
+    faults_.push_back("GetProcAddress(\"" + printable(name) + "\") called with a handle that is not a loaded library");
     return SoundEntry::none;
   }
   if (!loaded()) {
-    faults_.push_back("GetProcAddress(\"" + std::string(name) + "\") called with a released handle");
+    faults_.push_back("GetProcAddress(\"" + printable(name) + "\") called with a released handle");
     return SoundEntry::none;
   }
   if (name == "GaugePlaySound") return SoundEntry::play_sound;

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "elf_check.h"
 #include "native_host.h"
+#include "printable.h"
 #include "record_reader.h"
 #include "text_buffer.h"
 
@@ -77,9 +79,12 @@ class NativeBackend : public GaugeBackend {
   NativeBackend(const std::filesystem::path& path, PanelServices& services)
       : services_(services), name_(path.stem().string()), resources_(path) {
     resources_.replace_extension(".resources");
+    check_elf_file(path, name_);
     CurrentServices current(services_);
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) throw ModuleError(fmt::format("module {}: cannot be loaded: {}", name_, dlerror()));
+    if (handle_ == nullptr) {
+      throw ModuleError(fmt::format("module {}: cannot be loaded: {}", name_, printable(dlerror())));
+    }
     try {
       open();
     } catch (...) {

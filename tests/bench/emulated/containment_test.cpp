@@ -1,19 +1,18 @@
 // A shipped module runs inside the emulator only: whatever its code does, or
 // however broken its file is, the call or the load ends in a ModuleError that
 // names the module, and the bench goes on.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "gauge_session.h"
 #include "probe_modules.h"
+#include "scratch_modules.h"
 
 namespace bench::testing {
 namespace {
@@ -21,35 +20,6 @@ namespace {
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-std::vector<char> file_bytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-class ScratchModules : public ::testing::Test {
- protected:
-  // Writes `bytes` as <name>.gau in a directory of the test's own.
-  std::filesystem::path write_module(const std::string& name, const std::vector<char>& bytes) {
-    std::filesystem::create_directories(directory_);
-    auto path = directory_ / (name + ".gau");
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  std::filesystem::path directory_ =
-      std::filesystem::temp_directory_path() / ("gauge-containment-" + std::to_string(::getpid()));
-};
-
-std::string load_error(const std::filesystem::path& module) {
-  try {
-    GaugeSession session(module);
-  } catch (const ModuleError& error) {
-    return error.what();
-  }
-  return "(loaded)";
-}
 
 TEST(ContainmentTest, AFaultingCallbackStopsThatCallAndTheModuleGoesOn) {
   struct Case {
@@ -94,6 +64,18 @@ TEST_F(ScratchModules, BrokenFilesAreRefusedByName) {
       std::search(without_import_table.begin(), without_import_table.end(), export_name.begin(), export_name.end());
   ASSERT_NE(name, without_import_table.end());
   *name = 'X';  // the export is now "XmportTable"
+  const size_t pe_header = static_cast<uint8_t>(probe_bytes[0x3C]) | static_cast<uint8_t>(probe_bytes[0x3D]) << 8;
+  auto without_pe_signature = probe_bytes;
+  without_pe_signature[pe_header] = 'X';
+  auto sixty_four_bit = probe_bytes;
+  sixty_four_bit[pe_header + 24 + 1] = 0x02;  // the optional header's magic 0x10B becomes 0x20B
+  auto imports_control_bytes = file_bytes(probe_module("ProbeImportsSleep"));
+  const std::string import_name = "Sleep";  // the last one: the module's own name in its exports comes first
+  auto imported =
+      std::find_end(imports_control_bytes.begin(), imports_control_bytes.end(), import_name.begin(), import_name.end());
+  ASSERT_NE(imported, imports_control_bytes.end());
+  const std::string control_bytes = "S\x1b\n\xffp";  // escape, line feed, a byte beyond ASCII
+  std::copy(control_bytes.begin(), control_bytes.end(), imported);
 
   std::vector<char> garbage{'M', 'Z'};
   std::mt19937 random(7);
@@ -106,10 +88,15 @@ TEST_F(ScratchModules, BrokenFilesAreRefusedByName) {
   };
   const Case cases[] = {
       {"Empty", {}, "is neither a Linux nor a Windows module"},
-      {"Garbage", garbage, "is not a readable Windows module"},
-      {"HeaderOnly", {probe_bytes.begin(), probe_bytes.begin() + 200}, "is not a readable Windows module"},
-      {"Truncated", {probe_bytes.begin(), probe_bytes.begin() + 1024}, "does not export Linkage"},
+      {"Garbage", garbage, "truncated: 4002 bytes, the headers need "},  // its header offset is random
+      {"WithoutPeSignature", without_pe_signature,
+       fmt::format("is not a Windows module (no PE header at 0x{:x})", pe_header)},
+      {"SixtyFourBit", sixty_four_bit, "is not a 32-bit (PE32) module"},
+      {"HeaderOnly", {probe_bytes.begin(), probe_bytes.begin() + 200}, "truncated: 200 bytes, the headers need "},
+      {"Truncated", {probe_bytes.begin(), probe_bytes.begin() + 1024}, "truncated: 1024 bytes, the headers need "},
       {"WithoutImportTable", without_import_table, "does not export ImportTable"},
+      {"ImportsControlBytes", imports_control_bytes,
+       "imports S\\x1b\\x0a\\xffp from KERNEL32.dll, which the bench does not provide"},
   };
   for (const auto& [module, bytes, error] : cases) {
     EXPECT_THAT(load_error(write_module(module, bytes)),

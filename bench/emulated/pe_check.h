@@ -1,0 +1,18 @@
+// Checks the outline of a Windows module file before anything parses it: the
+// DOS header, the PE headers it points to, the section table and every
+// section's bytes must lie within the file, so that a cut file is refused as
+// cut, not read past its end or mistaken for a module without exports.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace bench {
+
+// Throws ModuleError naming `module_name`: "truncated: N bytes, the headers
+// need M" when the file ends before what its headers describe, or what is
+// wrong with a file that is no 32-bit PE file.
+void check_pe_file(std::span<const uint8_t> file, const std::string& module_name);
+
+}  // namespace bench
