@@ -9,6 +9,7 @@
 
 #include "describe_command.h"
 #include "panel_command.h"
+#include "printable.h"
 #include "protocol.h"
 #include "run_command.h"
 #include "worker_command.h"
@@ -63,10 +64,10 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);
-    std::cerr << "gauge-bench: " << error.what() << "\n";
+    std::cerr << "gauge-bench: " << bench::printable(error.what()) << "\n";
     return 2;
   } catch (const std::exception& error) {
-    std::cerr << "gauge-bench: " << error.what() << "\n";
+    std::cerr << "gauge-bench: " << bench::printable(error.what()) << "\n";
     return 2;
   }
   return 0;

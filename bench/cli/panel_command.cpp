@@ -12,6 +12,7 @@
 #include "gauge_renderer.h"
 #include "open_module.h"
 #include "panel_picture.h"
+#include "printable.h"
 
 namespace bench {
 namespace {
@@ -75,8 +76,8 @@ void draw_panel(const PanelOptions& options) {
       skip(gauge, error.what());
     }
     if (errors[gauge]) {
-      std::cerr << "gauge-bench: panel: skipping " << modules[gauge].filename().string() << ": " << *errors[gauge]
-                << "\n";
+      std::cerr << "gauge-bench: panel: skipping " << printable(modules[gauge].filename().string()) << ": "
+                << printable(*errors[gauge]) << "\n";
     }
     gauges.push_back(std::move(drawn));
   }

@@ -11,6 +11,7 @@
 
 #include "gauge_renderer.h"
 #include "open_module.h"
+#include "printable.h"
 #include "run_report.h"
 #include "run_steps.h"
 
@@ -98,7 +99,7 @@ void run(const CLI::App& command, const RunOptions& options) {
 
   const nlohmann::ordered_json report = run_report(session, placements);
   save_all(pictures);
-  for (const std::string& note : notes) std::cerr << "gauge-bench: run: note: " << note << "\n";
+  for (const std::string& note : notes) std::cerr << "gauge-bench: run: note: " << printable(note) << "\n";
   // Built whole before anything is written, so a failure leaves standard output empty.
   std::cout << (options.json ? report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n"
                              : run_summary(report) + power_note(session));
