@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t input_token = 0x1;
 constexpr uint32_t behaviour_token = 0x10;
-enum Behaviour { returns_the_input, aborts, loops_forever, writes_through_null, exits_the_process };
+enum Behaviour { returns_the_input, aborts, loops_forever, executes_an_invalid_instruction, exits_the_process };
 
 worker::WorkerLimits quick_limits() {
   worker::WorkerLimits limits;
@@ -81,7 +81,7 @@ TEST_P(ModuleMisdeedTest, BecomesOneModuleErrorAndStaysOne) {
 
 INSTANTIATE_TEST_SUITE_P(Misdeeds, ModuleMisdeedTest,
                          ::testing::Values(Misdeed{aborts, "died of SIGABRT"},
-                                           Misdeed{writes_through_null, "died of SIGSEGV"},
+                                           Misdeed{executes_an_invalid_instruction, "died of SIGILL"},
                                            Misdeed{exits_the_process, "exited with status 7"},
                                            Misdeed{loops_forever, "answered nothing within 500 ms and was ended"}));
 
