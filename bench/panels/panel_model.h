@@ -70,6 +70,7 @@ struct PanelWindow {
 };
 
 struct PanelFile {
+  std::string file_name;             // as the reader was given it, for messages
   std::vector<PanelWindow> windows;  // Window00 upward, to the first gap in [Window Titles]
   // What the reader passed over, one line each, "panel.cfg:12: ...": keys and
   // sections the bench does not use (each named once), repeated keys and

@@ -35,19 +35,8 @@ std::string lower(std::string_view text) {
   return result;
 }
 
-// The file's text in a message: printable ASCII as it is, any other byte as
-// \xNN, long texts cut short.
-std::string shown(std::string_view text) {
-  std::string result;
-  for (unsigned char c : text.substr(0, longest_shown_text)) {
-    result += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : fmt::format("\\x{:02X}", c);
-  }
-  if (text.size() > longest_shown_text) result += "...";
-  return result;
-}
-
 std::string found(std::string_view text) {
-  return text.empty() ? "found nothing" : fmt::format("found '{}'", shown(text));
+  return text.empty() ? "found nothing" : fmt::format("found '{}'", printable(text));
 }
 
 // A stretch of one line and the column of its first character, from 1.
@@ -112,6 +101,7 @@ class Reader {
   explicit Reader(std::string_view file_name) : file_name_(file_name) {}
 
   PanelFile read(std::string_view text) {
+    panel_.file_name = file_name_;
     split_into_sections(text);
     read_windows();
     return std::move(panel_);
@@ -130,7 +120,7 @@ class Reader {
 
   void unused_key(const Entry& entry) {
     if (unused_keys_.insert(lower(entry.key)).second)
-      note(entry.line, fmt::format("key '{}' is not used by the bench", shown(entry.key)));
+      note(entry.line, fmt::format("key '{}' is not used by the bench", printable(entry.key)));
   }
 
   // Lines into sections; a repeated key or section is noted and its lines passed over.
@@ -162,7 +152,7 @@ class Reader {
         skipping = !added;
         if (skipping) {
           note(line, fmt::format("section [{}] is given again (first at line {}); the bench reads the first",
-                                 shown(name.text), sections_[where->second].line));
+                                 printable(name.text), sections_[where->second].line));
           continue;
         }
         sections_.push_back({std::string(name.text), line, {}});
@@ -176,13 +166,13 @@ class Reader {
       if (key.text.empty()) fail(line, key, "a key before '='");
       if (skipping) continue;
       if (!current) {
-        note(line, fmt::format("'{}' stands before any section and is not read", shown(key.text)));
+        note(line, fmt::format("'{}' stands before any section and is not read", printable(key.text)));
         continue;
       }
       const auto [first, added] = keys_of_current.emplace(lower(key.text), line);
       if (!added) {
         note(line, fmt::format("'{}' is given again in [{}] (first at line {}); the bench reads the first",
-                               shown(key.text), shown(current->name), first->second));
+                               printable(key.text), printable(current->name), first->second));
         continue;
       }
       current->entries.push_back({std::string(key.text), content.from(equals + 1).trimmed(), line});
@@ -199,7 +189,7 @@ class Reader {
           if (!added)
             note(entry.line, fmt::format("'{}' numbers window {:02} again (first at line {}); the bench reads the "
                                          "first",
-                                         shown(entry.key), *number, first->second->line));
+                                         printable(entry.key), *number, first->second->line));
         } else {
           unused_key(entry);
         }
@@ -213,9 +203,9 @@ class Reader {
         if (!added)
           note(section.line, fmt::format("section [{}] numbers window {:02} again (first at line {}); the bench "
                                          "reads the first",
-                                         shown(section.name), *number, first->second->line));
+                                         printable(section.name), *number, first->second->line));
       } else {
-        note(section.line, fmt::format("section [{}] is not used by the bench", shown(section.name)));
+        note(section.line, fmt::format("section [{}] is not used by the bench", printable(section.name)));
       }
     }
 
@@ -225,7 +215,7 @@ class Reader {
       const auto section = window_sections.find(number);
       if (section == window_sections.end()) {
         note(title->second->line,
-             fmt::format("window {:02} '{}' has no section [Window{:02}]", number, shown(window.title), number));
+             fmt::format("window {:02} '{}' has no section [Window{:02}]", number, printable(window.title), number));
       } else {
         window.line = section->second->line;
         read_window(window, *section->second);
@@ -236,11 +226,11 @@ class Reader {
     for (const auto& [title_number, entry] : titles) {
       if (title_number >= number)
         note(entry->line, fmt::format("{} is not read: there is no Window{:02}, and the numbering stops there",
-                                      shown(entry->key), number));
+                                      printable(entry->key), number));
     }
     for (const auto& [section_number, section] : window_sections) {
       note(section->line, fmt::format("section [{}] is not read: [Window Titles] lists no window {:02} before a gap",
-                                      shown(section->name), section_number));
+                                      printable(section->name), section_number));
     }
   }
 
@@ -291,7 +281,7 @@ class Reader {
         if (!added)
           note(entry.line, fmt::format("'{}' numbers gauge{:02} of [{}] again (first at line {}); the bench reads "
                                        "the first",
-                                       shown(entry.key), *number, shown(section.name), first->second.line));
+                                       printable(entry.key), *number, printable(section.name), first->second.line));
       } else {
         unused_key(entry);
       }
@@ -304,7 +294,7 @@ class Reader {
       } else {
         note(place.line, fmt::format("gauge{:02} of [{}] is not read: there is no gauge{:02}, and the numbering "
                                      "stops there",
-                                     gauge_number, shown(section.name), number));
+                                     gauge_number, printable(section.name), number));
       }
     }
   }
@@ -435,6 +425,15 @@ const PanelWindow* PanelFile::window(int number) const {
     if (window.number == number) return &window;
   }
   return nullptr;
+}
+
+std::string printable(std::string_view text) {
+  std::string result;
+  for (unsigned char c : text.substr(0, longest_shown_text)) {
+    result += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : fmt::format("\\x{:02X}", c);
+  }
+  if (text.size() > longest_shown_text) result += "...";
+  return result;
 }
 
 PanelFile read_panel(std::string_view text, std::string_view file_name) {

@@ -37,4 +37,8 @@ PanelFile read_panel(std::string_view text, std::string_view file_name);
 // Throws PanelFileError, or std::runtime_error when the file cannot be read.
 PanelFile read_panel_file(const std::filesystem::path& path);
 
+// A text from a panel file as messages show it: printable ASCII as it is,
+// any other byte as \xNN, a long text cut short.
+std::string printable(std::string_view text);
+
 }  // namespace bench::panels
