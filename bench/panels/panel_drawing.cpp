@@ -85,7 +85,8 @@ class PanelDrawer {
     std::vector<GaugeImage> pictures;
     for (const WindowPlan& plan : plans) {
       pictures.push_back(compose(plan));
-      result.anything_drawn = result.anything_drawn || plan.background ||
+      const bool filled = plan.window->background_color && *plan.window->background_color != Colour{};
+      result.anything_drawn = result.anything_drawn || plan.background || filled ||
                               std::any_of(plan.places.begin(), plan.places.end(),
                                           [](const PlaceOutcome& outcome) { return drawable(outcome); });
     }

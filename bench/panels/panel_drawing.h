@@ -48,7 +48,7 @@ struct PanelDrawingOptions {
 
 struct PanelPicture {
   GaugeImage picture;
-  bool anything_drawn = false;  // a gauge or a background
+  bool anything_drawn = false;  // a gauge, a background bitmap or a background colour
 };
 
 // The windows asked for cannot be drawn at all (no such window, no size).

@@ -29,10 +29,15 @@ TEST(FileLookup, SearchesTheFoldersInOrderWithoutRegardToLetterCase) {
     std::optional<fs::path> found;
   };
   const Case cases[] = {
-      {"vsi.gau", panel / "VSI.GAU"},      {"VSI.GAU", panel / "VSI.GAU"},      {"both.gau", panel / "Both.gau"},
-      {"Exact.gau", gauges / "Exact.gau"}, {"exact.GAU", gauges / "EXACT.GAU"},  // of two that match, the first in
-                                                                                 // sorted order
-      {"B.gau", gauges / "B.gau"},         {"Folder.gau", std::nullopt},        {"missing.gau", std::nullopt},
+      {"vsi.gau", panel / "VSI.GAU"},
+      {"VSI.GAU", panel / "VSI.GAU"},
+      {"both.gau", panel / "Both.gau"},
+      {"Exact.gau", gauges / "Exact.gau"},
+      {"exact.GAU", gauges / "EXACT.GAU"},  // of two that match, the first in
+                                            // sorted order
+      {"B.gau", gauges / "B.gau"},
+      {"Folder.gau", std::nullopt},
+      {"missing.gau", std::nullopt},
   };
   const fs::path folders[] = {panel, gauges, root / "absent"};
   for (const auto& [name, found] : cases) EXPECT_EQ(find_file(folders, name), found) << name;
