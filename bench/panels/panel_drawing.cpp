@@ -70,11 +70,17 @@ class PanelDrawer {
     if (plans.empty()) throw PanelError(fmt::format("{}: no window asked for can be drawn", panel_.file_name));
     std::optional<PixelSize> main_design;
     if (std::holds_alternative<OnScreen>(options_.windows)) {
-      const auto main = plan_window(*panel_.main_window());
-      if (!main)
+      const PanelWindow* main = panel_.main_window();
+      const auto planned =
+          std::find_if(plans.begin(), plans.end(), [&](const WindowPlan& plan) { return plan.window == main; });
+      if (planned != plans.end()) {
+        main_design = planned->design;
+      } else if (const auto hidden_main = plan_window(*main)) {
+        main_design = hidden_main->design;
+      } else {
         throw PanelError(
             fmt::format("{}: the main window has no size, so no window can be placed on the screen", panel_.file_name));
-      main_design = main->design;
+      }
     }
     for (WindowPlan& plan : plans) {
       for (const GaugePlace& place : plan.window->gauges) plan.places.push_back(place_gauge(place));

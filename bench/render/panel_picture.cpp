@@ -96,15 +96,26 @@ void paint_placeholder(cairo_t* context, const Box& box, const std::vector<std::
   cairo_restore(context);
 }
 
-// `picture` stretched into `box`, filtered where it is scaled. The stretching
-// is done apart and the result set down whole, so that a picture looks the
-// same in every box of one size, wherever the box stands.
+// `picture` stretched into `box`, filtered where it is scaled. The part of
+// the box that lies on the canvas is stretched apart and set down whole, so
+// that a picture looks the same in every box of one size, wherever the box
+// stands.
 void paint_stretched(cairo_t* context, const GaugeImage& picture, const Box& box) {
-  if (box.width <= 0 || box.height <= 0) return;
-  std::optional<GaugeImage> stretched;
-  if (box.width != picture.width() || box.height != picture.height()) {
-    stretched.emplace(box.width, box.height);
-    CairoContext scaling(cairo_create(stretched->surface()));
+  cairo_surface_t* canvas = cairo_get_target(context);
+  const int left = std::max(box.x, 0);
+  const int top = std::max(box.y, 0);
+  const int right = std::min<int64_t>(int64_t{box.x} + box.width, cairo_image_surface_get_width(canvas));
+  const int bottom = std::min<int64_t>(int64_t{box.y} + box.height, cairo_image_surface_get_height(canvas));
+  if (right <= left || bottom <= top) return;
+  if (box.width == picture.width() && box.height == picture.height()) {
+    cairo_set_source_surface(context, picture.surface(), box.x, box.y);
+    cairo_paint(context);
+    return;
+  }
+  GaugeImage stretched(right - left, bottom - top);
+  {
+    CairoContext scaling(cairo_create(stretched.surface()));
+    cairo_translate(scaling.get(), box.x - left, box.y - top);
     cairo_scale(scaling.get(), static_cast<double>(box.width) / picture.width(),
                 static_cast<double>(box.height) / picture.height());
     cairo_set_source_surface(scaling.get(), picture.surface(), 0, 0);
@@ -112,7 +123,7 @@ void paint_stretched(cairo_t* context, const GaugeImage& picture, const Box& box
     cairo_pattern_set_extend(cairo_get_source(scaling.get()), CAIRO_EXTEND_PAD);
     cairo_paint(scaling.get());
   }
-  cairo_set_source_surface(context, (stretched ? *stretched : picture).surface(), box.x, box.y);
+  cairo_set_source_surface(context, stretched.surface(), left, top);
   cairo_paint(context);
 }
 

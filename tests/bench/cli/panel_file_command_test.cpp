@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 constexpr Rgba blue{0, 0, 255, 255};
 constexpr Rgba green{0, 160, 0, 255};
 
+bool near(Rgba a, Rgba b, int levels) {
+  const auto close = [levels](uint8_t x, uint8_t y) { return std::abs(x - y) <= levels; };
+  return close(a.red, b.red) && close(a.green, b.green) && close(a.blue, b.blue) && close(a.alpha, b.alpha);
+}
+
 bool is_red(Rgba pixel) {
   return pixel.alpha == 255 && pixel.red > 150 && pixel.green < 90 && pixel.blue < 90;
 }
@@ -90,6 +95,28 @@ TEST_F(PanelFileCommand, DrawsAGaugeInTheBoxItsLineGives) {
     EXPECT_NEAR(found.y, box.y + covered.y * y_scale, 2) << place;
     EXPECT_NEAR(found.width, covered.width * x_scale, 2) << place;
     EXPECT_NEAR(found.height, covered.height * y_scale, 2) << place;
+  }
+
+  // A box partly beyond the window's edges shows the part that lies on it,
+  // as the whole box shows it at (100, 50): at the gauge's own size exactly,
+  // stretched within the rounding of the filter's weights.
+  for (const auto& [width, height] : {std::pair{own.width(), own.height()}, std::pair{200, 190}}) {
+    const std::string size = ", " + std::to_string(width) + ", " + std::to_string(height) + "\n";
+    write_panel(blue_window(600, 450, "gauge00=Tarvik_VSI!Tarvik_VSI, 100, 50" + size));
+    ASSERT_EQ(draw().status, 0);
+    const GaugeImage whole = read_png(picture);
+    for (const Point corner : {Point{-100, 300}, Point{500, -60}}) {
+      const std::string place = std::to_string(corner.x) + ", " + std::to_string(corner.y) + size;
+      write_panel(blue_window(600, 450, "gauge00=Tarvik_VSI!Tarvik_VSI, " + place));
+      ASSERT_EQ(draw().status, 0) << place;
+      const GaugeImage drawn = read_png(picture);
+      int differing = 0;
+      for (int y = std::max(0, corner.y); y < std::min(450, corner.y + height); ++y)
+        for (int x = std::max(0, corner.x); x < std::min(600, corner.x + width); ++x)
+          differing += !near(drawn.pixel(x, y), whole.pixel(x - corner.x + 100, y - corner.y + 50),
+                             width == own.width() ? 0 : 1);
+      EXPECT_EQ(differing, 0) << place;
+    }
   }
 }
 
