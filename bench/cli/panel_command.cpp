@@ -134,7 +134,7 @@ void draw_folder(const PanelOptions& options) {
 
 // A panel file: its windows as the simulator lays them out.
 void draw_panel_file(const PanelOptions& options) {
-  const auto note = [](const std::string& text) { std::cerr << "gauge-bench: note: " << text << "\n"; };
+  const auto note = [](const std::string& text) { std::cerr << "gauge-bench: panel: note: " << text << "\n"; };
   panels::PanelDrawingOptions drawing{.panel_folder = std::filesystem::path(options.panel).parent_path(),
                                       .gauge_folders = {options.gauge_folders.begin(), options.gauge_folders.end()},
                                       .windows = window_choice(options),
@@ -160,8 +160,10 @@ void add_panel_command(CLI::App& app) {
   auto* command = app.add_subcommand(
       "panel",
       "Draw a panel file's windows as the simulator lays them out, or every module of a folder in a grid, cruising");
-  command->add_option("panel", options->panel, "a panel file (panel.cfg), or a folder of .gau modules")->required();
-  command->add_option("--png", options->png, "the PNG file to write")->required();
+  command->add_option("panel", options->panel, "a panel file (panel.cfg), or a folder of .gau modules")
+      ->type_name("PANEL")
+      ->required();
+  command->add_option("--png", options->png, "the PNG file to write")->type_name("FILE")->required();
   command
       ->add_option("--gauges", options->gauge_folders,
                    "a folder searched for modules after the panel's own; repeat it for more, searched in order")

@@ -167,7 +167,7 @@ TEST_F(PanelFileCommand, WhatCannotBeDrawnIsAPlaceholderAndTheRestIsDrawn) {
         panel.string() + ":9: Tarvon_Airspeed!Tarvon_Airspeed: " + (folder / "Tarvon_Airspeed.gau").string() +
             " holds the gauge 'Tarvik_VSI', not 'Tarvon_Airspeed'; drawn as a placeholder",
         (fs::path(wild_folder) / "WildGauge.gau").string() + ": "})
-    EXPECT_NE(result.err.find("gauge-bench: note: " + note), std::string::npos) << note << "\n" << result.err;
+    EXPECT_NE(result.err.find("gauge-bench: panel: note: " + note), std::string::npos) << note << "\n" << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 3) << result.err;
 
   const GaugeImage drawn = read_png(picture);
