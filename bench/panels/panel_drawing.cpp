@@ -87,17 +87,16 @@ class PanelDrawer {
     }
     run_and_draw_modules();
 
-    PanelPicture result{GaugeImage(1, 1)};
     std::vector<GaugeImage> pictures;
+    bool anything_drawn = false;
     for (const WindowPlan& plan : plans) {
       pictures.push_back(compose(plan));
       const bool filled = plan.window->background_color && *plan.window->background_color != Colour{};
-      result.anything_drawn = result.anything_drawn || plan.background || filled ||
-                              std::any_of(plan.places.begin(), plan.places.end(),
-                                          [](const PlaceOutcome& outcome) { return drawable(outcome); });
+      anything_drawn = anything_drawn || plan.background || filled ||
+                       std::any_of(plan.places.begin(), plan.places.end(),
+                                   [](const PlaceOutcome& outcome) { return drawable(outcome); });
     }
-    result.picture = arrange(plans, pictures, main_design);
-    return result;
+    return {arrange(plans, pictures, main_design), anything_drawn};
   }
 
  private:
@@ -237,9 +236,15 @@ class PanelDrawer {
       }
       try {
         module.picture = GaugeRenderer(*module.session).draw_frame(module.session->last_frame());
-        module.session->kill_all();
       } catch (const std::exception& error) {
         fail(module, error.what());
+        continue;
+      }
+      // The panel was shown before its instances are killed: a failure then leaves the picture as it is.
+      try {
+        module.session->kill_all();
+      } catch (const std::exception& error) {
+        options_.note(fmt::format("{}: killing its instances: {}", module.file.string(), error.what()));
       }
     }
   }
