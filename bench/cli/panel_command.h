@@ -1,5 +1,7 @@
-// `gauge-bench panel DIR --png FILE`: every module in DIR in one cruise state,
-// drawn side by side on one panel picture.
+// `gauge-bench panel PANEL --png FILE [--gauges DIR]... [--window N|all]
+// [--screen WxH] [--set TOKEN=VALUE]...`: a panel file's windows as the
+// simulator lays them out, or every module of a folder in a grid, in the
+// cruise state and any further token settings.
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -1,10 +1,13 @@
 #include "panel_picture.h"
 
+#include <glib.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include "latin1.h"
 
 namespace bench {
 namespace {
@@ -26,13 +29,28 @@ Size size_of(const PanelGauge& gauge) {
                        : Size{placeholder_width, placeholder_height};
 }
 
-void paint_label(cairo_t* context, const std::string& text, double centre_x, double top, double size, double grey) {
-  std::unique_ptr<PangoLayout, decltype(&g_object_unref)> layout(pango_cairo_create_layout(context), g_object_unref);
+using Layout = std::unique_ptr<PangoLayout, decltype(&g_object_unref)>;
+
+// `text` set in DejaVu Sans of `size` pixels; lines longer than `wrap_width` (when positive) are wrapped.
+Layout text_layout(cairo_t* context, const std::string& text, double size, int wrap_width = 0) {
+  Layout layout(pango_cairo_create_layout(context), g_object_unref);
   std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> font(
       pango_font_description_from_string("DejaVu Sans"), pango_font_description_free);
   pango_font_description_set_absolute_size(font.get(), size * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), font.get());
-  pango_layout_set_text(layout.get(), text.c_str(), -1);
+  const std::string utf8 =
+      g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ? text : latin1_to_utf8(text);
+  pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
+  if (wrap_width > 0) {
+    pango_layout_set_width(layout.get(), wrap_width * PANGO_SCALE);
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+  }
+  return layout;
+}
+
+void paint_label(cairo_t* context, const std::string& text, double centre_x, double top, double size, double grey) {
+  const Layout layout = text_layout(context, text, size);
   int width = 0;
   int height = 0;
   pango_layout_get_pixel_size(layout.get(), &width, &height);
@@ -41,19 +59,72 @@ void paint_label(cairo_t* context, const std::string& text, double centre_x, dou
   pango_cairo_show_layout(context, layout.get());
 }
 
-// A crossed red frame where a gauge would stand.
-void paint_placeholder(cairo_t* context, double x, double y) {
+// A crossed red frame over the box, its label in the middle on a dark ground.
+void paint_placeholder(cairo_t* context, const Box& box, const std::vector<std::string>& label) {
+  const double line_width = std::clamp(std::min(box.width, box.height) / 100.0, 1.0, 3.0);
   cairo_save(context);
-  cairo_set_source_rgb(context, 0.75, 0.15, 0.15);
-  cairo_set_line_width(context, 3);
-  cairo_rectangle(context, x + 1.5, y + 1.5, placeholder_width - 3, placeholder_height - 3);
-  cairo_move_to(context, x, y);
-  cairo_line_to(context, x + placeholder_width, y + placeholder_height);
-  cairo_move_to(context, x + placeholder_width, y);
-  cairo_line_to(context, x, y + placeholder_height);
+  cairo_rectangle(context, box.x, box.y, box.width, box.height);
+  cairo_clip(context);
+  cairo_set_source_rgba(context, 0.35, 0.04, 0.04, 0.55);
+  cairo_paint(context);
+  cairo_set_source_rgb(context, 0.85, 0.15, 0.15);
+  cairo_set_line_width(context, line_width);
+  const double inset = line_width / 2;
+  cairo_rectangle(context, box.x + inset, box.y + inset, box.width - line_width, box.height - line_width);
+  cairo_move_to(context, box.x, box.y);
+  cairo_line_to(context, box.x + box.width, box.y + box.height);
+  cairo_move_to(context, box.x + box.width, box.y);
+  cairo_line_to(context, box.x, box.y + box.height);
   cairo_stroke(context);
+
+  std::string text;
+  for (const std::string& line : label) text += (text.empty() ? "" : "\n") + line;
+  const double size = std::clamp(std::min(box.height / 8.0, box.width / 14.0), 7.0, 18.0);
+  const int wrap_width = std::max(1, box.width - 8);
+  const Layout layout = text_layout(context, text, size, wrap_width);
+  int width = 0;
+  int height = 0;
+  pango_layout_get_pixel_size(layout.get(), &width, &height);
+  const double left = box.x + (box.width - wrap_width) / 2.0;
+  const double top = box.y + (box.height - height) / 2.0;
+  cairo_set_source_rgba(context, 0.1, 0.02, 0.02, 0.85);
+  cairo_rectangle(context, box.x + (box.width - width) / 2.0 - 3, top - 2, width + 6, height + 4);
+  cairo_fill(context);
+  cairo_set_source_rgb(context, 1.0, 0.88, 0.88);
+  cairo_move_to(context, left, top);
+  pango_cairo_show_layout(context, layout.get());
   cairo_restore(context);
-  paint_label(context, "not drawn", x + placeholder_width / 2.0, y + placeholder_height / 2.0 - 12, 20, 0.9);
+}
+
+// `picture` stretched into `box`, filtered where it is scaled. The part of
+// the box that lies on the canvas is stretched apart and set down whole, so
+// that a picture looks the same in every box of one size, wherever the box
+// stands.
+void paint_stretched(cairo_t* context, const GaugeImage& picture, const Box& box) {
+  cairo_surface_t* canvas = cairo_get_target(context);
+  const int left = std::max(box.x, 0);
+  const int top = std::max(box.y, 0);
+  const int right = std::min<int64_t>(int64_t{box.x} + box.width, cairo_image_surface_get_width(canvas));
+  const int bottom = std::min<int64_t>(int64_t{box.y} + box.height, cairo_image_surface_get_height(canvas));
+  if (right <= left || bottom <= top) return;
+  if (box.width == picture.width() && box.height == picture.height()) {
+    cairo_set_source_surface(context, picture.surface(), box.x, box.y);
+    cairo_paint(context);
+    return;
+  }
+  GaugeImage stretched(right - left, bottom - top);
+  {
+    CairoContext scaling(cairo_create(stretched.surface()));
+    cairo_translate(scaling.get(), box.x - left, box.y - top);
+    cairo_scale(scaling.get(), static_cast<double>(box.width) / picture.width(),
+                static_cast<double>(box.height) / picture.height());
+    cairo_set_source_surface(scaling.get(), picture.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(scaling.get()), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(scaling.get()), CAIRO_EXTEND_PAD);
+    cairo_paint(scaling.get());
+  }
+  cairo_set_source_surface(context, stretched.surface(), left, top);
+  cairo_paint(context);
 }
 
 }  // namespace
@@ -85,17 +156,77 @@ GaugeImage compose_panel(const std::vector<PanelGauge>& gauges) {
     const int row = static_cast<int>(index) / column_count;
     const Size size = size_of(gauges[index]);
     const double centre_x = column_left[column] + column_widths[column] / 2.0;
-    const double x = std::floor(centre_x - size.width / 2.0);
-    const double y = row_top[row] + row_heights[row] - label_height - size.height;
+    const int x = static_cast<int>(std::floor(centre_x - size.width / 2.0));
+    const int y = row_top[row] + row_heights[row] - label_height - size.height;
     if (gauges[index].picture) {
       cairo_set_source_surface(canvas, gauges[index].picture->surface(), x, y);
       cairo_paint(canvas);
     } else {
-      paint_placeholder(canvas, x, y);
+      paint_placeholder(canvas, {x, y, size.width, size.height}, {"not drawn"});
     }
     paint_label(canvas, gauges[index].name, centre_x, y + size.height + 6, 15, 0.8);
   }
   return panel;
+}
+
+GaugeImage compose_window(const WindowDrawing& window) {
+  GaugeImage picture(window.width, window.height);
+  CairoContext context(cairo_create(picture.surface()));
+  cairo_t* canvas = context.get();
+  if (window.background) {
+    paint_stretched(canvas, *window.background, {0, 0, window.width, window.height});
+  } else if (window.fill && *window.fill != gauge::bmp::transparent) {
+    cairo_set_source_rgb(canvas, window.fill->red / 255.0, window.fill->green / 255.0, window.fill->blue / 255.0);
+    cairo_paint(canvas);
+  }
+  for (const PlacedGauge& gauge : window.gauges) {
+    if (gauge.picture) {
+      paint_stretched(canvas, *gauge.picture, gauge.box);
+    } else {
+      paint_placeholder(canvas, gauge.box, gauge.label);
+    }
+  }
+  return picture;
+}
+
+GaugeImage compose_side_by_side(std::span<const TitledPicture> pictures) {
+  int width = margin;
+  int height = 0;
+  for (const TitledPicture& titled : pictures) {
+    width += titled.picture->width() + margin;
+    height = std::max(height, titled.picture->height());
+  }
+  GaugeImage sheet(width, margin + height + label_height + margin);
+  CairoContext context(cairo_create(sheet.surface()));
+  cairo_t* canvas = context.get();
+  cairo_set_source_rgb(canvas, panel_grey, panel_grey, panel_grey);
+  cairo_paint(canvas);
+  int left = margin;
+  for (const TitledPicture& titled : pictures) {
+    cairo_set_source_surface(canvas, titled.picture->surface(), left, margin);
+    cairo_paint(canvas);
+    paint_label(canvas, titled.title, left + titled.picture->width() / 2.0, margin + height + 6, 15, 0.8);
+    left += titled.picture->width() + margin;
+  }
+  return sheet;
+}
+
+GaugeImage compose_screen(int width, int height, std::span<const ScreenPlace> windows) {
+  GaugeImage screen(width, height);
+  CairoContext context(cairo_create(screen.surface()));
+  cairo_t* canvas = context.get();
+  // What lies beyond the panel: sky paling toward the horizon, then ground.
+  CairoPattern sky(cairo_pattern_create_linear(0, 0, 0, height / 2.0));
+  cairo_pattern_add_color_stop_rgb(sky.get(), 0, 0.27, 0.47, 0.75);
+  cairo_pattern_add_color_stop_rgb(sky.get(), 1, 0.68, 0.80, 0.92);
+  cairo_set_source(canvas, sky.get());
+  cairo_rectangle(canvas, 0, 0, width, height / 2.0);
+  cairo_fill(canvas);
+  cairo_set_source_rgb(canvas, 0.42, 0.45, 0.30);
+  cairo_rectangle(canvas, 0, height / 2.0, width, height - height / 2.0);
+  cairo_fill(canvas);
+  for (const ScreenPlace& window : windows) paint_stretched(canvas, *window.picture, window.box);
+  return screen;
 }
 
 }  // namespace bench

@@ -9,7 +9,7 @@ if(NOT painter_result EQUAL 0)
   message(FATAL_ERROR "gauge-painter failed (${painter_result})")
 endif()
 
-set(gauge_directories flight/* engine/* fuel/* annunciator display)
+set(gauge_directories flight/* engine/* fuel/* annunciator display aircraft/*)
 set(painted_patterns)
 set(committed_patterns)
 foreach(directory IN LISTS gauge_directories)

@@ -43,6 +43,7 @@ struct ContextDeleter {
 }  // namespace
 
 std::string file_name(const Bitmap& bitmap) {
+  if (!bitmap.file.empty()) return bitmap.file;
   std::ostringstream name;
   name << bitmap.what << '_' << std::hex << bitmap.number << ".bmp";
   return name.str();

@@ -1,5 +1,5 @@
-// `gauge-bench panel`: every module of a directory on one picture, a module
-// that cannot be loaded skipped with a message.
+// `gauge-bench panel DIR`: every module of a directory on one picture, a
+// module that cannot be loaded skipped with a message.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,6 +38,19 @@ TEST_F(PanelCommandTest, DrawsWhatLoadsAndSkipsWhatDoesNot) {
   EXPECT_NE(result.err.find("Broken.gau"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("Tarvon_Airspeed"), std::string::npos) << result.err;
   EXPECT_GT(fs::file_size(picture), 1000u);
+}
+
+TEST_F(PanelCommandTest, AFolderTakesTokenSettingsButNoWindowChoice) {
+  add_airspeed();
+  EXPECT_EQ(run_bench({"panel", directory.string(), "--png", picture.string(), "--set", "0x3D=40"}).status, 0);
+  for (const std::vector<std::string>& choice :
+       {std::vector<std::string>{"--window", "0"}, {"--screen", "800x600"}, {"--gauges", directory.string()}}) {
+    std::vector<std::string> arguments{"panel", directory.string(), "--png", (directory / "other.png").string()};
+    arguments.insert(arguments.end(), choice.begin(), choice.end());
+    const CommandResult result = run_bench(arguments);
+    EXPECT_EQ(result.status, 2) << choice[0];
+    EXPECT_NE(result.err.find("need a panel file"), std::string::npos) << result.err;
+  }
 }
 
 TEST_F(PanelCommandTest, FailsWhenNothingCanBeDrawn) {

@@ -1,4 +1,5 @@
-// How a gauge declares its artwork. Each gauge directory holds an artwork.cpp
+// How a gauge declares its artwork (and a panel folder its background). Each
+// gauge directory holds an artwork.cpp
 // with one Registration naming the directory's bitmaps; the painter finds the
 // file by itself (tools/painter/CMakeLists.txt), so adding a gauge's artwork
 // touches no shared file:
@@ -13,7 +14,8 @@
 //   }  // namespace
 //
 // GAUGE_ARTWORK_DIRECTORY is defined by the build for each artwork.cpp: its
-// directory relative to the repository root, e.g. "flight/airspeed".
+// directory relative to the repository root, e.g. "flight/airspeed" or
+// "aircraft/panel".
 #pragma once
 
 #include <cairo.h>
@@ -36,6 +38,9 @@ struct Bitmap {
   // Colours that must come out exactly as painted (the mask window (1, 1, 1)
   // always does); the rest may be reduced to fit the palette.
   std::vector<bmp::Colour> exact_colours = {};
+  // A name of its own for a bitmap that is no resource (a panel's background,
+  // which the panel file names); empty: <what>_<hex number>.bmp.
+  std::string file = {};
 };
 
 // The bitmap's file name in its gauge directory, e.g. "dial_1700.bmp".

@@ -1,0 +1,62 @@
+// Drawing a panel file as the simulator would show it: each module its
+// places name is loaded once, with one instance per place (all of them share
+// the module's state), set to the cruise state and any further tokens, run
+// for two frames with every other module, and drawn into its places. What the
+// simulator would simply not show (a module it cannot find, a gauge name the
+// module does not hold, a module that fails) becomes a labelled placeholder
+// and a note.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "gauge_image.h"
+#include "open_module.h"
+#include "panel_model.h"
+#include "run_steps.h"
+
+namespace bench::panels {
+
+// Which windows the picture shows.
+struct MainWindow {};  // the main window at its design size
+struct OneWindow {     // window NN at its design size
+  int number = 0;
+};
+struct AllWindows {};  // every window at its design size, side by side
+struct OnScreen {      // the visible windows placed on a screen of this size
+  int width = 0;
+  int height = 0;
+};
+using WindowChoice = std::variant<MainWindow, OneWindow, AllWindows, OnScreen>;
+
+struct PanelDrawingOptions {
+  std::filesystem::path panel_folder;                // holds the backgrounds; searched first for modules
+  std::vector<std::filesystem::path> gauge_folders;  // searched for modules next, in this order
+  WindowChoice windows;
+  std::vector<SetToken> settings;  // set after the cruise state
+  // Opens a module file; each module file the places name is opened once.
+  std::function<std::unique_ptr<ModuleSession>(const std::filesystem::path&)> open =
+      [](const std::filesystem::path& module) { return open_module(module); };
+  // Told each thing that is not drawn or not found, and why, one line each.
+  std::function<void(const std::string&)> note = [](const std::string&) {};
+};
+
+struct PanelPicture {
+  GaugeImage picture;
+  bool anything_drawn = false;  // a gauge, a background bitmap or a background colour
+};
+
+// The windows asked for cannot be drawn at all (no such window, no size).
+class PanelError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+PanelPicture draw_panel(const PanelFile& panel, const PanelDrawingOptions& options);
+
+}  // namespace bench::panels
