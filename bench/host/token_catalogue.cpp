@@ -49,12 +49,14 @@ std::span<const TokenInfo> token_catalogue() {
 }
 
 const TokenInfo* find_token(uint32_t token) {
-  const auto found = std::ranges::find(catalogue, token, &TokenInfo::token);
+  const auto found = std::find_if(std::begin(catalogue), std::end(catalogue),
+                                  [token](const TokenInfo& info) { return info.token == token; });
   return found == std::end(catalogue) ? nullptr : &*found;
 }
 
 const TokenInfo* find_token(std::string_view name) {
-  const auto found = std::ranges::find(catalogue, name, &TokenInfo::name);
+  const auto found = std::find_if(std::begin(catalogue), std::end(catalogue),
+                                  [name](const TokenInfo& info) { return info.name == name; });
   return found == std::end(catalogue) ? nullptr : &*found;
 }
 

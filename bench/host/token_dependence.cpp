@@ -17,8 +17,8 @@ bool same_number(double a, double b) {
 }
 
 bool same_element(const ElementValues& a, const ElementValues& b) {
-  return std::ranges::equal(a.values, b.values, same_number) && a.state.image_flags == b.state.image_flags &&
-         a.state.text == b.state.text;
+  return std::equal(a.values.begin(), a.values.end(), b.values.begin(), b.values.end(), same_number) &&
+         a.state.image_flags == b.state.image_flags && a.state.text == b.state.text;
 }
 
 // The elements whose values differ between two frames.
@@ -56,9 +56,8 @@ std::vector<double> probe_values(uint32_t token, double baseline) {
       values.push_back(-magnitude);
     }
   }
-  std::ranges::sort(values);
-  const auto [first, last] = std::ranges::unique(values);
-  values.erase(first, last);
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
   std::erase(values, baseline);
   return values;
 }
@@ -82,7 +81,8 @@ std::vector<RefreshedToken> probe_tokens(ModuleSession& session, const ProbeOpti
   std::set<uint32_t> probed;
   for (uint32_t token : refreshed) {
     if (!probed.insert(token).second) {
-      tokens.push_back(*std::ranges::find(tokens, token, &RefreshedToken::token));
+      tokens.push_back(*std::find_if(tokens.begin(), tokens.end(),
+                                     [token](const RefreshedToken& known) { return known.token == token; }));
       continue;
     }
     std::set<size_t> moved;
@@ -95,7 +95,7 @@ std::vector<RefreshedToken> probe_tokens(ModuleSession& session, const ProbeOpti
         throw ModuleError(fmt::format("{} (with token 0x{:X} at {})", error.what(), token, value));
       }
       for (size_t element : changed(baseline, session.last_frame())) {
-        if (std::ranges::find(restless, element) == restless.end()) moved.insert(element);
+        if (std::find(restless.begin(), restless.end(), element) == restless.end()) moved.insert(element);
       }
     }
     session.set_token(token, resting);
