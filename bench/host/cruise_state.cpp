@@ -3,11 +3,6 @@
 namespace bench {
 namespace {
 
-struct TokenSetting {
-  uint32_t token;
-  double value;
-};
-
 // Units are those the gauges read: temperatures in degrees Rankine, pressures
 // in pounds per square foot, vertical speed in feet per second.
 constexpr double rankine_of_celsius(double celsius) {
@@ -16,7 +11,7 @@ constexpr double rankine_of_celsius(double celsius) {
 constexpr double square_feet_per_square_inch = 1.0 / 0.00694;
 constexpr double square_feet_per_inch_of_mercury = 70.72619;
 
-constexpr TokenSetting cruise[] = {
+constexpr SetToken cruise[] = {
     {0x301, 1.0},                                     // electrical power available
     {0x3D, 120.0},                                    // airspeed, knots
     {0x22C, 500.0 / 60.0},                            // climbing 500 feet per minute
@@ -44,8 +39,12 @@ constexpr TokenSetting cruise[] = {
 
 }  // namespace
 
+std::span<const SetToken> cruise_state() {
+  return cruise;
+}
+
 void set_cruise_state(ModuleSession& session) {
-  for (const TokenSetting& setting : cruise) session.set_token(setting.token, setting.value);
+  for (const SetToken& setting : cruise) session.set_token(setting.token, setting.value);
 }
 
 }  // namespace bench

@@ -3,9 +3,15 @@
 // render benchmark show every gauge in this state.
 #pragma once
 
+#include <span>
+
 #include "module_session.h"
+#include "run_steps.h"
 
 namespace bench {
+
+// The cruise state's tokens, each set once.
+std::span<const SetToken> cruise_state();
 
 void set_cruise_state(ModuleSession& session);
 

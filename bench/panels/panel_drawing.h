@@ -10,29 +10,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "gauge_image.h"
-#include "open_module.h"
+#include "live_panel.h"
 #include "panel_model.h"
 #include "run_steps.h"
 
 namespace bench::panels {
-
-// Which windows the picture shows.
-struct MainWindow {};  // the main window at its design size
-struct OneWindow {     // window NN at its design size
-  int number = 0;
-};
-struct AllWindows {};  // every window at its design size, side by side
-struct OnScreen {      // the visible windows placed on a screen of this size
-  int width = 0;
-  int height = 0;
-};
-using WindowChoice = std::variant<MainWindow, OneWindow, AllWindows, OnScreen>;
 
 struct PanelDrawingOptions {
   std::filesystem::path panel_folder;                // holds the backgrounds; searched first for modules
@@ -49,12 +35,6 @@ struct PanelDrawingOptions {
 struct PanelPicture {
   GaugeImage picture;
   bool anything_drawn = false;  // a gauge, a background bitmap or a background colour
-};
-
-// The windows asked for cannot be drawn at all (no such window, no size).
-class PanelError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 PanelPicture draw_panel(const PanelFile& panel, const PanelDrawingOptions& options);

@@ -50,6 +50,12 @@ class GaugeRenderer {
   explicit GaugeRenderer(const GaugeBackend& backend);
 
   const GaugeDescription& description() const { return description_; }
+  // The gauge's own box: at (0, 0), its background bitmap's size. Throws
+  // RenderError when the gauge cannot be drawn at all.
+  Box background_box() {
+    const GaugeBitmap& root = background();
+    return {0, 0, root.width, root.height};
+  }
 
   // One placement per element, in chain order. `frame` is the last frame's
   // values per element (ModuleSession::last_frame()), empty before any frame.

@@ -1,0 +1,338 @@
+#include "live_panel.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "bitmap_file.h"
+#include "file_lookup.h"
+#include "panel_picture.h"
+#include "printable.h"
+
+namespace bench::panels {
+namespace {
+
+// The box of a placeholder whose module gives no size and whose line gives none.
+constexpr PixelSize placeholder_size{100, 100};
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+PixelSize size_of(const GaugeImage& picture) {
+  return {picture.width(), picture.height()};
+}
+
+std::string window_name(const PanelWindow& window) {
+  return fmt::format("window {:02} '{}'", window.number, printable(window.title));
+}
+
+}  // namespace
+
+Box LivePlace::box() const {
+  return gauge_box(*place, shown() && module->size ? *module->size : placeholder_size);
+}
+
+LivePanel::LivePanel(PanelFile panel, LivePanelOptions options) : panel_(std::move(panel)), options_(std::move(options)) {
+  module_folders_.push_back(options_.panel_folder);
+  module_folders_.insert(module_folders_.end(), options_.gauge_folders.begin(), options_.gauge_folders.end());
+  if (const auto* screen = std::get_if<OnScreen>(&options_.windows)) screen_width_ = screen->width;
+
+  for (const PanelWindow* window : chosen_windows()) {
+    if (auto loaded = load_window(*window)) windows_.push_back(std::move(*loaded));
+  }
+  if (windows_.empty()) throw PanelError(fmt::format("{}: no window asked for can be drawn", panel_.file_name));
+  if (std::holds_alternative<OnScreen>(options_.windows)) {
+    const PanelWindow* main = panel_.main_window();
+    const auto loaded =
+        std::find_if(windows_.begin(), windows_.end(), [&](const LiveWindow& window) { return window.window == main; });
+    if (loaded != windows_.end()) {
+      main_design_ = loaded->design;
+    } else if (const auto hidden_main = load_window(*main)) {
+      main_design_ = hidden_main->design;
+    } else {
+      throw PanelError(
+          fmt::format("{}: the main window has no size, so no window can be placed on the screen", panel_.file_name));
+    }
+  }
+  for (size_t window = 0; window < windows_.size(); ++window) {
+    for (const GaugePlace& place : windows_[window].window->gauges) load_place(window, place);
+  }
+}
+
+void LivePanel::note(int line, std::string_view text) const {
+  options_.note(line > 0 ? fmt::format("{}:{}: {}", panel_.file_name, line, text)
+                         : fmt::format("{}: {}", panel_.file_name, text));
+}
+
+std::vector<const PanelWindow*> LivePanel::chosen_windows() const {
+  if (panel_.windows.empty())
+    throw PanelError(fmt::format("{} names no window: [Window Titles] lists no Window00", panel_.file_name));
+  std::vector<const PanelWindow*> windows;
+  std::visit(
+      [&](const auto& choice) {
+        using Choice = std::decay_t<decltype(choice)>;
+        if constexpr (std::is_same_v<Choice, MainWindow>) {
+          windows.push_back(panel_.main_window());
+        } else if constexpr (std::is_same_v<Choice, OneWindow>) {
+          const PanelWindow* window = panel_.window(choice.number);
+          if (!window)
+            throw PanelError(fmt::format("{} has no window {:02}; its windows are 00 to {:02}", panel_.file_name,
+                                         choice.number, panel_.windows.back().number));
+          windows.push_back(window);
+        } else if constexpr (std::is_same_v<Choice, AllWindows>) {
+          for (const PanelWindow& window : panel_.windows) windows.push_back(&window);
+        } else {
+          // The main window lies under the others.
+          const PanelWindow* main = panel_.main_window();
+          if (main->visible) windows.push_back(main);
+          for (const PanelWindow& window : panel_.windows) {
+            if (&window != main && window.visible) windows.push_back(&window);
+          }
+          if (windows.empty()) throw PanelError(fmt::format("{}: no window is visible", panel_.file_name));
+        }
+      },
+      options_.windows);
+  return windows;
+}
+
+// The window's background and design size; nothing, with a note, when it has no size.
+std::optional<LiveWindow> LivePanel::load_window(const PanelWindow& window) const {
+  LiveWindow loaded{.window = &window};
+  const std::string file = background_file(window, screen_width_);
+  if (!file.empty()) {
+    const std::filesystem::path folders[] = {options_.panel_folder};
+    if (const auto path = find_file(folders, file)) {
+      try {
+        loaded.background = read_bitmap_file(*path);
+      } catch (const std::exception& error) {
+        note(window.line, fmt::format("{}: the background cannot be read: {}", window_name(window), error.what()));
+      }
+    } else {
+      note(window.line, fmt::format("{}: no background {} in {}", window_name(window), printable(file),
+                                    options_.panel_folder.string()));
+    }
+  }
+  const auto design =
+      design_size(window, loaded.background ? std::optional(size_of(*loaded.background)) : std::nullopt);
+  if (!design) {
+    note(window.line, fmt::format("{} is not drawn: {}", window_name(window),
+                                  window.size_mm ? "size_mm gives no height, and no background gives its aspect"
+                                                 : "neither size_mm nor a background gives its size"));
+    return std::nullopt;
+  }
+  loaded.design = *design;
+  return loaded;
+}
+
+void LivePanel::load_place(size_t window, const GaugePlace& place) {
+  LivePlace& loaded = places_.emplace_back(LivePlace{.window = window, .place = &place});
+  const std::string name = fmt::format("{}!{}", printable(place.module), printable(place.gauge));
+  const auto file = find_file(module_folders_, place.module + ".gau");
+  if (!file) {
+    std::string searched;
+    for (const auto& folder : module_folders_) searched += (searched.empty() ? "" : ", ") + folder.string();
+    note(place.line,
+         fmt::format("{}: no module {}.gau in {}; drawn as a placeholder", name, printable(place.module), searched));
+    loaded.problem = "module not found";
+    return;
+  }
+  LiveModule& module = load_module(*file);
+  if (module.session && !module.failure) {
+    const std::string& held = module.session->description().gauge_name;
+    if (!same_ignoring_case(held, place.gauge)) {
+      note(place.line, fmt::format("{}: {} holds the gauge '{}', not '{}'; drawn as a placeholder", name,
+                                   file->string(), printable(held), printable(place.gauge)));
+      loaded.problem = "no such gauge in the module";
+      return;
+    }
+  }
+  loaded.module = &module;
+  loaded.problem = "module failed";
+  ++module.places;
+  if (!module.running()) return;
+  try {
+    module.session->add_instance();
+  } catch (const std::exception& error) {
+    fail(module, error.what());
+  }
+}
+
+LiveModule& LivePanel::load_module(const std::filesystem::path& file) {
+  const auto found = std::find_if(modules_.begin(), modules_.end(),
+                                  [&](const std::unique_ptr<LiveModule>& module) { return module->file == file; });
+  if (found != modules_.end()) return **found;
+  LiveModule& module = *modules_.emplace_back(std::make_unique<LiveModule>());
+  module.file = file;
+  module.name = file.stem().string();
+  open(module);
+  return module;
+}
+
+// A new session for the module, with the panel's tokens; its renderer, size
+// and the placements of no values yet.
+void LivePanel::open(LiveModule& module) {
+  module.renderer.reset();
+  module.session.reset();
+  module.failure.reset();
+  module.size.reset();
+  module.placements.clear();
+  try {
+    module.session = options_.open(module.file);
+    for (const auto& [token, value] : tokens_) module.session->set_token(token, value);
+    module.renderer.emplace(*module.session);
+    const Box own = module.renderer->background_box();
+    module.size = PixelSize{own.width, own.height};
+    module.placements = module.renderer->place({});
+  } catch (const std::exception& error) {
+    fail(module, error.what());
+  }
+}
+
+void LivePanel::fail(LiveModule& module, std::string_view error) {
+  if (module.failure) return;
+  module.failure = std::string(error);
+  options_.note(fmt::format("{}: {}; its places are drawn as placeholders", module.file.string(), error));
+}
+
+void LivePanel::set_token(uint32_t token, double value) {
+  tokens_[token] = value;
+  for (const auto& module : modules_) {
+    if (!module->running()) continue;
+    try {
+      module->session->set_token(token, value);
+    } catch (const std::exception& error) {
+      fail(*module, error.what());
+    }
+  }
+}
+
+void LivePanel::run_frames(int count) {
+  std::vector<LiveModule*> running;
+  std::vector<ModuleSession*> sessions;
+  for (const auto& module : modules_) {
+    if (!module->running() || module->session->live_instances() == 0) continue;
+    running.push_back(module.get());
+    sessions.push_back(module->session.get());
+  }
+  const auto errors = run_frames_together(sessions, count);
+  for (size_t i = 0; i < running.size(); ++i) {
+    LiveModule& module = *running[i];
+    if (errors[i]) {
+      fail(module, *errors[i]);
+      continue;
+    }
+    try {
+      module.placements = module.renderer->place(module.session->last_frame());
+    } catch (const std::exception& error) {
+      fail(module, error.what());
+    }
+  }
+}
+
+bool LivePanel::click(size_t place, Point point) {
+  LiveModule* module = places_.at(place).module;
+  if (!module || !module->running()) return false;
+  try {
+    return module->session->click(point);
+  } catch (const std::exception& error) {
+    fail(*module, error.what());
+    return false;
+  }
+}
+
+void LivePanel::restart(LiveModule& module) {
+  open(module);
+  for (int instance = 0; instance < module.places && module.running(); ++instance) {
+    try {
+      module.session->add_instance();
+    } catch (const std::exception& error) {
+      fail(module, error.what());
+    }
+  }
+}
+
+std::optional<GaugeImage> LivePanel::gauge_picture(LiveModule& module) {
+  if (!module.running() || !module.renderer) return std::nullopt;
+  try {
+    return module.renderer->draw(module.placements);
+  } catch (const std::exception& error) {
+    fail(module, error.what());
+    return std::nullopt;
+  }
+}
+
+GaugeImage LivePanel::compose(size_t window, std::map<const LiveModule*, GaugeImage>& pictures) {
+  const LiveWindow& loaded = windows_[window];
+  WindowDrawing drawing{.width = loaded.design.width,
+                        .height = loaded.design.height,
+                        .background = loaded.background ? &*loaded.background : nullptr};
+  if (loaded.window->background_color) {
+    const Colour& colour = *loaded.window->background_color;
+    drawing.fill = gauge::bmp::Colour{colour.red, colour.green, colour.blue};
+  }
+  for (const LivePlace& place : places_) {
+    if (place.window != window) continue;
+    const GaugeImage* picture = nullptr;
+    if (place.shown()) {
+      auto drawn = pictures.find(place.module);
+      if (drawn == pictures.end()) {
+        if (auto made = gauge_picture(*place.module)) drawn = pictures.emplace(place.module, std::move(*made)).first;
+      }
+      if (drawn != pictures.end()) picture = &drawn->second;
+    }
+    const std::string problem = place.module ? "module failed" : place.problem;
+    drawing.gauges.push_back(
+        {place.box(), picture,
+         picture ? std::vector<std::string>{}
+                 : std::vector<std::string>{fmt::format("{}!{}", place.place->module, place.place->gauge), problem}});
+  }
+  return compose_window(drawing);
+}
+
+GaugeImage LivePanel::picture() {
+  std::map<const LiveModule*, GaugeImage> pictures;
+  std::vector<GaugeImage> composed;
+  for (size_t window = 0; window < windows_.size(); ++window) composed.push_back(compose(window, pictures));
+  if (const auto* screen = std::get_if<OnScreen>(&options_.windows)) {
+    std::vector<ScreenPlace> places;
+    for (size_t i = 0; i < windows_.size(); ++i) {
+      places.push_back({screen_box(*windows_[i].window, windows_[i].design, *main_design_,
+                                   {screen->width, screen->height}),
+                        &composed[i]});
+    }
+    return compose_screen(screen->width, screen->height, places);
+  }
+  if (std::holds_alternative<AllWindows>(options_.windows)) {
+    std::vector<TitledPicture> titled;
+    for (size_t i = 0; i < windows_.size(); ++i) {
+      titled.push_back({fmt::format("{:02} {}", windows_[i].window->number, windows_[i].window->title), &composed[i]});
+    }
+    return compose_side_by_side(titled);
+  }
+  return std::move(composed.front());
+}
+
+bool LivePanel::anything_shown() const {
+  const bool shown_place =
+      std::any_of(places_.begin(), places_.end(), [](const LivePlace& place) { return place.shown(); });
+  return shown_place || std::any_of(windows_.begin(), windows_.end(), [](const LiveWindow& window) {
+           const bool filled = window.window->background_color && *window.window->background_color != Colour{};
+           return window.background || filled;
+         });
+}
+
+void LivePanel::kill_all() {
+  for (const auto& module : modules_) {
+    if (!module->running()) continue;
+    try {
+      module->session->kill_all();
+    } catch (const std::exception& error) {
+      options_.note(fmt::format("{}: killing its instances: {}", module->file.string(), error.what()));
+    }
+  }
+}
+
+}  // namespace bench::panels

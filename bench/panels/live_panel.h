@@ -1,0 +1,160 @@
+// A panel file's windows loaded and running, as the simulator holds a panel
+// while the aircraft flies: each module its places name opened once, with
+// one instance per place (all of them share the module's state), tokens set
+// for the whole panel, frames run for every module side by side, clicks
+// sent to a place's module, and the windows drawn at any moment. The still
+// picture of `gauge-bench panel`, the live page and the replays of flights
+// are all made from one of these.
+//
+// What the simulator would simply not show (a module it cannot find, a gauge
+// name the module does not hold, a module that fails) stays a placeholder,
+// told once through the note callback. A module that fails later (its worker
+// dies in a frame) becomes a placeholder from then on; restart() opens it
+// afresh.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "gauge_image.h"
+#include "gauge_renderer.h"
+#include "open_module.h"
+#include "panel_model.h"
+#include "window_layout.h"
+
+namespace bench::panels {
+
+// Which windows are loaded, and how a picture arranges them.
+struct MainWindow {};  // the main window at its design size
+struct OneWindow {     // window NN at its design size
+  int number = 0;
+};
+struct AllWindows {};  // every window at its design size, side by side
+struct OnScreen {      // the visible windows placed on a screen of this size
+  int width = 0;
+  int height = 0;
+};
+using WindowChoice = std::variant<MainWindow, OneWindow, AllWindows, OnScreen>;
+
+// The windows asked for cannot be drawn at all (no such window, no size).
+class PanelError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct LivePanelOptions {
+  std::filesystem::path panel_folder;                // holds the backgrounds; searched first for modules
+  std::vector<std::filesystem::path> gauge_folders;  // searched for modules next, in this order
+  WindowChoice windows;
+  // Opens a module file; each module file the places name is opened once.
+  std::function<std::unique_ptr<ModuleSession>(const std::filesystem::path&)> open =
+      [](const std::filesystem::path& module) { return open_module(module); };
+  // Told each thing that is not drawn, not found or failed, and why, one line each.
+  std::function<void(const std::string&)> note = [](const std::string&) {};
+};
+
+// A module as the panel holds it: once, however many places name it.
+struct LiveModule {
+  std::filesystem::path file;
+  std::string name;  // the file's name without .gau
+  std::unique_ptr<ModuleSession> session;
+  std::optional<GaugeRenderer> renderer;
+  std::optional<std::string> failure;  // set once the module can no longer be shown
+  std::optional<PixelSize> size;       // its background's, once it can be drawn
+  std::vector<Placement> placements;   // of the last frame (before the first: of no values)
+  int places = 0;                      // the places that show it: one instance each
+  bool running() const { return session && !failure; }
+};
+
+struct LiveWindow {
+  const PanelWindow* window = nullptr;
+  std::optional<GaugeImage> background;
+  PixelSize design;
+};
+
+// One gauge line of a loaded window.
+struct LivePlace {
+  size_t window = 0;  // index into windows()
+  const GaugePlace* place = nullptr;
+  LiveModule* module = nullptr;  // null: a placeholder, for `problem`
+  std::string problem;
+  bool shown() const { return module && module->running() && module->renderer; }
+  // In the window's design space: the gauge stretched as its line says, or,
+  // for a placeholder, a box of 100 x 100 stretched likewise.
+  Box box() const;
+};
+
+class LivePanel {
+ public:
+  // Loads the chosen windows' backgrounds and modules and creates one
+  // instance per place. Throws PanelError when no chosen window can be drawn.
+  LivePanel(PanelFile panel, LivePanelOptions options);
+  LivePanel(const LivePanel&) = delete;
+  LivePanel& operator=(const LivePanel&) = delete;
+
+  const PanelFile& file() const { return panel_; }
+  const std::vector<LiveWindow>& windows() const { return windows_; }
+  const std::vector<LivePlace>& places() const { return places_; }
+  // Every module file the places name, once each, in the order first named.
+  const std::vector<std::unique_ptr<LiveModule>>& modules() const { return modules_; }
+
+  // Sets a token for every module, now and for any module opened later.
+  void set_token(uint32_t token, double value);
+  const std::map<uint32_t, double>& tokens() const { return tokens_; }
+
+  // `count` frames of every running module, side by side; the placements
+  // follow the last. A module whose frames fail is noted and stops.
+  void run_frames(int count = 1);
+
+  // A click at `point` in the place's gauge pixels, sent to its module.
+  // Returns whether a click area took it; false for a placeholder.
+  bool click(size_t place, Point point);
+
+  // The module opened afresh from its file (after a rebuild, or after it
+  // failed): a new session with the panel's tokens and one instance per
+  // place; its first draw happens again. A failure to open is noted and kept.
+  void restart(LiveModule& module);
+
+  // The module's picture as its last frame placed it; nothing before the
+  // first frame or when it is not running.
+  std::optional<GaugeImage> gauge_picture(LiveModule& module);
+
+  // The loaded windows as the window choice arranges them, each gauge from
+  // its module's last frame, placeholders where none is shown.
+  GaugeImage picture();
+  // Whether a picture shows anything: a gauge, a background bitmap or colour.
+  bool anything_shown() const;
+
+  // Service 12 for every instance; a module that fails then is noted.
+  void kill_all();
+
+ private:
+  void note(int line, std::string_view text) const;
+  std::vector<const PanelWindow*> chosen_windows() const;
+  std::optional<LiveWindow> load_window(const PanelWindow& window) const;
+  void load_place(size_t window, const GaugePlace& place);
+  LiveModule& load_module(const std::filesystem::path& file);
+  void open(LiveModule& module);
+  void fail(LiveModule& module, std::string_view error);
+  GaugeImage compose(size_t window, std::map<const LiveModule*, GaugeImage>& pictures);
+
+  PanelFile panel_;
+  LivePanelOptions options_;
+  std::vector<std::filesystem::path> module_folders_;
+  std::optional<int> screen_width_;
+  std::optional<PixelSize> main_design_;  // on a screen: the main window's design size
+  std::vector<LiveWindow> windows_;
+  std::vector<LivePlace> places_;
+  std::vector<std::unique_ptr<LiveModule>> modules_;
+  std::map<uint32_t, double> tokens_;
+};
+
+}  // namespace bench::panels
