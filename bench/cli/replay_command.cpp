@@ -105,8 +105,8 @@ void replay_to_video(const ReplayOptions& options) {
   }
   video.finish();
   panel.kill_all();
-  std::cout << fmt::format("{}: {} frames at {:g} per second, {:g} s to {:g} s of {}\n", options.video, frames, range.rate,
-                           range.from, range.time_of(frames - 1), options.timeline);
+  std::cout << fmt::format("{}: {} frames at {:g} per second, {:g} s to {:g} s of {}\n", options.video, frames,
+                           range.rate, range.from, range.time_of(frames - 1), options.timeline);
 }
 
 }  // namespace
