@@ -84,6 +84,8 @@ void replay_to_video(const ReplayOptions& options) {
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: replay: note: " << text << "\n"; };
   const panels::WindowChoice windows = options.panel_file.window_choice();
   std::vector<std::filesystem::path> gauge_folders = options.panel_file.gauge_paths();
+  // From before the partial video exists until it is gone or in place.
+  const InterruptCatcher catcher;
   // Before the panel is loaded: a missing ffmpeg or an unwritable folder is told at once.
   flights::VideoFile video(options.video, range.rate);
 
@@ -94,7 +96,6 @@ void replay_to_video(const ReplayOptions& options) {
                                  .windows = windows,
                                  .note = note});
   const long long frames = range.frames();
-  const InterruptCatcher catcher;
   {
     ProgressBar progress("replay", frames);
     flights::replay(panel, timeline, range, [&](const GaugeImage& picture, long long frame) {

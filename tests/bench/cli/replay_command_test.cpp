@@ -1,8 +1,10 @@
 // `gauge-bench replay`: a panel flown through a timeline into a video, with
 // exactly the frames the range and rate give, in every format; the timeline's
 // values on the gauges; and each failure told in one line, exit 2, with no
-// video left behind.
+// video left behind, nor when it is stopped part-way.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,6 +195,43 @@ TEST_F(ReplayCommand, FailsInOneLineLeavingNoVideo) {
     EXPECT_EQ(files(), before) << "nothing written, not even a part";
   }
   EXPECT_EQ(file_text(folder / "kept.mp4"), "an earlier video");
+}
+
+TEST_F(ReplayCommand, StoppedPartWayLeavesNoVideo) {
+  const std::set<std::string> before = files();
+  const std::string video = (folder / "stopped.mp4").string();
+  // Long enough to be stopped while it runs: a minute of frames.
+  std::vector<std::string> arguments{GAUGE_BENCH_EXECUTABLE,
+                                     "replay",
+                                     panel.string(),
+                                     timeline.string(),
+                                     "--video",
+                                     video,
+                                     "--gauges",
+                                     native_modules,
+                                     "--to",
+                                     "60"};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::freopen("/dev/null", "w", stdout);
+    ::freopen("/dev/null", "w", stderr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // Stopped once the video is under way: its partial file is there.
+  const auto under_way = [&] { return files().size() > before.size(); };
+  for (int waited = 0; waited < 200 && !under_way(); ++waited) ::usleep(50'000);
+  EXPECT_TRUE(under_way());
+  ::usleep(500'000);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_EQ(files(), before);
 }
 
 }  // namespace
