@@ -96,15 +96,22 @@ void replay_to_video(const ReplayOptions& options) {
                                  .windows = windows,
                                  .note = note});
   const long long frames = range.frames();
-  {
+  // Ctrl-C on a terminal reaches ffmpeg too, which then fails: the interruption is the news.
+  const auto stop_if_interrupted = [&] {
+    if (interrupted) throw std::runtime_error(fmt::format("replay: interrupted; {} not written", options.video));
+  };
+  try {
     ProgressBar progress("replay", frames);
     flights::replay(panel, timeline, range, [&](const GaugeImage& picture, long long frame) {
-      if (interrupted) throw std::runtime_error(fmt::format("replay: interrupted; {} not written", options.video));
+      stop_if_interrupted();
       video.add(picture);
       progress.update(frame + 1, fmt::format("frame {} of {}, {:.1f} s", frame + 1, frames, range.time_of(frame)));
     });
+    video.finish();
+  } catch (const flights::VideoError&) {
+    stop_if_interrupted();
+    throw;
   }
-  video.finish();
   panel.kill_all();
   std::cout << fmt::format("{}: {} frames at {:g} per second, {:g} s to {:g} s of {}\n", options.video, frames,
                            range.rate, range.from, range.time_of(frames - 1), options.timeline);
