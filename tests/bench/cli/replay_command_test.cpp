@@ -146,6 +146,20 @@ TEST_F(ReplayCommand, ShowsTheTimelinesValuesFrameByFrame) {
   EXPECT_FALSE(differs(gentle.pixel(110, 50), {0, 0, 255, 255})) << "the window's blue background";
 }
 
+TEST_F(ReplayCommand, TheTimelineIsTheWholeState) {
+  // No vertical speed in the timeline: unset, as 0, not the cruise state's climb.
+  std::ofstream(timeline) << "time,power_available\n0,1\n1,1\n";
+  ASSERT_EQ(replay("unset.webm", {"--rate", "2"}).status, 0);
+  std::ofstream(timeline) << "time,power_available,vertical_speed\n0,1,0\n1,1,0\n";
+  ASSERT_EQ(replay("level.webm", {"--rate", "2"}).status, 0);
+  const GaugeImage unset = frame_of(folder / "unset.webm", 1);
+  const GaugeImage level = frame_of(folder / "level.webm", 1);
+  int differing = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 120; ++x) differing += differs(unset.pixel(x, y), level.pixel(x, y));
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(ReplayCommand, FailsInOneLineLeavingNoVideo) {
   const fs::path fake_ffmpeg = folder / "failing-ffmpeg";
   fs::create_directories(fake_ffmpeg);
