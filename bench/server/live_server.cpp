@@ -80,7 +80,7 @@ httplib::Server::Handler answering(Handler handler) {
 
 std::unique_ptr<panels::LivePanel> open_panel(const ServeOptions& options) {
   panels::LivePanelOptions panel_options{
-      .gauge_folders = options.gauge_folders, .note = options.note};
+      .gauge_folders = options.gauge_folders, .windows = panels::AllWindows{}, .note = options.note};
   if (std::filesystem::is_directory(options.panel)) {
     if (!options.gauge_folders.empty())
       throw std::runtime_error(
@@ -252,7 +252,8 @@ void LiveServer::watch_files() {
 
 void LiveServer::restart(panels::LiveModule& module) {
   panel_->restart(module);
-  records_[&module] = ModuleRecord{.failed = module.failure.has_value()};
+  ModuleRecord& record = records_[&module];
+  record = ModuleRecord{.failed = module.failure.has_value(), .loads = record.loads + 1};
   bitmap_caches_.erase(module.name);
   const std::string urls = fmt::format("/api/module/{}/", module.name);
   std::erase_if(bitmaps_, [&](const auto& entry) { return entry.first.starts_with(urls); });
