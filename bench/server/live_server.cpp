@@ -164,7 +164,7 @@ void LiveServer::run() {
   });
   watch_thread_ = std::thread([this] {
     std::unique_lock lock(mutex_);
-    while (!frame_done_.wait_for(lock, watch_interval, [this] { return stopping_; })) watch_files();
+    while (!stop_asked_.wait_for(lock, watch_interval, [this] { return stopping_; })) watch_files();
   });
   http_->listen_after_bind();
 }
@@ -175,6 +175,7 @@ void LiveServer::stop() {
     stopping_ = true;
   }
   frame_done_.notify_all();
+  stop_asked_.notify_all();
   http_->stop();
 }
 

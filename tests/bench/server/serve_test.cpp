@@ -214,6 +214,7 @@ TEST_P(ServeAircraftPanel, RefusesWhatItCannotUseSayingWhy) {
   const BadRequestCase cases[] = {
       {"NotJson", "POST", "/api/tokens", "{airspeed: 1}", 400, "the body is not JSON"},
       {"NotAnObject", "POST", "/api/tokens", "[1]", 400, "must be a JSON object"},
+      {"DeeplyNested", "POST", "/api/tokens", std::string(60000, '['), 400, "the body is not JSON"},
       {"UnknownToken", "POST", "/api/tokens", R"({"speed": 1})", 400, "no token 'speed'"},
       {"ValueNotANumber", "POST", "/api/tokens", R"({"airspeed": "fast"})", 400, "token 'airspeed'"},
       {"UnknownPlace", "POST", "/api/click", R"({"gauge": 99, "x": 1, "y": 1})", 400, "no gauge 99"},
