@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "embedded_files.h"
 #include "module_builds.h"
 #include "served_panel.h"
 
@@ -199,6 +200,22 @@ TEST_P(ServeAircraftPanel, StreamsEachFrameAsAnEvent) {
   const Json frame = Json::parse(received.substr(data, received.find('\n', data) - data));
   EXPECT_GT(frame["frame"].get<int>(), 0);
   EXPECT_EQ(frame["places"].size(), 16u);
+}
+
+TEST_P(ServeAircraftPanel, ServesThePagesOwnFilesAsBuiltIn) {
+  const std::map<std::string, std::string> types = {
+      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"}};
+  for (const server::EmbeddedFile& file : server::embedded_files()) {
+    if (!file.name.starts_with("page/")) continue;
+    const std::string name(file.name.substr(5));
+    const std::string path = name == "index.html" ? "/" : "/page/" + name;
+    const Reply reply = served().get(path);
+    EXPECT_EQ(reply.status, 200) << path;
+    EXPECT_EQ(reply.bytes, file.bytes) << path;
+    const auto type = types.find(std::filesystem::path(name).extension().string());
+    if (type != types.end()) EXPECT_EQ(reply.content_type, type->second) << path;
+  }
+  EXPECT_EQ(served().get("/page/nothing.js").status, 404);
 }
 
 struct BadRequestCase {
