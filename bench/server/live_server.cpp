@@ -161,7 +161,8 @@ void LiveServer::run() {
       frame_done_.notify_all();
       next += period;
       const auto now = Clock::now();
-      if (next < now) next = now;  // behind: run the next frame at once rather than catching up in a burst
+      // Behind: no burst to catch up, and a moment for the requests waiting on the panel.
+      if (next < now) next = now + std::chrono::milliseconds(1);
       std::this_thread::sleep_until(next);
       lock.lock();
     }

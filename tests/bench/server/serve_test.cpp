@@ -370,18 +370,25 @@ std::vector<pid_t> children_of(pid_t parent) {
   return children;
 }
 
-TEST(ServeStop, SigintEndsTheServerItsStreamsAndItsWorkers) {
+class ServeStop : public ::testing::TestWithParam<int> {};
+
+TEST_P(ServeStop, EndsTheServerItsStreamsAndItsWorkers) {
   ServedPanel served({aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string()});
   served.state();
   const std::vector<pid_t> workers = children_of(served.pid());
   EXPECT_EQ(workers.size(), 16u);
   std::thread stream([&] { served.client().Get("/api/events", [](const char*, size_t) { return true; }); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(served.stop(), 0);
+  EXPECT_EQ(served.stop(GetParam()), 0);
   stream.join();
   for (pid_t worker : workers) EXPECT_TRUE(kill(worker, 0) == -1 && errno == ESRCH) << worker;
   EXPECT_NE(served.errors().find("stopped"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServeStop, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
 
 }  // namespace
 }  // namespace bench::testing

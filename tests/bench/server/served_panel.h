@@ -122,9 +122,9 @@ class ServedPanel {
     return later;
   }
 
-  // SIGINT; returns the exit status, or -1 when it did not end within `seconds`.
-  int stop(double seconds = 10) {
-    kill(pid_, SIGINT);
+  // Sends `signal`; returns the exit status, or -1 when it did not end within `seconds`.
+  int stop(int signal = SIGINT, double seconds = 10) {
+    kill(pid_, signal);
     int status = 0;
     const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
     if (!ended) {
