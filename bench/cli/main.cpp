@@ -13,6 +13,7 @@
 #include "protocol.h"
 #include "replay_command.h"
 #include "run_command.h"
+#include "serve_command.h"
 #include "worker_command.h"
 
 namespace {
@@ -34,7 +35,7 @@ void add_help_command(CLI::App& app) {
         return;
       }
     }
-    throw CLI::ValidationError(fmt::format("help: no command '{}' (describe, run, panel, replay)", *topic));
+    throw CLI::ValidationError(fmt::format("help: no command '{}' (describe, run, panel, replay, serve)", *topic));
   });
 }
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   bench::add_run_command(app);
   bench::add_panel_command(app);
   bench::add_replay_command(app);
+  bench::add_serve_command(app);
   add_help_command(app);
   bench::add_worker_command(app);
   if (argc == 1) {
