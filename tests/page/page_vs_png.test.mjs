@@ -1,8 +1,10 @@
 // The page's painter against the bench's PNG renderer: every gauge of the
 // aircraft panel, in several states, painted by the page at 100 % and drawn
 // by `gauge-bench run ... --png` from the same token values, differ in at
-// most a small share of pixels. Text (the browser's and pango's glyphs) and
-// the two bilinear filters of turned bitmaps account for what differs.
+// most a small share of pixels. Bitmaps, needles, drums and sprite layers
+// come out the same to the pixel; text does not quite: the browser fits its
+// glyphs' heights to the pixel grid, which pango does not, so the edges of
+// the letters differ.
 
 import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
@@ -21,8 +23,9 @@ const run = promisify(execFile);
 
 // A pixel differs when a channel (on black) differs by more than this...
 const channelThreshold = 48;
-// ...and at most this share of a gauge's pixels may differ.
-const tolerance = 0.01;
+// ...and at most this share of a gauge's pixels may differ: a gauge with
+// text, whose letters' edges differ, or one without.
+const tolerance = {text: 0.04, pictures: 0.002};
 // Frames both sides run in the state before they are compared: enough for the
 // annunciator's debounced lights.
 const settleFrames = 60;
@@ -83,10 +86,12 @@ describe('the page paints every gauge as the PNG renderer draws it', () => {
                                     '--frames', String(settleFrames), '--png', png]);
         const share = differingShare(await canvasPixels(page, place.id), await pngPixels(page, readFileSync(png)),
                                      channelThreshold);
-        t.diagnostic(`${module.name}: ${(share * 100).toFixed(3)} % of pixels differ`);
-        if (share > tolerance) failures.push(`${module.name}: ${(share * 100).toFixed(3)} %`);
+        const allowed = module.elements.some((element) => element.kind === 'string') ? tolerance.text :
+            tolerance.pictures;
+        t.diagnostic(`${module.name}: ${(share * 100).toFixed(3)} % of pixels differ (${allowed * 100} % allowed)`);
+        if (share > allowed) failures.push(`${module.name}: ${(share * 100).toFixed(3)} % > ${allowed * 100} %`);
       }
-      assert.deepEqual(failures, [], `over ${tolerance * 100} % of pixels differ by more than ${channelThreshold}`);
+      assert.deepEqual(failures, [], `pixels differing by more than ${channelThreshold} in a channel`);
     });
   }
 });
