@@ -52,8 +52,10 @@ describe('the live panel', () => {
     const needle = module.elements[needleIndex];
     const pivot = point(needle.position);
 
+    const group = page.locator('details.token-group[data-module="Tarvon_Airspeed"]');
+    await group.locator('summary').click();
+    const field = group.locator('input.token-value[data-token="0x3D"]');
     const angleAt = async (knots) => {
-      const field = page.locator('input.token-value[data-token="0x3D"]');
       await field.fill(String(knots));
       await field.press('Enter');
       const state = await until(`the needle at ${knots} knots`, async () => {

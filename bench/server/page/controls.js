@@ -104,6 +104,9 @@ export class Controls {
   }
 
   build(panel) {
+    // A rebuilt panel keeps the groups the user had open.
+    const open = new Set([...this.tokensBox.querySelectorAll('details.token-group[open]')]
+                             .map((group) => group.dataset.module));
     this.rows = [];
     const groups = [];
     const shown = new Set();
@@ -112,14 +115,27 @@ export class Controls {
       if (!module || shown.has(module.name)) continue;
       shown.add(module.name);
       const seen = new Set();
-      const rows = (module.tokens ?? []).filter((token) => !seen.has(token.hex) && seen.add(token.hex) &&
-                                                       token.hex !== powerToken)
-          .map((token) => new TokenRow(token, (hex, value) => this.send(hex, value)));
-      this.rows.push(...rows);
-      const summary = element('summary', {textContent: module.gauge ?? module.name});
-      groups.push(element('details', {className: 'token-group', open: true},
-                          [summary, ...(rows.length ? rows.map((row) => row.node) :
-                                        [element('p', {className: 'quiet', textContent: 'reads no token'})])]));
+      const tokens = (module.tokens ?? []).filter((token) => token.hex !== powerToken && !seen.has(token.hex) &&
+                                                          seen.add(token.hex));
+      const row = (token) => {
+        const made = new TokenRow(token, (hex, value) => this.send(hex, value));
+        this.rows.push(made);
+        return made.node;
+      };
+      // Tokens the catalogue does not know have no name, unit or range: they
+      // stay folded away under the ones it knows.
+      const known = tokens.filter((token) => token.name).map(row);
+      const unknown = tokens.filter((token) => !token.name).map(row);
+      const contents = known.length || unknown.length ? known :
+          [element('p', {className: 'quiet', textContent: 'reads no token but the power'})];
+      if (unknown.length) {
+        contents.push(element('details', {className: 'unknown-tokens'}, [
+          element('summary', {textContent: `${unknown.length} not in the catalogue`}), ...unknown]));
+      }
+      const group = element('details', {className: 'token-group', open: open.has(module.name)},
+                            [element('summary', {textContent: module.gauge ?? module.name}), ...contents]);
+      group.dataset.module = module.name;
+      groups.push(group);
     }
     this.tokensBox.replaceChildren(...groups);
     this.presetsBox.replaceChildren(...(panel.presets ?? []).map((preset) => {

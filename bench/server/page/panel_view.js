@@ -26,6 +26,7 @@ class PlaceView {
     const {x, y, width, height} = place.box;
     Object.assign(this.canvas.style, {left: `${x}px`, top: `${y}px`, width: `${width}px`, height: `${height}px`});
     this.context = this.canvas.getContext('2d');
+    this.shown = null;  // what was last painted
     surface.append(this.canvas);
   }
 
@@ -37,10 +38,15 @@ class PlaceView {
     return null;
   }
 
+  // Repaints only when what it shows changed: most gauges stand still most
+  // of the time.
   paint(placeState, overlayOptions) {
+    const problem = this.problem();
+    const shown = JSON.stringify([problem, placeState?.elements, overlayOptions]);
+    if (shown === this.shown) return;
+    this.shown = shown;
     const {width, height} = this.canvas;
     this.context.clearRect(0, 0, width, height);
-    const problem = this.problem();
     if (problem) {
       paintPlaceholder(this.context, width, height, [this.place.module ?? this.place.gauge, problem]);
       return;
