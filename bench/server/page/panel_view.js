@@ -32,9 +32,9 @@ class PlaceView {
 
   // Why the gauge cannot be painted, or null when it can.
   problem() {
+    if (this.module && this.module.state !== 'running') return this.module.error ?? this.module.state;
     if (this.place.problem) return this.place.problem;
     if (!this.module) return 'module not found';
-    if (this.module.state !== 'running') return this.module.error ?? this.module.state;
     return null;
   }
 
