@@ -25,6 +25,7 @@ class GaugeSession : public ModuleSession {
 
   PanelServices& services() { return services_; }
   const PanelServices& services() const override { return services_; }
+  void clear_history() override { services_.clear_history(); }
   GaugeBackend& backend() { return *backend_; }
   std::string_view format() const override { return backend_->format(); }
   const GaugeDescription& description() const override { return backend_->description(); }

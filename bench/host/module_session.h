@@ -57,6 +57,14 @@ class ModuleSession {
   // A left single click at `point`: the first click area holding it gets the
   // call. Returns whether one did.
   virtual bool click(Point point) = 0;
+
+  // PanelServices::clear_history on the session's services.
+  virtual void clear_history() = 0;
+
+  // The processor time the module's own process has used so far, for the
+  // cost of its frames; nothing when it runs in the bench's process, whose
+  // time is not its alone.
+  virtual std::optional<double> processor_seconds() const { return std::nullopt; }
 };
 
 // `count` frames of every session, as one panel: all start, then all finish.

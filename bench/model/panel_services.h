@@ -36,6 +36,13 @@ class PanelServices {
   const std::vector<KeyEvent>& key_events() const { return key_events_; }
   const std::vector<std::string>& faults() const { return faults_; }
   void clear_lookups() { lookups_.clear(); }
+  // Forgets the lookups, key events and faults noted so far, once read, so
+  // that a session driven for hours does not hoard them.
+  void clear_history() {
+    lookups_.clear();
+    key_events_.clear();
+    faults_.clear();
+  }
 
   SoundHost& sound() { return sound_; }
   const SoundHost& sound() const { return sound_; }

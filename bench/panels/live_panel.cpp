@@ -140,7 +140,7 @@ void LivePanel::load_place(size_t window, const GaugePlace& place) {
     return;
   }
   LiveModule& module = load_module(*file);
-  if (module.session && !module.failure) {
+  if (module.session && !module.failure && !place.gauge.empty()) {
     const std::string& held = module.session->description().gauge_name;
     if (!same_ignoring_case(held, place.gauge)) {
       note(place.line, fmt::format("{}: {} holds the gauge '{}', not '{}'; drawn as a placeholder", name,
@@ -217,9 +217,14 @@ void LivePanel::run_frames(int count) {
     running.push_back(module.get());
     sessions.push_back(module->session.get());
   }
+  std::vector<std::optional<double>> used_before;
+  for (const ModuleSession* session : sessions) used_before.push_back(session->processor_seconds());
   const auto errors = run_frames_together(sessions, count);
   for (size_t i = 0; i < running.size(); ++i) {
     LiveModule& module = *running[i];
+    const auto used_after = module.session->processor_seconds();
+    module.frame_seconds.reset();
+    if (used_before[i] && used_after && count > 0) module.frame_seconds = (*used_after - *used_before[i]) / count;
     if (errors[i]) {
       fail(module, *errors[i]);
       continue;
@@ -240,6 +245,21 @@ bool LivePanel::click(size_t place, Point point) {
   } catch (const std::exception& error) {
     fail(*module, error.what());
     return false;
+  }
+}
+
+void LivePanel::lay_out(size_t window, PixelSize design, std::span<const Box> boxes) {
+  LiveWindow& loaded = windows_.at(window);
+  PanelWindow& laid_out = *std::find_if(panel_.windows.begin(), panel_.windows.end(),
+                                        [&](const PanelWindow& each) { return &each == loaded.window; });
+  laid_out.size_mm = DesignSize{design.width, design.height};
+  loaded.design = design;
+  for (size_t i = 0; i < laid_out.gauges.size() && i < boxes.size(); ++i) {
+    GaugePlace& place = laid_out.gauges[i];
+    place.x = boxes[i].x;
+    place.y = boxes[i].y;
+    place.width = boxes[i].width;
+    place.height = boxes[i].height;
   }
 }
 

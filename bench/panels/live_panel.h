@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -71,6 +72,9 @@ struct LiveModule {
   std::optional<PixelSize> size;       // its background's, once it can be drawn
   std::vector<Placement> placements;   // of the last frame (before the first: of no values)
   int places = 0;                      // the places that show it: one instance each
+  // The processor time its process used per frame in the last run_frames;
+  // nothing when that cannot be told apart (a module in the bench's process).
+  std::optional<double> frame_seconds;
   bool running() const { return session && !failure; }
 };
 
@@ -117,6 +121,11 @@ class LivePanel {
   // A click at `point` in the place's gauge pixels, sent to its module.
   // Returns whether a click area took it; false for a placeholder.
   bool click(size_t place, Point point);
+
+  // For a panel laid out only once its modules are loaded (a folder of
+  // modules in a grid): loaded window `window` takes the design size
+  // `design`, and its gauge places, in order, the boxes `boxes`.
+  void lay_out(size_t window, PixelSize design, std::span<const Box> boxes);
 
   // The module opened afresh from its file (after a rebuild, or after it
   // failed): a new session with the panel's tokens and one instance per

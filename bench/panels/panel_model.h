@@ -15,7 +15,7 @@ struct GaugePlace {
   int number = 0;      // NN
   int line = 0;        // where the file gives it, for messages
   std::string module;  // the module's file name without ".gau", as written
-  std::string gauge;   // the gauge's name inside the module
+  std::string gauge;   // the gauge's name inside the module; empty (never read from a file): whichever it holds
   int x = 0;           // top-left corner in the window's design space
   int y = 0;
   // The box the gauge's background is stretched to; a missing one follows

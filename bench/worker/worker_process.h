@@ -40,6 +40,7 @@ class WorkerProcess {
   // The two halves of an exchange, so that several workers can work at once.
   void send(const nlohmann::json& request);
   nlohmann::json receive() { return await_message(); }
+  pid_t pid() const { return pid_; }  // -1 once it has ended
 
  private:
   nlohmann::json await_message();

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <time.h>
+
 #include <stdexcept>
 #include <utility>
 
@@ -27,7 +29,16 @@ WorkerSession::WorkerSession(const std::filesystem::path& module, SoundMode soun
   }
 }
 
-WorkerSession::~WorkerSession() = default;  // the worker kills what lives, unloads, and exits
+WorkerSession::~WorkerSession() = default;
+
+std::optional<double> WorkerSession::processor_seconds() const {
+  clockid_t clock;
+  timespec used;
+  if (!worker_ || worker_->pid() < 0 || ::clock_getcpuclockid(worker_->pid(), &clock) != 0 ||
+      ::clock_gettime(clock, &used) != 0)
+    return std::nullopt;
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}  // the worker kills what lives, unloads, and exits
 
 void WorkerSession::lose_worker(std::string_view cause, std::string_view doing) const {
   worker_.reset();

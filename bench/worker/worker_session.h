@@ -30,6 +30,7 @@ class WorkerSession : public ModuleSession {
   const GaugeDescription& description() const override { return description_; }
   std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const override;
   const PanelServices& services() const override { return services_; }
+  void clear_history() override { services_.clear_history(); }
 
   void set_token(uint32_t token, double value) override;
 
@@ -43,6 +44,7 @@ class WorkerSession : public ModuleSession {
   void finish_frames() override;
   const std::vector<ElementValues>& last_frame() const override { return last_frame_; }
   bool click(Point point) override;
+  std::optional<double> processor_seconds() const override;  // the worker's
 
   // The reason the worker is gone, or nothing while it runs.
   const std::optional<std::string>& failure() const { return failure_; }

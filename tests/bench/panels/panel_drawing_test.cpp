@@ -22,6 +22,7 @@ class CountingSession : public ModuleSession {
   const GaugeDescription& description() const override { return real_->description(); }
   std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const override { return real_->bitmap(resource); }
   const PanelServices& services() const override { return real_->services(); }
+  void clear_history() override { real_->clear_history(); }
   void set_token(uint32_t token, double value) override { real_->set_token(token, value); }
   void add_instance() override {
     ++instances_;

@@ -1,0 +1,256 @@
+#include "panel_json.h"
+
+#include <fmt/format.h>
+
+#include "latin1.h"
+#include "presets.h"
+#include "run_report.h"
+#include "token_catalogue.h"
+#include "token_keys.h"
+
+namespace bench::server {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+template <typename Value>
+Json or_null(const std::optional<Value>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+Json point_json(Point point) {
+  return Json::array({point.x, point.y});
+}
+
+Json box_json(const Box& box) {
+  return {{"x", box.x}, {"y", box.y}, {"width", box.width}, {"height", box.height}};
+}
+
+std::string_view kind_word(TokenKind kind) {
+  return kind == TokenKind::continuous ? "continuous" : "switch";
+}
+
+Json token_json(uint32_t token) {
+  Json entry{{"token", token}, {"hex", token_key(token)}};
+  const TokenInfo* info = find_token(token);
+  entry["name"] = info ? Json(info->name) : Json(nullptr);
+  entry["unit"] = info ? Json(info->unit) : Json(nullptr);
+  entry["min"] = info ? Json(info->min) : Json(nullptr);
+  entry["max"] = info ? Json(info->max) : Json(nullptr);
+  entry["kind"] = info ? Json(kind_word(info->kind)) : Json(nullptr);
+  return entry;
+}
+
+// An element as describe gives it, with what the page needs to paint it: its
+// points, its bitmaps' URLs and its kind's fixed fields.
+Json fixed_element_json(const std::string& module, const Element& element, size_t index) {
+  Json entry = element_report(element, index, nullptr, Placement{});
+  entry.erase("text");  // a string's text, flags, hidden and lit change with every frame
+  entry.erase("flags");
+  entry.erase("hidden");
+  entry.erase("lit");
+  entry["position"] = point_json(element.position);
+  entry["offset"] = point_json(element.offset);
+  if (element.kind != ElementKind::string) entry["bitmap"] = bitmap_url(module, element.resource);
+  switch (element.kind) {
+    case ElementKind::needle: {
+      Json calibration = Json::array();
+      for (const auto& point : element.needle.calibration)
+        calibration.push_back({{"point", point_json(point.point)}, {"value", json_number(point.value)}});
+      entry["calibration"] = std::move(calibration);
+      break;
+    }
+    case ElementKind::icon: {
+      Json pictures = Json::array();
+      for (uint32_t picture = 0; picture < element.icon.icon_count; ++picture)
+        pictures.push_back(bitmap_url(module, resource_after(element.resource, picture)));
+      entry["pictures"] = std::move(pictures);
+      break;
+    }
+    case ElementKind::moving_image:
+    case ElementKind::sprite: {
+      const int32_t mask = resource_after(element.resource, 1);
+      entry["mask_window"] = bitmap_url(module, mask, "window");
+      entry["mask_overlay"] = bitmap_url(module, mask, "overlay");
+      if (element.kind == ElementKind::moving_image) {
+        const auto& moving = element.moving;
+        entry["range"] = {{"min_x", json_number(moving.min_x)}, {"max_x", json_number(moving.max_x)},
+                          {"min_y", json_number(moving.min_y)}, {"max_y", json_number(moving.max_y)}};
+      }
+      break;
+    }
+    case ElementKind::string:
+      entry["box_width"] = element.string.box_width;
+      entry["box_height"] = element.string.box_height;
+      entry["fore_color"] = element.string.fore_color;
+      entry["back_color"] = element.string.back_color;
+      entry["font"] = latin1_to_utf8(element.string.font_name);
+      break;
+    default:
+      break;
+  }
+  return entry;
+}
+
+// An element as run --json gives it after the frame, with where it is drawn.
+Json frame_element_json(const Element& element, size_t index, const ElementValues* values, const Placement& placement) {
+  Json entry = element_report(element, index, values, placement);
+  entry["drawn"] = placement.drawn;
+  if (element.kind == ElementKind::moving_image || element.kind == ElementKind::sprite)
+    entry["shift"] = Json::array({json_number(placement.shift_x), json_number(placement.shift_y)});
+  if (element.kind == ElementKind::sprite) entry["rotation"] = json_number(placement.rotation);
+  if (element.kind != ElementKind::string) entry["hidden"] = (placement.image_flags & hidden_bit) != 0;
+  if (!placement.note.empty()) entry["note"] = placement.note;
+  return entry;
+}
+
+std::string_view state_word(const panels::LiveModule& module) {
+  return module.running() ? "running" : "failed";
+}
+
+Json module_json(const PanelView& view, const panels::LiveModule& module) {
+  Json entry{{"name", module.name}};
+  const ModuleSession* session = module.session.get();
+  const GaugeDescription* gauge = session ? &session->description() : nullptr;
+  entry["format"] = session ? Json(session->format()) : Json(nullptr);
+  entry["gauge"] = gauge ? Json(latin1_to_utf8(gauge->gauge_name)) : Json(nullptr);
+  entry["tooltip"] = gauge && gauge->tooltip ? Json(latin1_to_utf8(*gauge->tooltip)) : Json(nullptr);
+  entry["size"] = module.size ? Json{{"width", module.size->width}, {"height", module.size->height}} : Json(nullptr);
+  Json elements = Json::array();
+  if (gauge) {
+    for (size_t index = 0; index < gauge->elements.size(); ++index)
+      elements.push_back(fixed_element_json(module.name, gauge->elements[index], index));
+  }
+  entry["elements"] = std::move(elements);
+  entry["click_areas"] = gauge ? click_areas_report(*gauge) : Json::array();
+  Json tokens = Json::array();
+  if (const auto record = view.records.find(&module); record != view.records.end()) {
+    for (uint32_t token : record->second.tokens) tokens.push_back(token_json(token));
+  }
+  entry["tokens"] = std::move(tokens);
+  entry["state"] = state_word(module);
+  entry["error"] = or_null(module.failure);
+  return entry;
+}
+
+std::optional<std::string> place_problem(const panels::LivePlace& place) {
+  if (place.shown()) return std::nullopt;
+  return place.module ? "module failed" : place.problem;
+}
+
+}  // namespace
+
+std::string bitmap_url(const std::string& module, int32_t resource, std::string_view reading) {
+  return fmt::format("/api/module/{}/bitmap/{}{}{}.png", module, resource, reading.empty() ? "" : ".", reading);
+}
+
+Json panel_json(const PanelView& view, const ReactionTable& reactions) {
+  const panels::LivePanel& panel = view.panel;
+  Json windows = Json::array();
+  for (size_t index = 0; index < panel.windows().size(); ++index) {
+    const panels::LiveWindow& window = panel.windows()[index];
+    const auto& fill = window.window->background_color;
+    windows.push_back(
+        {{"number", window.window->number},
+         {"title", latin1_to_utf8(window.window->title)},
+         {"width", window.design.width},
+         {"height", window.design.height},
+         {"background", window.background ? Json(fmt::format("/api/window/{}/background.png", index)) : Json(nullptr)},
+         {"fill", fill ? Json(fmt::format("#{:02x}{:02x}{:02x}", fill->red, fill->green, fill->blue)) : Json(nullptr)}});
+  }
+  Json places = Json::array();
+  for (size_t id = 0; id < panel.places().size(); ++id) {
+    const panels::LivePlace& place = panel.places()[id];
+    places.push_back({{"id", id},
+                      {"window", place.window},
+                      {"module", latin1_to_utf8(place.place->module)},
+                      {"gauge", place.place->gauge.empty() && place.module && place.module->session
+                                    ? latin1_to_utf8(place.module->session->description().gauge_name)
+                                    : latin1_to_utf8(place.place->gauge)},
+                      {"box", box_json(place.box())},
+                      {"problem", or_null(place_problem(place))}});
+  }
+  Json modules = Json::array();
+  for (const auto& module : panel.modules()) modules.push_back(module_json(view, *module));
+  Json catalogue = Json::array();
+  for (const TokenInfo& info : token_catalogue()) catalogue.push_back(token_json(info.token));
+  Json reaction_list = Json::array();
+  for (const auto& [event, reaction] : reactions) {
+    Json entry{{"event", event}, {"hex", token_key(event)}, {"name", reaction.name},
+               {"description", reaction.description}};
+    if (reaction.kind != Reaction::Kind::none) {
+      entry[reaction.kind == Reaction::Kind::step ? "step" : "set"] = {
+          {"token", token_key(reaction.token)},
+          {reaction.kind == Reaction::Kind::step ? "by" : "value", json_number(reaction.amount)}};
+    }
+    reaction_list.push_back(std::move(entry));
+  }
+  Json presets = Json::array();
+  for (std::string_view name : preset_names()) presets.push_back(name);
+  return {{"panel", std::filesystem::path(panel.file().file_name).filename().string()},
+          {"rate", view.rate},
+          {"windows", std::move(windows)},
+          {"places", std::move(places)},
+          {"modules", std::move(modules)},
+          {"catalogue", std::move(catalogue)},
+          {"reactions", std::move(reaction_list)},
+          {"presets", std::move(presets)}};
+}
+
+Json state_json(const PanelView& view, const FrameView& frame) {
+  const panels::LivePanel& panel = view.panel;
+  Json tokens = Json::object();
+  for (const auto& [token, value] : panel.tokens()) tokens[token_key(token)] = json_number(value);
+  Json modules = Json::array();
+  for (const auto& module : panel.modules()) {
+    const auto record = view.records.find(module.get());
+    const bool known = record != view.records.end();
+    modules.push_back({{"name", module->name},
+                       {"state", state_word(*module)},
+                       {"error", or_null(module->failure)},
+                       {"frame_ms", known && record->second.frame_ms ? json_number(*record->second.frame_ms)
+                                                                      : Json(nullptr)}});
+  }
+  Json places = Json::array();
+  for (size_t id = 0; id < panel.places().size(); ++id) {
+    const panels::LivePlace& place = panel.places()[id];
+    Json elements = Json::array();
+    Json key_events = Json::array();
+    Json faults = Json::array();
+    if (place.shown()) {
+      const panels::LiveModule& module = *place.module;
+      const auto& gauge = module.session->description();
+      const auto& values = module.session->last_frame();
+      for (size_t index = 0; index < gauge.elements.size() && index < module.placements.size(); ++index) {
+        elements.push_back(frame_element_json(gauge.elements[index], index,
+                                              index < values.size() ? &values[index] : nullptr,
+                                              module.placements[index]));
+      }
+      if (const auto record = view.records.find(&module); record != view.records.end()) {
+        for (const KeyEvent& event : record->second.latest_key_events) key_events.push_back({event.event, event.value});
+        for (const std::string& fault : record->second.faults) faults.push_back(fault);
+      }
+      for (const std::string& fault : module.session->services().sound().faults()) faults.push_back(fault);
+    }
+    places.push_back({{"id", id}, {"elements", std::move(elements)}, {"key_events", std::move(key_events)},
+                      {"faults", std::move(faults)}});
+  }
+  Json log = Json::array();
+  for (const LoggedKeyEvent& logged : frame.key_events) {
+    log.push_back({{"frame", logged.frame},
+                   {"time", json_number(logged.time)},
+                   {"module", logged.module},
+                   {"event", logged.event.event},
+                   {"value", logged.event.value},
+                   {"name", logged.name.empty() ? Json(nullptr) : Json(logged.name)},
+                   {"reaction", logged.reaction}});
+  }
+  return {{"frame", frame.frame},
+          {"time", json_number(frame.time)},
+          {"tokens", std::move(tokens)},
+          {"modules", std::move(modules)},
+          {"places", std::move(places)},
+          {"key_events", std::move(log)}};
+}
+
+}  // namespace bench::server

@@ -1,0 +1,58 @@
+// The JSON the HTTP API sends about a live panel: what does not change from
+// frame to frame (GET /api/panel) and the latest frame (GET /api/state, and
+// each `frame` event of the stream). The fields are documented in
+// bench/README.md; the page ignores what it does not know, so they only grow.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "live_panel.h"
+#include "reactions.h"
+
+namespace bench::server {
+
+// One key event in the server's log.
+struct LoggedKeyEvent {
+  uint64_t frame = 0;
+  double time = 0;
+  std::string module;
+  KeyEvent event;
+  std::string name;      // the reaction table's name for it; empty when it has none
+  std::string reaction;  // what the bench did: the reaction's description, or "none"
+};
+
+// What the server keeps of a module beyond the panel's own view of it.
+struct ModuleRecord {
+  std::vector<uint32_t> tokens;             // looked up in its first frame, each once, in order
+  std::vector<KeyEvent> latest_key_events;  // sent since the frame before the latest
+  std::deque<std::string> faults;           // the latest ones
+  std::optional<double> frame_ms;           // processor time per frame, smoothed
+  bool failed = false;                      // as last told to the page
+};
+
+struct PanelView {
+  const panels::LivePanel& panel;
+  const std::map<const panels::LiveModule*, ModuleRecord>& records;
+  double rate = 60;
+};
+
+nlohmann::ordered_json panel_json(const PanelView& view, const ReactionTable& reactions);
+
+struct FrameView {
+  uint64_t frame = 0;
+  double time = 0;
+  const std::deque<LoggedKeyEvent>& key_events;
+};
+
+nlohmann::ordered_json state_json(const PanelView& view, const FrameView& frame);
+
+// "/api/module/Tarvik_Oil/bitmap/4352.png": where the page fetches a module's bitmap.
+std::string bitmap_url(const std::string& module, int32_t resource, std::string_view reading = "");
+
+}  // namespace bench::server
