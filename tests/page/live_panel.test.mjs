@@ -53,7 +53,7 @@ describe('the live panel', () => {
     const pivot = point(needle.position);
 
     const group = page.locator('details.token-group[data-module="Tarvon_Airspeed"]');
-    await group.locator('summary').click();
+    await group.evaluate((details) => (details.open = true));
     const field = group.locator('input.token-value[data-token="0x3D"]');
     const angleAt = async (knots) => {
       await field.fill(String(knots));
@@ -83,6 +83,35 @@ describe('the live panel', () => {
       assert.ok(changed(along(fast.angle, radius)), `nothing moved at ${fast.angle}°, radius ${radius}`);
     }
     assert.ok(!changed(along(slow.angle + 180, 60)), 'pixels changed opposite the needle');
+  });
+
+  test('a token field takes numbers, nan and inf, and refuses anything else without sending it', async () => {
+    const group = page.locator('details.token-group[data-module="Tarvon_Airspeed"]');
+    await group.evaluate((details) => (details.open = true));
+    const field = group.locator('input.token-value[data-token="0x3D"]');
+    const cases = [
+      {typed: '1e2', sent: 100},
+      {typed: 'nan', sent: 'nan'},
+      {typed: ' INF ', sent: 'inf'},
+      {typed: '-inf', sent: '-inf'},
+      {typed: '-12.5', sent: -12.5},
+      {typed: 'fast', sent: null},
+      {typed: '12knots', sent: null},
+      {typed: '', sent: null},
+    ];
+    for (const {typed, sent} of cases) {
+      await server.post('/api/tokens', {'0x3D': 55});
+      await field.fill(typed);
+      await field.press('Enter');
+      if (sent === null) {
+        assert.equal(await field.evaluate((node) => node.classList.contains('invalid')), true, typed);
+        await page.waitForTimeout(300);
+        assert.equal((await server.get('/api/state')).tokens['0x3D'], 55, `"${typed}" was sent`);
+      } else {
+        await until(`"${typed}" sent as ${sent}`, async () => (await server.get('/api/state')).tokens['0x3D'] === sent);
+      }
+    }
+    await field.blur();
   });
 
   test('clicking the fuel selector\'s REAR sector logs 0x101A6 and turns the handle', async () => {
@@ -177,5 +206,35 @@ describe('the live panel', () => {
       assert.ok(Math.abs(box.width - window.width * factor) < 1, `${zoom}: ${box.width}`);
     }
     await page.click('[data-zoom="fit"]');
+  });
+});
+
+describe('the live panel behind an access token', () => {
+  test('the page carries the token of its address on every request, the stream included', async () => {
+    const server = await startServer({panel: shippedPanel, gauges: [shippedModules], requireToken: true});
+    const browser = await openBrowser();
+    try {
+      assert.match(server.url, /[?&]token=[0-9a-f]+/);
+      const refused = [];
+      const page = await browser.newPage();
+      page.on('response', (response) => {
+        if (response.status() === 403) refused.push(response.url());
+      });
+      const panel = await server.get('/api/panel');
+      await page.goto(server.url);
+      await page.waitForFunction((count) => document.querySelectorAll('canvas.gauge').length === count,
+                                 panel.places.length, {timeout: 30_000});
+      await page.waitForFunction(() => document.getElementById('frame').textContent !== '', null, {timeout: 30_000});
+      assert.deepEqual(refused, []);
+      assert.equal(await page.locator('#connection').textContent(), 'live');
+
+      // Without it, the server refuses the page.
+      const bare = new URL(server.url);
+      bare.search = '';
+      assert.equal((await fetch(bare)).status, 403);
+    } finally {
+      await browser.close();
+      await server.stop();
+    }
   });
 });

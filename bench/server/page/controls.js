@@ -50,6 +50,9 @@ class TokenRow {
                element('code', {textContent: token.hex})]),
       this.slider, this.field]);
 
+    this.dragging = false;
+    this.slider.addEventListener('pointerdown', () => (this.dragging = true));
+    for (const end of ['pointerup', 'pointercancel']) this.slider.addEventListener(end, () => (this.dragging = false));
     this.slider.addEventListener('input', () => send(this.hex, Number(this.slider.value)));
     this.field.addEventListener('change', () => {
       const value = parseTokenValue(this.field.value);
@@ -59,15 +62,15 @@ class TokenRow {
     });
   }
 
+  // Shows what the frames say, unless the user is dragging the slider or
+  // typing in the field: then the next frame after that shows it.
   show(value) {
-    if (value === undefined) return;
-    if (document.activeElement !== this.slider) {
-      if (Number.isFinite(value)) this.slider.value = value;
-    }
-    if (document.activeElement !== this.field) {
-      this.field.value = shownValue(value);
-      this.field.classList.remove('invalid');
-    }
+    if (value === undefined || Object.is(value, this.shown)) return;
+    if (this.dragging || document.activeElement === this.field) return;
+    this.shown = value;
+    if (Number.isFinite(value)) this.slider.value = value;
+    this.field.value = shownValue(value);
+    this.field.classList.remove('invalid');
   }
 }
 

@@ -52,10 +52,14 @@ export class Inspector {
   show(state) {
     const view = this.view;
     if (!view) {
+      this.shown = null;
       this.box.replaceChildren(cell('p', 'Point at a gauge to see its elements.', 'quiet'));
       return;
     }
     const placeState = state?.places?.find((candidate) => candidate.id === view.place.id);
+    const shown = JSON.stringify([view.place.id, view.problem(), placeState?.elements, placeState?.faults]);
+    if (shown === this.shown) return;  // nothing new: leave the table be
+    this.shown = shown;
     const heading = cell('h3', `${view.place.gauge ?? view.place.module} — place ${view.place.id}`);
     const problem = view.problem();
     if (problem || !view.module) {

@@ -4,62 +4,50 @@
 import {spawn} from 'node:child_process';
 import {once} from 'node:events';
 import {readFileSync, readdirSync} from 'node:fs';
-import net from 'node:net';
 
 export const benchExecutable = process.env.GAUGE_BENCH;
 
-async function freePort() {
-  const server = net.createServer();
-  server.listen(0, '127.0.0.1');
-  await once(server, 'listening');
-  const {port} = server.address();
-  server.close();
-  await once(server, 'close');
-  return port;
-}
-
 const startupMs = 60_000;
 
-// `panel` a panel file or folder; `gauges` the folders its modules are in.
-export async function startServer({panel, gauges = [], rate = 60}) {
-  const port = await freePort();
+// `panel` a panel file or folder; `gauges` the folders its modules are in;
+// `requireToken` asks for the access token on loopback too. The server picks
+// a free port and says its address, with the token when it wants one.
+export async function startServer({panel, gauges = [], rate = 60, requireToken = false}) {
   const args = ['serve', panel, ...gauges.flatMap((folder) => ['--gauges', folder]), '--host', '127.0.0.1',
-                '--port', String(port), '--rate', String(rate)];
+                '--port', '0', '--rate', String(rate), ...(requireToken ? ['--require-token'] : [])];
   const child = spawn(benchExecutable, args, {stdio: ['ignore', 'pipe', 'pipe']});
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
   const exited = once(child, 'exit');
-  const origin = `http://127.0.0.1:${port}`;
 
   const deadline = Date.now() + startupMs;
-  for (;;) {
+  let address = null;
+  while (!(address = /gauge-bench: serving .* at (http:\/\/\S+)/.exec(output))) {
     if (child.exitCode !== null) throw new Error(`gauge-bench ${args.join(' ')} ended: ${output}`);
-    try {
-      const response = await fetch(`${origin}/api/panel`);
-      if (response.ok) break;
-    } catch {
-      // not listening yet
-    }
     if (Date.now() > deadline) {
       child.kill();
-      throw new Error(`gauge-bench serve did not answer within ${startupMs / 1000} s: ${output}`);
+      throw new Error(`gauge-bench serve said no address within ${startupMs / 1000} s: ${output}`);
     }
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await new Promise((resolve) => setTimeout(resolve, 50));
   }
+  const url = new URL(address[1]);
+  const token = url.searchParams.get('token');
+  const withToken = (path) => (token ? `${path}${path.includes('?') ? '&' : '?'}token=${token}` : path);
 
   return {
-    origin,
+    origin: url.origin,
+    url: url.href,  // the page's address, with the token when one is required
     pid: child.pid,
     output: () => output,
     async get(path) {
-      const response = await fetch(origin + path);
+      const response = await fetch(url.origin + withToken(path));
       if (!response.ok) throw new Error(`GET ${path}: ${response.status} ${await response.text()}`);
       return response.json();
     },
     async post(path, body) {
-      const response = await fetch(origin + path, {method: 'POST', body: JSON.stringify(body),
-                                                   headers: {'Content-Type': 'application/json'}});
+      const response = await fetch(url.origin + withToken(path), {
+        method: 'POST', body: JSON.stringify(body), headers: {'Content-Type': 'application/json'}});
       if (!response.ok) throw new Error(`POST ${path}: ${response.status} ${await response.text()}`);
       return response.json();
     },

@@ -4,7 +4,7 @@
 export async function openLivePanel(browser, server) {
   const page = await browser.newPage();
   const panel = await server.get('/api/panel');
-  await page.goto(`${server.origin}/`);
+  await page.goto(server.url);
   await page.waitForFunction((count) => document.querySelectorAll('canvas.gauge').length === count,
                              panel.places.length, {timeout: 30_000});
   await page.waitForFunction(() => document.getElementById('frame').textContent !== '', null, {timeout: 30_000});
