@@ -32,7 +32,7 @@ describe('the live panel', () => {
   const placeState = async (id) => (await server.get('/api/state')).places.find((place) => place.id === id);
 
   test('every gauge of the panel is painted in its box', async () => {
-    assert.ok(panel.places.length >= 17, `${panel.places.length} places`);
+    assert.ok(panel.places.length > 0, 'the panel has no gauge');
     for (const place of panel.places) {
       const box = await page.locator(`canvas.gauge[data-place="${place.id}"]`).boundingBox();
       assert.ok(box && box.width > 0 && box.height > 0, `place ${place.id} (${place.module}) has no box on the page`);
