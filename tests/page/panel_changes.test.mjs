@@ -11,17 +11,17 @@ import {afterEach, beforeEach, describe, test} from 'node:test';
 
 import {childProcesses, startServer} from './support/bench_server.mjs';
 import {openBrowser} from './support/browser.mjs';
-import {canvasPixels, openLivePanel, until} from './support/live_page.mjs';
+import {canvasPixels, openLivePanel, pixelAt, until} from './support/live_page.mjs';
 import {shippedModules, shippedPanel} from './support/paths.mjs';
 
-// Pixels of a failed gauge's placeholder: its crossed red frame.
-function redShare(pixels) {
-  let red = 0;
-  for (let index = 0; index < pixels.data.length; index += 4) {
-    const [r, g, b, a] = pixels.data.slice(index, index + 4);
-    if (a > 200 && r > 180 && g < 80 && b < 80) red += 1;
-  }
-  return red / (pixels.width * pixels.height);
+// Whether a gauge's canvas shows the placeholder of a gauge that cannot be
+// shown: its red frame reaches the corners, where no round gauge paints.
+function showsPlaceholder(pixels) {
+  const corners = [[1, 1], [pixels.width - 2, 1], [1, pixels.height - 2], [pixels.width - 2, pixels.height - 2]];
+  return corners.every(([x, y]) => {
+    const [r, g, b, a] = pixelAt(pixels, x, y);
+    return a > 200 && r > 180 && g < 80 && b < 80;
+  });
 }
 
 describe('the page follows the panel', () => {
@@ -62,34 +62,47 @@ describe('the page follows the panel', () => {
       const changed = after.data.filter((value, index) => Math.abs(value - before.data[index]) > 40).length;
       return changed > 1000;
     }, 30_000);
-    assert.equal(redShare(await canvasPixels(page, place.id)), 0, 'the reloaded gauge is shown as failed');
+    assert.equal(showsPlaceholder(await canvasPixels(page, place.id)), false, 'the reloaded gauge is shown as failed');
     assert.deepEqual(page.problems, []);
   });
 
   test('a module whose worker dies is shown failed while the others run', async () => {
-    const victim = 'Tarvik_Oil';
-    const workers = childProcesses(server.pid).filter(({commandLine}) => commandLine.includes(victim));
-    assert.equal(workers.length, 1, `the workers: ${JSON.stringify(childProcesses(server.pid))}`);
-    process.kill(workers[0].pid, 'SIGKILL');
+    // The workers do not say which module each holds: one of them is killed,
+    // and the server says which module failed.
+    const [worker] = childProcesses(server.pid).filter(({commandLine}) => commandLine.includes(' worker '));
+    assert.ok(worker, `no worker among ${JSON.stringify(childProcesses(server.pid))}`);
+    process.kill(worker.pid, 'SIGKILL');
+    const failed = await until('the server to see a module fail', async () => {
+      const names = (await server.get('/api/state')).modules.filter(({state}) => state !== 'running');
+      return names.length ? names.map(({name}) => name) : null;
+    });
+    assert.equal(failed.length, 1, `failed: ${failed}`);
+    const victim = failed[0];
 
     const row = page.locator(`.module[data-module="${victim}"]`);
     await until('the module listed as failed', async () => (await row.getAttribute('class')).includes('failed'));
     assert.notEqual(await row.locator('.module-error').textContent(), '');
-    await until('the placeholder', async () => redShare(await canvasPixels(page, placeOf(victim).id)) > 0.005);
+    await until('its placeholder', async () => showsPlaceholder(await canvasPixels(page, placeOf(victim).id)));
 
-    // The others still answer: a token moves the airspeed gauge.
-    const airspeed = placeOf('Tarvon_Airspeed');
-    const before = await canvasPixels(page, airspeed.id);
-    await server.post('/api/tokens', {'0x3D': 160});
-    await until('the airspeed gauge to move', async () => {
-      const after = await canvasPixels(page, airspeed.id);
-      return after.data.filter((value, index) => Math.abs(value - before.data[index]) > 40).length > 200;
+    // The others still run: a token moves another needle.
+    const [module, token, value] = victim === 'Tarvon_Airspeed' ? ['Tarvik_Altimeter', '0x4A', 7200] :
+        ['Tarvon_Airspeed', '0x3D', 160];
+    const other = placeOf(module);
+    const before = await canvasPixels(page, other.id);
+    await server.post('/api/tokens', {[token]: value});
+    await until(`${module} to move`, async () => {
+      const after = await canvasPixels(page, other.id);
+      return after.data.filter((channel, index) => Math.abs(channel - before.data[index]) > 40).length > 200;
     });
+    const others = panel.places.filter((place) => place.module !== victim);
+    for (const place of others) {
+      assert.equal(showsPlaceholder(await canvasPixels(page, place.id)), false, `${place.module} shown failed`);
+    }
 
     // Restart brings it back.
     await row.locator('button', {hasText: 'Restart'}).click();
     await until('the module running again', async () => !(await row.getAttribute('class')).includes('failed'));
     await until('its gauge painted again', async () =>
-      redShare(await canvasPixels(page, placeOf(victim).id)) === 0);
+      !showsPlaceholder(await canvasPixels(page, placeOf(victim).id)));
   });
 });
