@@ -11,27 +11,43 @@ export async function openLivePanel(browser, server) {
   return {page, panel};
 }
 
+// Raw RGBA bytes cross from the page as base64: far quicker than as a list of numbers.
+async function pixelsFromPage(page, read, argument) {
+  const {width, height, base64} = await page.evaluate(read, argument);
+  return {width, height, data: new Uint8Array(Buffer.from(base64, 'base64'))};
+}
+
+// In the page: `data` (a Uint8ClampedArray) as base64.
+function base64Of(data) {
+  let text = '';
+  const chunk = 0x8000;
+  for (let start = 0; start < data.length; start += chunk) {
+    text += String.fromCharCode.apply(null, data.subarray(start, start + chunk));
+  }
+  return btoa(text);
+}
+
 // The pixels of place `id`'s canvas, at the gauge's own size: {width, height, data}.
 export function canvasPixels(page, id) {
-  return page.evaluate((placeId) => {
+  return pixelsFromPage(page, ([placeId, encode]) => {
     const canvas = document.querySelector(`canvas.gauge[data-place="${placeId}"]`);
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    return {width: canvas.width, height: canvas.height, data: Array.from(data)};
-  }, id);
+    const {data} = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    return {width: canvas.width, height: canvas.height, base64: new Function(`return ${encode}`)()(data)};
+  }, [id, base64Of.toString()]);
 }
 
 // A PNG file's pixels, decoded by the browser as it decodes the page's own.
 export function pngPixels(page, png) {
-  return page.evaluate(async (base64) => {
-    const bytes = Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
+  return pixelsFromPage(page, async ([source, encode]) => {
+    const bytes = Uint8Array.from(atob(source), (character) => character.charCodeAt(0));
     const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
                                           {premultiplyAlpha: 'none', colorSpaceConversion: 'none'});
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
-    return {width: image.width, height: image.height, data: Array.from(data)};
-  }, png.toString('base64'));
+    const {data} = context.getImageData(0, 0, image.width, image.height);
+    return {width: image.width, height: image.height, base64: new Function(`return ${encode}`)()(data)};
+  }, [png.toString('base64'), base64Of.toString()]);
 }
 
 // The share of pixels whose colour (on black: a transparent pixel is black)
