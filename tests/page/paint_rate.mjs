@@ -23,6 +23,8 @@ try {
     let refreshes = 0;
     let painted = 0;
     let last = frameText.textContent;
+    const frameNumber = () => Number(/frame (\d+)/.exec(frameText.textContent)?.[1] ?? 0);
+    const firstFrame = frameNumber();
     const start = performance.now();
     function count(now) {
       refreshes += 1;
@@ -31,14 +33,15 @@ try {
         last = frameText.textContent;
       }
       if (now - start < duration * 1000) requestAnimationFrame(count);
-      else resolve({refreshes, painted, elapsed: (now - start) / 1000});
+      else resolve({refreshes, painted, ran: frameNumber() - firstFrame, elapsed: (now - start) / 1000});
     }
     requestAnimationFrame(count);
   }), seconds);
   clearInterval(sweep);
   console.log(`${panel.places.length} gauges, ${result.elapsed.toFixed(1)} s: ` +
               `${(result.refreshes / result.elapsed).toFixed(1)} display refreshes/s, ` +
-              `${(result.painted / result.elapsed).toFixed(1)} new frames painted/s`);
+              `${(result.painted / result.elapsed).toFixed(1)} new frames painted/s, ` +
+              `the server ran ${(result.ran / result.elapsed).toFixed(1)} frames/s`);
 } finally {
   await browser.close();
   await server.stop();

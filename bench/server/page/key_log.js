@@ -20,9 +20,10 @@ export class KeyLog {
     this.body.replaceChildren(...list.slice().reverse().map((event) => {
       const row = document.createElement('tr');
       row.dataset.event = hex(event.event);
-      const cells = [event.time?.toFixed?.(2) ?? '', event.module, `${hex(event.event)} ${event.name ?? ''}`,
-                     String(event.value), event.reaction ?? ''];
-      for (const text of cells) row.append(Object.assign(document.createElement('td'), {textContent: text}));
+      const cell = (text, className = '') => Object.assign(document.createElement('td'), {textContent: text, className});
+      const what = cell(`${hex(event.event)} ${event.name ?? ''} = ${event.value}`);
+      what.append(Object.assign(document.createElement('div'), {className: 'quiet', textContent: event.module}));
+      row.append(cell(Number(event.time).toFixed(2)), what, cell(event.reaction ?? '', 'reaction'));
       return row;
     }));
   }
