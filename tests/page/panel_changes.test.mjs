@@ -4,7 +4,7 @@
 // of its own.
 
 import assert from 'node:assert/strict';
-import {copyFileSync, cpSync, mkdtempSync, readdirSync, renameSync, rmSync} from 'node:fs';
+import {copyFileSync, cpSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {afterEach, beforeEach, describe, test} from 'node:test';
@@ -32,10 +32,13 @@ describe('the page follows the panel', () => {
   let panel;
 
   beforeEach(async () => {
+    // Real copies, never links: the test replaces files here.
     folder = mkdtempSync(path.join(tmpdir(), 'gauge-page-panel-'));
-    cpSync(path.dirname(shippedPanel), path.join(folder, 'panel'), {recursive: true});
-    cpSync(shippedModules, path.join(folder, 'gauges'), {recursive: true, filter: (source) =>
-      source === shippedModules || source.endsWith('.gau')});
+    cpSync(path.dirname(shippedPanel), path.join(folder, 'panel'), {recursive: true, dereference: true});
+    mkdirSync(path.join(folder, 'gauges'));
+    for (const name of readdirSync(shippedModules).filter((file) => file.endsWith('.gau'))) {
+      copyFileSync(path.join(shippedModules, name), path.join(folder, 'gauges', name));
+    }
     server = await startServer({panel: path.join(folder, 'panel', 'panel.cfg'), gauges: [path.join(folder, 'gauges')]});
     browser = await openBrowser();
     ({page, panel} = await openLivePanel(browser, server));
@@ -53,6 +56,7 @@ describe('the page follows the panel', () => {
     const before = await canvasPixels(page, place.id);
     // The wheeled variant's airspeed gauge, under the name of the one the panel shows.
     const gauges = path.join(folder, 'gauges');
+    assert.ok(lstatSync(path.join(gauges, 'Tarvon_Airspeed.gau')).isFile(), 'the module to replace is no copy');
     copyFileSync(path.join(gauges, 'Tarvon_AirspeedWheeled.gau'), path.join(gauges, 'replacement.tmp'));
     renameSync(path.join(gauges, 'replacement.tmp'), path.join(gauges, 'Tarvon_Airspeed.gau'));
 
