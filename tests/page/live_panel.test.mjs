@@ -44,7 +44,7 @@ describe('the live panel', () => {
     assert.deepEqual(page.problems, []);
   });
 
-  test('a token typed into its field turns the needle to the angle the bench reports, on the canvas too',
+  test('a token\'s field and slider turn the needle to the angle the bench reports, on the canvas too',
        async () => {
     const place = placeOf('Tarvon_Airspeed');
     const module = moduleNamed('Tarvon_Airspeed');
@@ -55,9 +55,9 @@ describe('the live panel', () => {
     const group = page.locator('details.token-group[data-module="Tarvon_Airspeed"]');
     await group.evaluate((details) => (details.open = true));
     const field = group.locator('input.token-value[data-token="0x3D"]');
-    const angleAt = async (knots) => {
-      await field.fill(String(knots));
-      await field.press('Enter');
+    const slider = group.locator('input[type=range][data-token="0x3D"]');
+    const angleAt = async (knots, set) => {
+      await set();
       const state = await until(`the needle at ${knots} knots`, async () => {
         const current = await placeState(place.id);
         return current.elements[needleIndex].value === knots ? current : null;
@@ -65,12 +65,16 @@ describe('the live panel', () => {
       await page.waitForTimeout(200);  // a few display frames for the page to paint it
       return {angle: state.elements[needleIndex].angle, pixels: await canvasPixels(page, place.id)};
     };
-    const slow = await angleAt(40);
-    const fast = await angleAt(150);
+    // The field takes a reading; the slider's End key its catalogue maximum, 200 knots.
+    const slow = await angleAt(40, async () => {
+      await field.fill('40');
+      await field.press('Enter');
+    });
+    const fast = await angleAt(200, () => slider.press('End'));
     assert.ok(Math.abs(fast.angle - slow.angle) > 30, `angles ${slow.angle} and ${fast.angle}`);
 
     // Along each reported angle, a pixel well out on the needle changed
-    // between the two readings; half-way between them nothing did.
+    // between the two readings; opposite the first nothing did.
     const along = (angle, radius) => ({x: pivot.x + radius * Math.sin((angle * Math.PI) / 180),
                                        y: pivot.y - radius * Math.cos((angle * Math.PI) / 180)});
     const changed = ({x, y}) => {

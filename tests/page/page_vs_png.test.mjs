@@ -25,7 +25,7 @@ const run = promisify(execFile);
 const channelThreshold = 48;
 // ...and at most this share of a gauge's pixels may differ: a gauge with
 // text, whose letters' edges differ, or one without.
-const tolerance = {text: 0.05, pictures: 0.002};
+const tolerance = {text: 0.05, pictures: 0.0005};
 // Frames both sides run in the state before they are compared: enough for the
 // annunciator's debounced lights.
 const settleFrames = 60;
