@@ -2,7 +2,14 @@
 // column is `time` in seconds, rising; every other column is a token, named
 // by number (0x3D, 61) or by its catalogue name (airspeed), optionally with
 // `:linear` or `:step` after it. Cells are numbers, nan, inf, -inf, or empty
-// (the column keeps its value).
+// (the column keeps its value: the row gives it none, and it goes on from the
+// rows around it as below).
+//
+// Spaces and tabs around a cell do not count; lines may end in CRLF. A UTF-8
+// byte order mark before the header, blank lines and lines whose first
+// non-blank character is `#` (comments, so that a flight can say what happens
+// when) are passed over. Every row has as many
+// cells as the header, and its time is a finite number above the row before.
 //
 // Between two rows that give a column values, a continuous token moves
 // linearly and a switch-like one holds the earlier value until the later
@@ -52,7 +59,8 @@ struct Timeline {
 
   double start() const { return rows.front().time; }
   double end() const { return rows.back().time; }
-  // Every column that has a value at `time`, in column order.
+  // Every column that has a value at `time`, in column order. Before the
+  // first row nothing has (nor for a time that is not a number).
   std::vector<TokenValue> values_at(double time) const;
 };
 

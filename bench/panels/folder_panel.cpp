@@ -60,6 +60,7 @@ std::unique_ptr<LivePanel> open_folder_panel(const std::filesystem::path& folder
   options.panel_folder = folder;
   options.windows = MainWindow{};
   auto panel = std::make_unique<LivePanel>(folder_panel_file(folder, modules), std::move(options));
+  panel->run_frames(1);  // a gauge's size is known once a frame has been placed
   lay_out_grid(*panel);
   return panel;
 }

@@ -1,6 +1,7 @@
 // A folder of modules held as a panel of one window: every module in the
 // folder, sorted by file name, in a grid, each at its own size. The grid is
-// laid out once the modules are loaded, when their sizes are known.
+// laid out once the modules are loaded and have run one frame, when their
+// sizes are known.
 #pragma once
 
 #include <filesystem>

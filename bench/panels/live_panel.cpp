@@ -171,8 +171,9 @@ LiveModule& LivePanel::load_module(const std::filesystem::path& file) {
   return module;
 }
 
-// A new session for the module, with the panel's tokens; its renderer, size
-// and the placements of no values yet.
+// A new session for the module, with the panel's tokens, and its renderer.
+// Nothing is drawn yet: a module that no place can show (it holds another
+// gauge) is never asked for its bitmaps.
 void LivePanel::open(LiveModule& module) {
   module.renderer.reset();
   module.session.reset();
@@ -183,9 +184,6 @@ void LivePanel::open(LiveModule& module) {
     module.session = options_.open(module.file);
     for (const auto& [token, value] : tokens_) module.session->set_token(token, value);
     module.renderer.emplace(*module.session);
-    const Box own = module.renderer->background_box();
-    module.size = PixelSize{own.width, own.height};
-    module.placements = module.renderer->place({});
   } catch (const std::exception& error) {
     fail(module, error.what());
   }
@@ -231,6 +229,8 @@ void LivePanel::run_frames(int count) {
     }
     try {
       module.placements = module.renderer->place(module.session->last_frame());
+      const Box own = module.renderer->background_box();
+      module.size = PixelSize{own.width, own.height};
     } catch (const std::exception& error) {
       fail(module, error.what());
     }
@@ -275,7 +275,7 @@ void LivePanel::restart(LiveModule& module) {
 }
 
 std::optional<GaugeImage> LivePanel::gauge_picture(LiveModule& module) {
-  if (!module.running() || !module.renderer) return std::nullopt;
+  if (!module.running() || !module.size) return std::nullopt;
   try {
     return module.renderer->draw(module.placements);
   } catch (const std::exception& error) {

@@ -69,8 +69,8 @@ struct LiveModule {
   std::unique_ptr<ModuleSession> session;
   std::optional<GaugeRenderer> renderer;
   std::optional<std::string> failure;  // set once the module can no longer be shown
-  std::optional<PixelSize> size;       // its background's, once it can be drawn
-  std::vector<Placement> placements;   // of the last frame (before the first: of no values)
+  std::optional<PixelSize> size;       // its background's, once a frame has been placed
+  std::vector<Placement> placements;   // of the last frame; empty before the first
   int places = 0;                      // the places that show it: one instance each
   // The processor time its process used per frame in the last run_frames;
   // nothing when that cannot be told apart (a module in the bench's process).
@@ -90,7 +90,7 @@ struct LivePlace {
   const GaugePlace* place = nullptr;
   LiveModule* module = nullptr;  // null: a placeholder, for `problem`
   std::string problem;
-  bool shown() const { return module && module->running() && module->renderer; }
+  bool shown() const { return module && module->running() && module->size; }
   // In the window's design space: the gauge stretched as its line says, or,
   // for a placeholder, a box of 100 x 100 stretched likewise.
   Box box() const;

@@ -80,7 +80,7 @@ httplib::Server::Handler answering(Handler handler) {
 
 std::unique_ptr<panels::LivePanel> open_panel(const ServeOptions& options) {
   panels::LivePanelOptions panel_options{
-      .gauge_folders = options.gauge_folders, .note = options.note};
+      .gauge_folders = options.gauge_folders, .windows = panels::AllWindows{}, .note = options.note};
   if (std::filesystem::is_directory(options.panel)) {
     if (!options.gauge_folders.empty())
       throw std::runtime_error(
@@ -164,7 +164,7 @@ void LiveServer::run() {
   });
   watch_thread_ = std::thread([this] {
     std::unique_lock lock(mutex_);
-    while (!frame_done_.wait_for(lock, watch_interval, [this] { return stopping_; })) watch_files();
+    while (!stop_asked_.wait_for(lock, watch_interval, [this] { return stopping_; })) watch_files();
   });
   http_->listen_after_bind();
 }
@@ -175,6 +175,7 @@ void LiveServer::stop() {
     stopping_ = true;
   }
   frame_done_.notify_all();
+  stop_asked_.notify_all();
   http_->stop();
 }
 
@@ -252,7 +253,8 @@ void LiveServer::watch_files() {
 
 void LiveServer::restart(panels::LiveModule& module) {
   panel_->restart(module);
-  records_[&module] = ModuleRecord{.failed = module.failure.has_value()};
+  ModuleRecord& record = records_[&module];
+  record = ModuleRecord{.failed = module.failure.has_value(), .loads = record.loads + 1};
   bitmap_caches_.erase(module.name);
   const std::string urls = fmt::format("/api/module/{}/", module.name);
   std::erase_if(bitmaps_, [&](const auto& entry) { return entry.first.starts_with(urls); });

@@ -86,7 +86,8 @@ class LiveServer {
   std::unique_ptr<httplib::Server> http_;
 
   std::mutex mutex_;  // guards everything below
-  std::condition_variable frame_done_;
+  std::condition_variable frame_done_;  // also told when stopping
+  std::condition_variable stop_asked_;
   std::unique_ptr<panels::LivePanel> panel_;
   std::map<const panels::LiveModule*, ModuleRecord> records_;
   std::deque<LoggedKeyEvent> key_events_;

@@ -123,13 +123,15 @@ Json module_json(const PanelView& view, const panels::LiveModule& module) {
   }
   entry["elements"] = std::move(elements);
   entry["click_areas"] = gauge ? click_areas_report(*gauge) : Json::array();
+  const auto record = view.records.find(&module);
   Json tokens = Json::array();
-  if (const auto record = view.records.find(&module); record != view.records.end()) {
+  if (record != view.records.end()) {
     for (uint32_t token : record->second.tokens) tokens.push_back(token_json(token));
   }
   entry["tokens"] = std::move(tokens);
   entry["state"] = state_word(module);
   entry["error"] = or_null(module.failure);
+  entry["loads"] = record != view.records.end() ? record->second.loads : 1;
   return entry;
 }
 

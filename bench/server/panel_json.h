@@ -34,6 +34,7 @@ struct ModuleRecord {
   std::deque<std::string> faults;           // the latest ones
   std::optional<double> frame_ms;           // processor time per frame, smoothed
   bool failed = false;                      // as last told to the page
+  int loads = 1;                            // times opened: 1, and one more for each restart
 };
 
 struct PanelView {

@@ -77,8 +77,10 @@ Reaction read_reaction(const nlohmann::json& entry, const std::string& where) {
 std::optional<SetToken> Reaction::apply(double current) const {
   if (kind == Kind::none) return std::nullopt;
   if (kind == Kind::set) return SetToken{token, amount};
+  // From outside the range (or no number), the step starts at its near end.
+  if (!(current >= low && current <= high)) return SetToken{token, amount > 0 ? low : high};
   // Rounded to a millionth, so that steps of 0.01 stay on their marks.
-  double next = std::round((std::isfinite(current) ? current + amount : low) * 1e6) / 1e6;
+  double next = std::round((current + amount) * 1e6) / 1e6;
   if (next > high) next = low;
   if (next < low) next = high;
   return SetToken{token, next};

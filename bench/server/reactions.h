@@ -9,7 +9,8 @@
 //     {"event": "0x101A6", "name": "fuel_selector_rear", "description": "..."}]}
 //
 // "step" adds `by` to the token, wrapping within its catalogue range (past
-// the top it starts again at the bottom, and the other way); "set" gives it
+// the top it starts again at the bottom, and the other way; from outside the
+// range it starts at the end it steps from); "set" gives it
 // {"token": ..., "value": ...}; neither: the event is logged by its name and
 // sets nothing. Tokens are written as the HTTP API takes them.
 #pragma once

@@ -1,0 +1,42 @@
+// Flying a panel through a timeline: frame by frame, each frame's token
+// values set panel-wide, one frame of every module run, and the picture taken.
+// The timeline is the whole state: no cruise state is applied, and a token is
+// left unset until its column's first value.
+//
+// A module's first draw after loading does some things once: it ends the
+// power-on state its update set (until the next update sets it again), and
+// some gauges announce a setting with a key event. Before the first picture
+// the panel runs one settling frame at the start time, unpictured, so that
+// these are behind it and frame 0 is a frame like any other.
+#pragma once
+
+#include <cmath>
+#include <functional>
+
+#include "gauge_image.h"
+#include "live_panel.h"
+#include "timeline.h"
+
+namespace bench::flights {
+
+// The moments a replay pictures: round((to - from) x rate) frames, frame i at from + i / rate.
+struct ReplayRange {
+  static constexpr double largest_count = 1e15;  // far beyond any replay, well inside long long
+
+  double from = 0;
+  double to = 0;
+  double rate = 30;  // frames per second of flight
+
+  // None for a range that is empty, backwards or not finite.
+  long long frames() const {
+    const double count = (to - from) * rate;
+    return count >= 0.5 && count <= largest_count ? std::llround(count) : 0;
+  }
+  double time_of(long long frame) const { return from + static_cast<double>(frame) / rate; }
+};
+
+// Calls `picture` with each frame's picture and number, in order.
+void replay(panels::LivePanel& panel, const Timeline& timeline, const ReplayRange& range,
+            const std::function<void(const GaugeImage& picture, long long frame)>& picture);
+
+}  // namespace bench::flights

@@ -1,0 +1,367 @@
+// gauge-bench serve as the page uses it: the real command on the aircraft's
+// panel, with each build of the modules, and on folders of modules made for
+// the case (a module replaced while it runs, a module that crashes).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "module_builds.h"
+#include "served_panel.h"
+
+namespace bench::testing {
+namespace {
+
+const std::filesystem::path aircraft_panel = std::filesystem::path(GAUGE_AIRCRAFT_FOLDER) / "panel" / "panel.cfg";
+
+constexpr uint32_t fuel_selector_rear_event = 0x101A6;
+constexpr uint32_t baro_knob_event = 0x10030;
+const Json rear_sector = {{"x", 300}, {"y", 170}};
+const Json baro_knob = {{"x", 50}, {"y", 290}};
+
+size_t place_of(const Json& panel, const std::string& module) {
+  for (const Json& place : panel["places"]) {
+    if (place["module"] == module) return place["id"].get<size_t>();
+  }
+  throw std::runtime_error("no place shows " + module);
+}
+
+// Element `index` (from 0) of the place, as the frame left it.
+Json element_of(const Json& state, size_t place, size_t index) {
+  return state["places"][place]["elements"][index];
+}
+
+Json module_state(const Json& state, const std::string& name) {
+  for (const Json& module : state["modules"]) {
+    if (module["name"] == name) return module;
+  }
+  return nullptr;
+}
+
+Json click(const ServedPanel& served, size_t place, const Json& point) {
+  Json body = point;
+  body["gauge"] = place;
+  return served.post("/api/click", body.dump()).body;
+}
+
+bool logged(const Json& state, uint32_t event) {
+  return std::any_of(state["key_events"].begin(), state["key_events"].end(),
+                     [&](const Json& entry) { return entry["event"] == event; });
+}
+
+// The aircraft's panel served once per build, for the tests that only look or set tokens of their own.
+class ServeAircraftPanel : public ::testing::TestWithParam<ModuleBuild> {
+ protected:
+  static void TearDownTestSuite() { servers().clear(); }
+  static std::map<std::string, std::unique_ptr<ServedPanel>>& servers() {
+    static std::map<std::string, std::unique_ptr<ServedPanel>> served;
+    return served;
+  }
+  ServedPanel& served() {
+    auto& server = servers()[GetParam().backend];
+    if (!server) {
+      server = std::make_unique<ServedPanel>(
+          std::vector<std::string>{aircraft_panel.string(), "--gauges", GetParam().path.parent_path().string()});
+    }
+    return *server;
+  }
+};
+
+TEST_P(ServeAircraftPanel, DescribesItsWindowsPlacesAndModulesWithEveryBitmapThePageNeeds) {
+  const Json panel = served().panel();
+  EXPECT_EQ(panel["panel"], "panel.cfg");
+  EXPECT_EQ(panel["rate"], 60);
+  ASSERT_EQ(panel["windows"].size(), 2u);
+  EXPECT_EQ(panel["windows"][0]["title"], "Main Panel");
+  EXPECT_EQ(panel["windows"][0]["width"], 1660);
+  EXPECT_EQ(panel["windows"][0]["height"], 700);
+  EXPECT_EQ(panel["places"].size(), 16u);
+  for (const Json& place : panel["places"]) EXPECT_TRUE(place["problem"].is_null()) << place.dump();
+  EXPECT_EQ(panel["modules"].size(), 16u);
+  EXPECT_EQ(panel["presets"], Json::array({"cold_and_dark", "cruise", "every_warning"}));
+  EXPECT_TRUE(std::any_of(panel["reactions"].begin(), panel["reactions"].end(),
+                          [](const Json& reaction) { return reaction["name"] == "baro_knob"; }));
+
+  std::vector<std::string> pictures = {panel["windows"][0]["background"].get<std::string>()};
+  for (const Json& module : panel["modules"]) {
+    EXPECT_EQ(module["state"], "running") << module["name"];
+    EXPECT_EQ(module["format"], GetParam().backend);
+    for (const Json& element : module["elements"]) {
+      for (const char* field : {"bitmap", "mask_window", "mask_overlay"}) {
+        if (element.contains(field)) pictures.push_back(element[field]);
+      }
+      for (const Json& url : element.value("pictures", Json::array())) pictures.push_back(url);
+    }
+  }
+  const Json airspeed = panel["modules"][0];
+  EXPECT_EQ(airspeed["size"], (Json{{"width", 342}, {"height", 338}})) << airspeed["size"];
+  EXPECT_EQ(airspeed["elements"][1]["kind"], "needle");
+  EXPECT_EQ(airspeed["tokens"][0]["hex"], "0x3D");
+  EXPECT_EQ(airspeed["tokens"][0]["name"], "airspeed");
+  for (const std::string& url : pictures) {
+    const Reply picture = served().get(url);
+    EXPECT_EQ(picture.status, 200) << url;
+    EXPECT_EQ(picture.content_type, "image/png") << url;
+    EXPECT_TRUE(picture.bytes.starts_with("\x89PNG")) << url;
+  }
+}
+
+TEST_P(ServeAircraftPanel, RunsFramesOnItsOwnClockAndSaysWhatEachCosts) {
+  const Json before = served().state();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const Json after = served().state();
+  const auto frames = after["frame"].get<int64_t>() - before["frame"].get<int64_t>();
+  EXPECT_GT(frames, 5);
+  EXPECT_LT(frames, 45);
+  EXPECT_NEAR(after["time"].get<double>(), after["frame"].get<double>() / 60, 1e-9);
+  for (const Json& module : after["modules"]) {
+    EXPECT_EQ(module["state"], "running");
+    EXPECT_GT(module["frame_ms"].get<double>(), 0.0) << module["name"];
+  }
+}
+
+TEST_P(ServeAircraftPanel, TokensGivenByHexNumberOrNameTurnTheAirspeedNeedle) {
+  const size_t airspeed = place_of(served().panel(), "Tarvon_Airspeed");
+  const std::pair<const char*, double> settings[] = {{"0x3D", 40}, {"61", 100}, {"airspeed", 160}};
+  double last_angle = -1;
+  for (const auto& [key, knots] : settings) {
+    const Reply reply = served().post("/api/tokens", Json{{key, knots}}.dump());
+    ASSERT_EQ(reply.status, 200) << reply.body.dump();
+    EXPECT_EQ(reply.body["tokens"]["0x3D"], knots) << key;
+    const double angle = element_of(served().next_state(), airspeed, 1)["angle"].get<double>();
+    EXPECT_GT(angle, last_angle) << key << " " << knots;
+    last_angle = angle;
+  }
+  const Reply not_a_number = served().post("/api/tokens", R"({"airspeed": "nan"})");
+  EXPECT_EQ(not_a_number.body["tokens"]["0x3D"], "nan");
+  EXPECT_EQ(served().next_state()["tokens"]["0x3D"], "nan");
+  served().post("/api/tokens", R"({"airspeed": 120})");
+}
+
+TEST_P(ServeAircraftPanel, AClickOnTheFuelSelectorsRearSectorLogsItsEventAndTurnsTheHandle) {
+  const size_t selector = place_of(served().panel(), "Tarvik_FuelSelector");
+  EXPECT_EQ(click(served(), selector, {{"x", 5}, {"y", 5}})["taken"], false);
+  EXPECT_EQ(click(served(), selector, rear_sector)["taken"], true);
+  Json state;
+  ASSERT_TRUE(eventually([&] {
+    state = served().state();
+    return logged(state, fuel_selector_rear_event);
+  }));
+  const Json entry = *std::find_if(state["key_events"].begin(), state["key_events"].end(),
+                                   [](const Json& logged) { return logged["event"] == fuel_selector_rear_event; });
+  EXPECT_EQ(entry["module"], "Tarvik_FuelSelector");
+  EXPECT_EQ(entry["name"], "fuel_selector_rear");
+  EXPECT_EQ(entry["value"], 0);
+  EXPECT_EQ(element_of(served().next_state(), selector, 1)["picture"], 0x1103);
+}
+
+TEST_P(ServeAircraftPanel, TheBaroKnobStepsThePressureSettingAndTheDrumMoves) {
+  const size_t altimeter = place_of(served().panel(), "Tarvik_Altimeter");
+  served().post("/api/tokens", R"({"pressure_setting": 29.92})");
+  const Json before = served().next_state();
+  EXPECT_EQ(click(served(), altimeter, baro_knob)["taken"], true);
+  Json after;
+  ASSERT_TRUE(eventually([&] {
+    after = served().state();
+    return after["tokens"]["0x4C"] != 29.92;
+  }));
+  EXPECT_NEAR(after["tokens"]["0x4C"].get<double>(), 29.93, 1e-9);
+  EXPECT_TRUE(logged(after, baro_knob_event));
+  after = served().next_state();
+  EXPECT_NE(element_of(after, altimeter, 1)["shift"], element_of(before, altimeter, 1)["shift"]);
+}
+
+TEST_P(ServeAircraftPanel, PresetsSetTheWholePanel) {
+  const size_t annunciator = place_of(served().panel(), "Tarvik_Annunciator");
+  ASSERT_EQ(served().post("/api/preset", R"({"preset": "every_warning"})").status, 200);
+  EXPECT_TRUE(eventually([&] {
+    const Json state = served().state();
+    return std::all_of(state["places"][annunciator]["elements"].begin() + 1,
+                       state["places"][annunciator]["elements"].begin() + 10,
+                       [](const Json& light) { return light["hidden"] == false; });
+  }));
+  ASSERT_EQ(served().post("/api/preset", R"({"preset": "cruise"})").status, 200);
+  EXPECT_EQ(served().next_state()["tokens"]["0x43"], 0.0);
+}
+
+TEST_P(ServeAircraftPanel, StreamsEachFrameAsAnEvent) {
+  std::string received;
+  auto client = served().client();
+  client.Get(served().with_token("/api/events"), [&](const char* data, size_t length) {
+    received.append(data, length);
+    return std::count(received.begin(), received.end(), '\n') < 6;  // two whole events
+  });
+  ASSERT_TRUE(received.starts_with("event: frame\ndata: ")) << received.substr(0, 200);
+  const size_t data = received.find("data: ") + 6;
+  const Json frame = Json::parse(received.substr(data, received.find('\n', data) - data));
+  EXPECT_GT(frame["frame"].get<int>(), 0);
+  EXPECT_EQ(frame["places"].size(), 16u);
+}
+
+struct BadRequestCase {
+  const char* name;
+  const char* method;
+  const char* path;
+  std::string body;
+  int status;
+  const char* error;  // part of the message
+};
+
+TEST_P(ServeAircraftPanel, RefusesWhatItCannotUseSayingWhy) {
+  const BadRequestCase cases[] = {
+      {"NotJson", "POST", "/api/tokens", "{airspeed: 1}", 400, "the body is not JSON"},
+      {"NotAnObject", "POST", "/api/tokens", "[1]", 400, "must be a JSON object"},
+      {"DeeplyNested", "POST", "/api/tokens", std::string(60000, '['), 400, "the body is not JSON"},
+      {"UnknownToken", "POST", "/api/tokens", R"({"speed": 1})", 400, "no token 'speed'"},
+      {"ValueNotANumber", "POST", "/api/tokens", R"({"airspeed": "fast"})", 400, "token 'airspeed'"},
+      {"UnknownPlace", "POST", "/api/click", R"({"gauge": 99, "x": 1, "y": 1})", 400, "no gauge 99"},
+      {"ClickWithoutPoint", "POST", "/api/click", R"({"gauge": 0})", 400, "no \"x\""},
+      {"UnknownModule", "POST", "/api/restart", R"({"module": "Tarvik_Nothing"})", 400, "no module \"Tarvik_Nothing\""},
+      {"UnknownPreset", "POST", "/api/preset", R"({"preset": "warm"})", 400, "no preset \"warm\""},
+      {"UnknownPath", "GET", "/api/nothing", "", 404, "no such path"},
+      {"UnknownBitmap", "GET", "/api/module/Tarvon_Airspeed/bitmap/12345.png", "", 404, "has no bitmap 12345"},
+      {"UnknownModulesBitmap", "GET", "/api/module/Nothing/bitmap/256.png", "", 404, "has no bitmap"},
+      {"PageFileOutsideThePage", "GET", "/page/..%2F..%2FCMakeLists.txt", "", 404, ""},
+      {"UnknownWindow", "GET", "/api/window/7/background.png", "", 404, "window 7"},
+      {"BodyTooLarge", "POST", "/api/tokens", std::string(65 * 1024, ' '), 413, "larger than 65536 bytes"},
+  };
+  for (const BadRequestCase& test : cases) {
+    const Reply reply = std::string(test.method) == "GET" ? served().get(test.path) : served().post(test.path, test.body);
+    EXPECT_EQ(reply.status, test.status) << test.name;
+    EXPECT_NE(reply.body.value("error", std::string()).find(test.error), std::string::npos)
+        << test.name << ": " << reply.body.dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ServeAircraftPanel, ::testing::ValuesIn(builds_of("Tarvik_Altimeter")), build_name);
+
+// Who may ask: the token when required, and the Host and Origin of the server itself.
+TEST(ServeAccess, RefusesRequestsWithoutTheTokenOrFromElsewhere) {
+  ServedPanel served({aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string(),
+                      "--require-token"});
+  ASSERT_FALSE(served.token().empty());
+  const std::string port = std::to_string(served.port());
+  auto bare = served.client();
+  EXPECT_EQ(bare.Get("/api/state")->status, 403);
+  EXPECT_EQ(bare.Get("/api/events")->status, 403);
+  EXPECT_EQ(bare.Get("/api/state?token=" + served.token().substr(1))->status, 403);
+  EXPECT_EQ(bare.Get("/api/state", {{"Authorization", "Bearer " + served.token()}})->status, 200);
+  EXPECT_EQ(served.get("/api/state").status, 200);
+  EXPECT_EQ(served.get("/api/state", {{"Host", "attacker.example:" + port}}).status, 403);
+  EXPECT_EQ(served.get("/api/state", {{"Origin", "http://attacker.example"}}).status, 403);
+  EXPECT_EQ(served.post("/api/tokens", R"({"airspeed": 1})", {{"Origin", "http://attacker.example"}}).status, 403);
+  EXPECT_EQ(served.get("/api/state", {{"Origin", "http://127.0.0.1:" + port}}).status, 200);
+}
+
+// A folder of its own holding copies of modules, for tests that change them.
+class ModuleFolder {
+ public:
+  ModuleFolder() : path_(std::filesystem::temp_directory_path() / ("serve-test-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ModuleFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+  // The native module and its resources folder.
+  void add(const std::filesystem::path& module) {
+    std::filesystem::copy_file(module, path_ / module.filename());
+    auto resources = module;
+    resources.replace_extension(".resources");
+    if (std::filesystem::exists(resources))
+      std::filesystem::copy(resources, path_ / resources.filename(), std::filesystem::copy_options::recursive);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(ServeHotReload, RestartsAModuleWhoseFileIsReplacedAndTellsThePage) {
+  ModuleFolder folder;
+  folder.add(native_module("Tarvon_Airspeed"));
+  ServedPanel served({folder.path().string()});
+  ASSERT_EQ(served.panel()["modules"][0]["loads"], 1);
+  std::atomic<bool> told = false;
+  std::thread stream([&] {
+    std::string received;
+    served.client().Get("/api/events", [&](const char* data, size_t length) {
+      received.append(data, length);
+      told = received.find("event: panel") != std::string::npos;
+      return !told;
+    });
+  });
+  // A new build lands beside the old file and replaces it whole, as a linker's output does.
+  const auto module = folder.path() / "Tarvon_Airspeed.gau";
+  std::filesystem::copy_file(native_module("Tarvon_Airspeed"), folder.path() / "new.gau");
+  std::ofstream(folder.path() / "new.gau", std::ios::app) << '\0';
+  std::filesystem::rename(folder.path() / "new.gau", module);
+  EXPECT_TRUE(eventually([&] { return served.panel()["modules"][0]["loads"] == 2; }));
+  EXPECT_TRUE(eventually([&] { return told.load(); }));
+  EXPECT_EQ(served.panel()["modules"][0]["state"], "running");
+  EXPECT_EQ(served.stop(), 0);
+  stream.join();
+}
+
+TEST(ServeFailures, AModuleWhoseWorkerDiesIsShownFailedWhileTheOthersRunUntilRestarted) {
+  ModuleFolder folder;
+  folder.add(native_module("Tarvon_Airspeed"));
+  folder.add(GAUGE_WILD_MODULE);
+  ServedPanel served({folder.path().string()});
+  const Json panel = served.panel();
+  ASSERT_EQ(panel["places"].size(), 2u);
+  const Json first = panel["places"][0]["box"];
+  const Json second = panel["places"][1]["box"];
+  EXPECT_GE(second["x"].get<int>(), first["x"].get<int>() + first["width"].get<int>());  // side by side
+
+  served.post("/api/tokens", R"({"0x10": 1})");  // the wild gauge's value callback aborts
+  Json state;
+  ASSERT_TRUE(eventually([&] {
+    state = served.state();
+    return module_state(state, "WildGauge")["state"] == "failed";
+  }));
+  EXPECT_NE(module_state(state, "WildGauge")["error"].get<std::string>().find("WildGauge"), std::string::npos);
+  EXPECT_EQ(served.panel()["places"][1]["problem"], "module failed");
+  const Json later = served.next_state();
+  EXPECT_EQ(module_state(later, "Tarvon_Airspeed")["state"], "running");
+  EXPECT_GT(later["frame"].get<int>(), state["frame"].get<int>());
+  EXPECT_TRUE(later["places"][1]["elements"].empty());
+
+  served.post("/api/tokens", R"({"0x10": 0})");
+  const Reply restarted = served.post("/api/restart", R"({"module": "WildGauge"})");
+  EXPECT_EQ(restarted.body["state"], "running");
+  EXPECT_EQ(module_state(served.next_state(), "WildGauge")["state"], "running");
+}
+
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid ...: the name may hold spaces, so read after its ')'.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) children.push_back(std::stoi(entry.path().filename().string()));
+  }
+  return children;
+}
+
+TEST(ServeStop, SigintEndsTheServerItsStreamsAndItsWorkers) {
+  ServedPanel served({aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string()});
+  served.state();
+  const std::vector<pid_t> workers = children_of(served.pid());
+  EXPECT_EQ(workers.size(), 16u);
+  std::thread stream([&] { served.client().Get("/api/events", [](const char*, size_t) { return true; }); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(served.stop(), 0);
+  stream.join();
+  for (pid_t worker : workers) EXPECT_TRUE(kill(worker, 0) == -1 && errno == ESRCH) << worker;
+  EXPECT_NE(served.errors().find("stopped"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bench::testing
