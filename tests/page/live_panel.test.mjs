@@ -58,11 +58,9 @@ describe('the live panel', () => {
     const slider = group.locator('input[type=range][data-token="0x3D"]');
     const angleAt = async (knots, set) => {
       await set();
-      const state = await until(`the needle at ${knots} knots`, async () => {
-        const current = await placeState(place.id);
-        return current.elements[needleIndex].value === knots ? current : null;
-      });
-      await page.waitForTimeout(200);  // a few display frames for the page to paint it
+      await until(`the token at ${knots} knots`, async () => (await server.get('/api/state')).tokens['0x3D'] === knots);
+      await page.waitForTimeout(300);  // frames run with it, and the page paints the newest
+      const state = await placeState(place.id);
       return {angle: state.elements[needleIndex].angle, pixels: await canvasPixels(page, place.id)};
     };
     // The field takes a reading; the slider's End key its catalogue maximum, 200 knots.
@@ -82,9 +80,11 @@ describe('the live panel', () => {
       const b = pixelAt(fast.pixels, x, y);
       return a.some((value, channel) => Math.abs(value - b[channel]) > 40);
     };
-    for (const radius of [40, 60, 80]) {
-      assert.ok(changed(along(slow.angle, radius)), `nothing moved at ${slow.angle}°, radius ${radius}`);
-      assert.ok(changed(along(fast.angle, radius)), `nothing moved at ${fast.angle}°, radius ${radius}`);
+    // (a needle passing over a painted figure of its own colour changes nothing there).
+    const radii = [30, 40, 50, 60, 70];
+    for (const angle of [slow.angle, fast.angle]) {
+      const moved = radii.filter((radius) => changed(along(angle, radius)));
+      assert.ok(moved.length >= 4, `at ${angle}° only radii ${moved} moved`);
     }
     assert.ok(!changed(along(slow.angle + 180, 60)), 'pixels changed opposite the needle');
   });
