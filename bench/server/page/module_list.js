@@ -3,6 +3,8 @@
 
 import {postJson} from './api.js';
 
+const costInterval = 500;  // ms
+
 export class ModuleList {
   constructor(box, onError) {
     this.box = box;
@@ -40,7 +42,15 @@ export class ModuleList {
     row.restart.hidden = running;
   }
 
+  // A change of state shows at once; the costs, which change every frame,
+  // twice a second, as fast as anyone reads them.
   show(state) {
-    for (const module of state?.modules ?? []) this.showModule(module);
+    const modules = state?.modules ?? [];
+    const states = modules.map(({name, state: running, error}) => `${name}:${running}:${error}`).join('|');
+    const now = performance.now();
+    if (states === this.states && now - this.shownAt < costInterval) return;
+    this.states = states;
+    this.shownAt = now;
+    for (const module of modules) this.showModule(module);
   }
 }
