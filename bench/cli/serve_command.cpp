@@ -47,13 +47,14 @@ void serve(const ServeCommandOptions& options) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: serve: note: " << printable(text) << "\n"; };
+  server::ReactionTable reactions = reactions_of(options.reactions);
   std::cerr << "gauge-bench: serve: loading " << printable(options.panel) << "\n";
   server::LiveServer live({.panel = options.panel,
                            .gauge_folders = {options.gauge_folders.begin(), options.gauge_folders.end()},
                            .host = options.host,
                            .port = options.port,
                            .rate = options.rate,
-                           .reactions = reactions_of(options.reactions),
+                           .reactions = std::move(reactions),
                            .require_token = options.require_token,
                            .note = note});
   std::cout << "gauge-bench: serving " << printable(options.panel) << " at " << live.url() << std::endl;
@@ -81,9 +82,11 @@ void add_serve_command(CLI::App& app) {
   auto options = std::make_shared<ServeCommandOptions>();
   auto* command = app.add_subcommand(
       "serve",
-      "Show a panel file, or a folder of modules in a grid, live in the browser: the HTTP API and page of "
-      "bench/README.md, frames at --rate, tokens, clicks, key events; a module whose file changes is restarted. "
-      "Stops on Ctrl-C (SIGINT) or SIGTERM");
+      "Show a panel file (every window), or a folder of modules in a grid, live in the browser. Prints the "
+      "address to open; the modules start in the cruise state, each in a worker, and run --rate frames a second; "
+      "the page sets tokens and presets, clicks, and logs key events, which the reaction table turns into token "
+      "changes; a module whose file changes is restarted within a second. bench/README.md documents the page's "
+      "HTTP API. Stops on Ctrl-C (SIGINT) or SIGTERM, ending every worker");
   command->add_option("panel", options->panel, "a panel file (panel.cfg), or a folder of .gau modules")
       ->type_name("PANEL")
       ->required();

@@ -59,7 +59,11 @@ const Json& field(const Json& body, const char* name) {
 
 int whole_number(const Json& body, const char* name) {
   const Json& value = field(body, name);
-  if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)
+  const bool fits = value.is_number_unsigned() ? value.get<uint64_t>() <= INT32_MAX
+                    : value.is_number_integer()
+                        ? value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX
+                        : false;
+  if (!fits)
     throw BadRequest{400, fmt::format("\"{}\" must be a whole number, not {}", name, value.dump())};
   return value.get<int>();
 }

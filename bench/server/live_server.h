@@ -7,7 +7,6 @@
 // file changes. One mutex guards the panel, which is not thread-safe.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
