@@ -9,7 +9,7 @@ import {startServer} from './support/bench_server.mjs';
 import {canvasPixels, openLivePanel, pixelAt, until} from './support/live_page.mjs';
 import {shippedPanel, shippedModules} from './support/paths.mjs';
 
-const point = (value) => (Array.isArray(value) ? {x: value[0], y: value[1]} : value);
+const point = ([x, y]) => ({x, y});
 
 describe('the live panel', () => {
   let server;

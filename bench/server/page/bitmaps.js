@@ -24,24 +24,17 @@ function load(url) {
   return pending.get(url);
 }
 
+function moduleBitmapUrls(module) {
+  return (module.elements ?? []).flatMap((element) =>
+    [element.bitmap, element.mask_window, element.mask_overlay, ...(element.pictures ?? [])].filter(Boolean));
+}
+
 // Every bitmap a module's elements name, loaded.
 export function loadModuleBitmaps(module) {
-  const urls = [];
-  for (const element of module.elements ?? []) {
-    urls.push(element.bitmap, element.mask_window, element.mask_overlay, ...(element.pictures ?? []));
-  }
-  return Promise.all(urls.filter(Boolean).map(load));
+  return Promise.all(moduleBitmapUrls(module).map(load));
 }
 
 // A module reloaded from a changed file serves new bitmaps under the same URLs.
 export function forgetModuleBitmaps(module) {
-  for (const element of module.elements ?? []) {
-    for (const url of [element.bitmap, element.mask_window, element.mask_overlay, ...(element.pictures ?? [])]) {
-      loaded.delete(url);
-    }
-  }
-}
-
-export function loadImage(url) {
-  return load(url).then(() => bitmap(url));
+  for (const url of moduleBitmapUrls(module)) loaded.delete(url);
 }

@@ -3,12 +3,11 @@
 
 import {bitmap} from './bitmaps.js';
 
-// A point of the element's description ("position", "offset"), given as
-// [x, y] or {x, y}.
+// A point of the element's description ("position", "offset"; a calibration
+// entry's "point"), which the server writes as [x, y].
 export function elementPoint(element, name) {
-  const point = element[name];
-  if (Array.isArray(point)) return {x: point[0], y: point[1]};
-  return {x: point?.x ?? 0, y: point?.y ?? 0};
+  const [x, y] = element[name] ?? [0, 0];
+  return {x, y};
 }
 
 // Whether the frame's placement shows the element: not hidden, and with what
