@@ -3,7 +3,7 @@
 // beside them the controls, the key-event log and the designer's tools.
 
 import {followEvents, getJson} from './api.js';
-import {forgetModuleBitmaps, loadModuleBitmaps} from './bitmaps.js';
+import {loadBitmaps} from './bitmaps.js';
 import {Controls} from './controls.js';
 import {followPointer} from './gauge_pointer.js';
 import {Inspector} from './inspector.js';
@@ -58,8 +58,7 @@ function paintLoop() {
 
 async function loadPanel() {
   const next = await getJson('/api/panel');
-  for (const module of panel?.modules ?? []) forgetModuleBitmaps(module);
-  await Promise.all(next.modules.map(loadModuleBitmaps));
+  await loadBitmaps(next.modules);
   panel = next;
   document.title = `${panel.panel} — gauge-bench`;
   byId('panel-name').textContent = panel.panel;
