@@ -1,0 +1,82 @@
+// Starts the real `gauge-bench serve` on 127.0.0.1 at a free port for a
+// test, and ends it. GAUGE_BENCH names the executable (set by CTest).
+
+import {spawn} from 'node:child_process';
+import {once} from 'node:events';
+import {readFileSync, readdirSync} from 'node:fs';
+
+export const benchExecutable = process.env.GAUGE_BENCH;
+
+const startupMs = 60_000;
+
+// `panel` a panel file or folder; `gauges` the folders its modules are in;
+// `requireToken` asks for the access token on loopback too. The server picks
+// a free port and says its address, with the token when it wants one.
+export async function startServer({panel, gauges = [], rate = 60, requireToken = false}) {
+  const args = ['serve', panel, ...gauges.flatMap((folder) => ['--gauges', folder]), '--host', '127.0.0.1',
+                '--port', '0', '--rate', String(rate), ...(requireToken ? ['--require-token'] : [])];
+  const child = spawn(benchExecutable, args, {stdio: ['ignore', 'pipe', 'pipe']});
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.stderr.on('data', (chunk) => (output += chunk));
+  const exited = once(child, 'exit');
+
+  const deadline = Date.now() + startupMs;
+  let address = null;
+  while (!(address = /gauge-bench: serving .* at (http:\/\/\S+)/.exec(output))) {
+    if (child.exitCode !== null) throw new Error(`gauge-bench ${args.join(' ')} ended: ${output}`);
+    if (Date.now() > deadline) {
+      child.kill();
+      throw new Error(`gauge-bench serve said no address within ${startupMs / 1000} s: ${output}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const url = new URL(address[1]);
+  const token = url.searchParams.get('token');
+  const withToken = (path) => (token ? `${path}${path.includes('?') ? '&' : '?'}token=${token}` : path);
+
+  return {
+    origin: url.origin,
+    url: url.href,  // the page's address, with the token when one is required
+    pid: child.pid,
+    output: () => output,
+    async get(path) {
+      const response = await fetch(url.origin + withToken(path));
+      if (!response.ok) throw new Error(`GET ${path}: ${response.status} ${await response.text()}`);
+      return response.json();
+    },
+    async post(path, body) {
+      const response = await fetch(url.origin + withToken(path), {
+        method: 'POST', body: JSON.stringify(body), headers: {'Content-Type': 'application/json'}});
+      if (!response.ok) throw new Error(`POST ${path}: ${response.status} ${await response.text()}`);
+      return response.json();
+    },
+    async stop() {
+      if (child.exitCode === null) {
+        child.kill('SIGTERM');
+        const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+        await exited;
+        clearTimeout(timer);
+      }
+    },
+  };
+}
+
+// The processes started by process `pid`, with their command lines: the
+// server's workers.
+export function childProcesses(pid) {
+  const children = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent !== pid) continue;
+      const commandLine = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0').join(' ');
+      children.push({pid: Number(entry), commandLine});
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return children;
+}
