@@ -12,6 +12,7 @@
 #include "printable.h"
 #include "protocol.h"
 #include "run_command.h"
+#include "sweep_command.h"
 #include "worker_command.h"
 
 namespace {
@@ -33,7 +34,7 @@ void add_help_command(CLI::App& app) {
         return;
       }
     }
-    throw CLI::ValidationError(fmt::format("help: no command '{}' (describe, run, panel)", *topic));
+    throw CLI::ValidationError(fmt::format("help: no command '{}' (describe, run, panel, sweep, check)", *topic));
   });
 }
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   bench::add_describe_command(app);
   bench::add_run_command(app);
   bench::add_panel_command(app);
+  bench::add_sweep_command(app);
   add_help_command(app);
   bench::add_worker_command(app);
   if (argc == 1) {
