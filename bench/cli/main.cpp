@@ -11,6 +11,7 @@
 #include "panel_command.h"
 #include "printable.h"
 #include "protocol.h"
+#include "replay_command.h"
 #include "run_command.h"
 #include "sweep_command.h"
 #include "worker_command.h"
@@ -34,7 +35,7 @@ void add_help_command(CLI::App& app) {
         return;
       }
     }
-    throw CLI::ValidationError(fmt::format("help: no command '{}' (describe, run, panel, sweep, check)", *topic));
+    throw CLI::ValidationError(fmt::format("help: no command '{}' (describe, run, panel, replay, sweep, check)", *topic));
   });
 }
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   bench::add_describe_command(app);
   bench::add_run_command(app);
   bench::add_panel_command(app);
+  bench::add_replay_command(app);
   bench::add_sweep_command(app);
   add_help_command(app);
   bench::add_worker_command(app);

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "gauge_renderer.h"
 #include "open_module.h"
 #include "panel_drawing.h"
+#include "panel_options.h"
 #include "panel_picture.h"
 #include "panel_reader.h"
 #include "printable.h"
@@ -21,44 +21,12 @@
 namespace bench {
 namespace {
 
-// The largest screen the bench composes, as the largest bitmap it draws.
-constexpr int largest_screen_side = 8192;
-
 struct PanelOptions {
   std::string panel;
   std::string png;
-  std::vector<std::string> gauge_folders;
-  std::string window;
-  std::string screen;
+  PanelFileOptions panel_file;
   std::vector<std::string> settings;
 };
-
-std::optional<int> whole_number(std::string_view text) {
-  int number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return number;
-}
-
-panels::WindowChoice window_choice(const PanelOptions& options) {
-  if (!options.screen.empty()) {
-    const size_t by = options.screen.find('x');
-    const auto width = whole_number(std::string_view(options.screen).substr(0, by));
-    const auto height =
-        by == std::string::npos ? std::nullopt : whole_number(std::string_view(options.screen).substr(by + 1));
-    const auto fits = [](std::optional<int> side) { return side && *side >= 1 && *side <= largest_screen_side; };
-    if (!fits(width) || !fits(height))
-      throw UsageError(fmt::format("--screen {}: expected WIDTHxHEIGHT in pixels, 1 to {} each, such as 1600x1200",
-                                   options.screen, largest_screen_side));
-    return panels::OnScreen{*width, *height};
-  }
-  if (options.window.empty()) return panels::MainWindow{};
-  if (options.window == "all") return panels::AllWindows{};
-  const auto number = whole_number(options.window);
-  if (!number || *number < 0)
-    throw UsageError(fmt::format("--window {}: expected a window's number (00, 1, ...) or all", options.window));
-  return panels::OneWindow{*number};
-}
 
 std::vector<SetToken> token_settings(const PanelOptions& options) {
   std::vector<SetToken> settings;
@@ -77,7 +45,8 @@ std::vector<std::filesystem::path> modules_in(const std::filesystem::path& direc
 
 // A folder of modules: every one in a grid.
 void draw_folder(const PanelOptions& options) {
-  if (!options.gauge_folders.empty() || !options.window.empty() || !options.screen.empty())
+  const PanelFileOptions& file_options = options.panel_file;
+  if (!file_options.gauge_folders.empty() || !file_options.window.empty() || !file_options.screen.empty())
     throw UsageError(fmt::format("panel: {} is a folder of modules; --gauges, --window and --screen need a panel file",
                                  options.panel));
   const std::vector<SetToken> settings = token_settings(options);
@@ -136,16 +105,11 @@ void draw_folder(const PanelOptions& options) {
 // A panel file: its windows as the simulator lays them out.
 void draw_panel_file(const PanelOptions& options) {
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: panel: note: " << text << "\n"; };
-  panels::PanelDrawingOptions drawing{.panel_folder = std::filesystem::path(options.panel).parent_path(),
-                                      .gauge_folders = {options.gauge_folders.begin(), options.gauge_folders.end()},
-                                      .windows = window_choice(options),
-                                      .settings = token_settings(options),
-                                      .note = note};
-  if (drawing.panel_folder.empty()) drawing.panel_folder = ".";
-  for (const auto& folder : drawing.gauge_folders) {
-    if (!std::filesystem::is_directory(folder))
-      throw UsageError(fmt::format("--gauges {}: not a folder", folder.string()));
-  }
+  const panels::PanelDrawingOptions drawing{.panel_folder = PanelFileOptions::panel_folder(options.panel),
+                                            .gauge_folders = options.panel_file.gauge_paths(),
+                                            .windows = options.panel_file.window_choice(),
+                                            .settings = token_settings(options),
+                                            .note = note};
   const panels::PanelFile panel = panels::read_panel_file(options.panel);
   for (const std::string& text : panel.notes) note(text);
   const panels::PanelPicture drawn = panels::draw_panel(panel, drawing);
@@ -165,19 +129,7 @@ void add_panel_command(CLI::App& app) {
       ->type_name("PANEL")
       ->required();
   command->add_option("--png", options->png, "the PNG file to write")->type_name("FILE")->required();
-  command
-      ->add_option("--gauges", options->gauge_folders,
-                   "a folder searched for modules after the panel's own; repeat it for more, searched in order")
-      ->type_name("DIR")
-      ->allow_extra_args(false);
-  auto* window = command
-                     ->add_option("--window", options->window,
-                                  "window N (00, 1, ...) at its design size, or all windows side by side; "
-                                  "default: the main window")
-                     ->type_name("N|all");
-  command->add_option("--screen", options->screen, "the visible windows placed on a screen of this size, in pixels")
-      ->type_name("WxH")
-      ->excludes(window);
+  add_panel_file_options(*command, options->panel_file);
   command->add_option("--set", options->settings, "set a token after the cruise state, such as 0x3D=95.5; repeatable")
       ->type_name("TOKEN=VALUE")
       ->allow_extra_args(false);

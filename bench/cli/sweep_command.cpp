@@ -1,7 +1,6 @@
 #include "sweep_command.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "open_module.h"
+#include "progress_bar.h"
 #include "run_report.h"
 #include "run_steps.h"
 #include "sweep_findings.h"
@@ -199,17 +199,15 @@ flights::SweepOptions sweep_options(const SweepCommandOptions& options) {
     throw UsageError("--from and --to: expected finite numbers");
   if (sweep.from == sweep.to) throw UsageError(fmt::format("--from and --to: both are {}; a sweep needs a range", sweep.from));
   for (const std::string& setting : options.settings) sweep.settings.push_back(parse_setting(setting));
-  if (isatty(STDERR_FILENO)) {
-    sweep.progress = [](int done, int total) {
-      std::cerr << fmt::format("\rgauge-bench: sweep: {}/{} values", done, total) << (done == total ? "\n" : "")
-                << std::flush;
-    };
-  }
   return sweep;
 }
 
 void sweep(const SweepCommandOptions& options) {
-  const flights::SweepOptions sweep_settings = sweep_options(options);
+  flights::SweepOptions sweep_settings = sweep_options(options);
+  ProgressBar progress("sweep", options.steps + 1);
+  sweep_settings.progress = [&progress](int done, int total) {
+    progress.update(done, fmt::format("{}/{} values", done, total));
+  };
   const auto opened = open_module(options.module);
   ModuleSession& session = *opened;
   GaugeRenderer renderer(session);

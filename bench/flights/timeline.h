@@ -4,6 +4,11 @@
 // `:linear` or `:step` after it. Cells are numbers, nan, inf, -inf, or empty
 // (the column keeps its value).
 //
+// Spaces and tabs around a cell do not count; lines may end in CRLF; blank
+// lines and lines whose first non-blank character is `#` are passed over
+// (comments, so a flight can say what happens when). Every row has as many
+// cells as the header, and its time is a finite number above the row before.
+//
 // Between two rows that give a column values, a continuous token moves
 // linearly and a switch-like one holds the earlier value until the later
 // row (the token catalogue says which; the suffix overrides it). A value
@@ -52,7 +57,8 @@ struct Timeline {
 
   double start() const { return rows.front().time; }
   double end() const { return rows.back().time; }
-  // Every column that has a value at `time`, in column order.
+  // Every column that has a value at `time`, in column order. Before the
+  // first row nothing has (nor for a time that is not a number).
   std::vector<TokenValue> values_at(double time) const;
 };
 

@@ -20,13 +20,20 @@ TEST(HelpTest, TheProgramExplainsItselfAndEachCommand) {
 
   const CommandResult help = run_bench({"help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* command : {"describe", "run", "panel", "help"}) EXPECT_TRUE(says(help.out, command)) << command;
+  for (const char* command : {"describe", "run", "panel", "replay", "help"}) EXPECT_TRUE(says(help.out, command)) << command;
   EXPECT_FALSE(says(help.out, "\n  worker ")) << "the worker mode is the bench's own";
 
   const CommandResult run = run_bench({"help", "run"});
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--set TOKEN=VALUE", "--frames N", "--click X,Y", "--png FILE", "--json", "--sound"}) {
     EXPECT_TRUE(says(run.out, option)) << option << "\n" << run.out;
+  }
+
+  const CommandResult replay = run_bench({"help", "replay"});
+  EXPECT_EQ(replay.status, 0);
+  for (const char* option : {"TIMELINE.csv", "--video OUT", "--rate FPS", "--from T", "--to T", "--gauges DIR",
+                             "--window N|all", "--screen WxH", "settles"}) {
+    EXPECT_TRUE(says(replay.out, option)) << option << "\n" << replay.out;
   }
 }
 

@@ -1,0 +1,30 @@
+// The options of the commands that load a panel file (panel, replay): where
+// modules are searched after the panel's own folder, and which windows are
+// shown and how.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "live_panel.h"
+
+namespace bench {
+
+struct PanelFileOptions {
+  std::vector<std::string> gauge_folders;
+  std::string window;
+  std::string screen;
+
+  // Throws UsageError naming the option that cannot be used.
+  panels::WindowChoice window_choice() const;
+  std::vector<std::filesystem::path> gauge_paths() const;
+  // The panel file's folder, where its backgrounds are and modules are searched first.
+  static std::filesystem::path panel_folder(const std::filesystem::path& panel_file);
+};
+
+// --gauges, --window and --screen, filling `options`.
+void add_panel_file_options(CLI::App& command, PanelFileOptions& options);
+
+}  // namespace bench

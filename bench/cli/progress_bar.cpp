@@ -1,0 +1,39 @@
+#include "progress_bar.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace bench {
+namespace {
+
+constexpr int bar_width = 30;
+// Often enough to look alive, seldom enough to cost nothing.
+constexpr auto redraw_interval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+ProgressBar::ProgressBar(std::string label, long long total)
+    : label_(std::move(label)), total_(total > 0 ? total : 1), shown_(::isatty(STDERR_FILENO) == 1) {}
+
+ProgressBar::~ProgressBar() {
+  if (drawn_) std::fputs("\n", stderr);
+}
+
+void ProgressBar::update(long long done, std::string_view detail) {
+  if (!shown_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (drawn_ && done < total_ && now - last_drawn_ < redraw_interval) return;
+  last_drawn_ = now;
+  drawn_ = true;
+  const int filled = static_cast<int>(bar_width * done / total_);
+  // \r back to the line's start, \x1b[K clears what a longer line left.
+  std::fputs(fmt::format("\r{}: [{}{}] {:3}% {}\x1b[K", label_, std::string(filled, '#'),
+                         std::string(bar_width - filled, '.'), 100 * done / total_, detail)
+                 .c_str(),
+             stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace bench

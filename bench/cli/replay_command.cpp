@@ -1,0 +1,139 @@
+#include "replay_command.h"
+
+#include <fmt/format.h>
+#include <signal.h>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "live_panel.h"
+#include "panel_options.h"
+#include "panel_reader.h"
+#include "progress_bar.h"
+#include "replay.h"
+#include "run_steps.h"
+#include "timeline.h"
+#include "video_file.h"
+
+namespace bench {
+namespace {
+
+// An hour at 240 frames per second: beyond it is a mistake in --from, --to or --rate.
+constexpr double most_frames = 3600.0 * 240;
+constexpr double highest_rate = 240;
+
+struct ReplayOptions {
+  std::string panel;
+  std::string timeline;
+  std::string video;
+  double rate = 30;
+  std::optional<double> from;
+  std::optional<double> to;
+  PanelFileOptions panel_file;
+};
+
+flights::ReplayRange replay_range(const ReplayOptions& options, const flights::Timeline& timeline) {
+  if (!std::isfinite(options.rate) || options.rate <= 0 || options.rate > highest_rate)
+    throw UsageError(
+        fmt::format("--rate {}: expected frames per second above 0, at most {}", options.rate, highest_rate));
+  const flights::ReplayRange range{
+      .from = options.from.value_or(timeline.start()), .to = options.to.value_or(timeline.end()), .rate = options.rate};
+  if (!std::isfinite(range.from) || !std::isfinite(range.to))
+    throw UsageError("--from and --to: expected times in seconds, finite numbers");
+  if (range.to <= range.from)
+    throw UsageError(fmt::format("replay: nothing to show from {} s to {} s: the end must come after the start",
+                                 range.from, range.to));
+  const double frames = (range.to - range.from) * range.rate;
+  if (frames > most_frames)
+    throw UsageError(fmt::format("replay: {} s at {} frames per second is more than {} frames", range.to - range.from,
+                                 range.rate, most_frames));
+  if (range.frames() < 1)
+    throw UsageError(
+        fmt::format("replay: {} s at {} frames per second is not one frame", range.to - range.from, range.rate));
+  return range;
+}
+
+// Ctrl-C (or a polite kill) ends the replay between frames, so that the
+// half-made video is removed rather than left behind.
+volatile sig_atomic_t interrupted = 0;
+
+class InterruptCatcher {
+ public:
+  InterruptCatcher() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { interrupted = 1; };
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &previous_interrupt_);
+    ::sigaction(SIGTERM, &action, &previous_terminate_);
+  }
+  ~InterruptCatcher() {
+    ::sigaction(SIGINT, &previous_interrupt_, nullptr);
+    ::sigaction(SIGTERM, &previous_terminate_, nullptr);
+  }
+
+ private:
+  struct sigaction previous_interrupt_ {};
+  struct sigaction previous_terminate_ {};
+};
+
+void replay_to_video(const ReplayOptions& options) {
+  const flights::Timeline timeline = flights::read_timeline_file(options.timeline);
+  const flights::ReplayRange range = replay_range(options, timeline);
+  const auto note = [](const std::string& text) { std::cerr << "gauge-bench: replay: note: " << text << "\n"; };
+  const panels::WindowChoice windows = options.panel_file.window_choice();
+  std::vector<std::filesystem::path> gauge_folders = options.panel_file.gauge_paths();
+  // Before the panel is loaded: a missing ffmpeg or an unwritable folder is told at once.
+  flights::VideoFile video(options.video, range.rate);
+
+  const panels::PanelFile file = panels::read_panel_file(options.panel);
+  for (const std::string& text : file.notes) note(text);
+  panels::LivePanel panel(file, {.panel_folder = PanelFileOptions::panel_folder(options.panel),
+                                 .gauge_folders = std::move(gauge_folders),
+                                 .windows = windows,
+                                 .note = note});
+  const long long frames = range.frames();
+  const InterruptCatcher catcher;
+  {
+    ProgressBar progress("replay", frames);
+    flights::replay(panel, timeline, range, [&](const GaugeImage& picture, long long frame) {
+      if (interrupted) throw std::runtime_error(fmt::format("replay: interrupted; {} not written", options.video));
+      video.add(picture);
+      progress.update(frame + 1, fmt::format("frame {} of {}, {:.1f} s", frame + 1, frames, range.time_of(frame)));
+    });
+  }
+  video.finish();
+  panel.kill_all();
+  std::cout << fmt::format("{}: {} frames at {} per second, {} s to {} s of {}\n", options.video, frames, range.rate,
+                           range.from, range.time_of(frames - 1), options.timeline);
+}
+
+}  // namespace
+
+void add_replay_command(CLI::App& app) {
+  auto options = std::make_shared<ReplayOptions>();
+  auto* command = app.add_subcommand(
+      "replay", "Fly a panel file's windows through a timeline of token values, frame by frame, into a video (ffmpeg)");
+  command->add_option("panel", options->panel, "a panel file (panel.cfg)")->type_name("PANEL")->required();
+  command->add_option("timeline", options->timeline, "a timeline: CSV of token values over time (bench/README.md)")
+      ->type_name("TIMELINE.csv")
+      ->required();
+  command->add_option("--video", options->video, "the video to write; .mp4 (H.264), .webm (VP9) or .gif")
+      ->type_name("OUT")
+      ->required();
+  command->add_option("--rate", options->rate, "frames per second of flight, 30 by default")->type_name("FPS");
+  command->add_option("--from", options->from, "the first frame's time in seconds; default: the timeline's first row")
+      ->type_name("T");
+  command->add_option("--to", options->to, "where the video ends, in seconds; default: the timeline's last row")
+      ->type_name("T");
+  add_panel_file_options(*command, options->panel_file);
+  command->footer(
+      "Frames: round((to - from) x rate), frame i at from + i / rate. The timeline is the whole state: no cruise\n"
+      "state, and a token is unset until its column's first value. One unpictured frame at the start time\n"
+      "settles the modules first (their first draw ends power-on). Progress on standard error on a terminal;\n"
+      "nothing is left at OUT when the replay fails.");
+  command->callback([options] { replay_to_video(*options); });
+}
+
+}  // namespace bench

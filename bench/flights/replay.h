@@ -1,0 +1,35 @@
+// Flying a panel through a timeline: frame by frame, each frame's token
+// values set panel-wide, one frame of every module run, and the picture taken.
+// The timeline is the whole state: no cruise state is applied, and a token is
+// left unset until its column's first value.
+//
+// A module's first draw after loading ends its power-on state, as the
+// simulator's first frame does; so before the first picture the panel runs one
+// settling frame at the start time, unpictured, and frame 0 already shows the
+// gauges as they run.
+#pragma once
+
+#include <cmath>
+#include <functional>
+
+#include "gauge_image.h"
+#include "live_panel.h"
+#include "timeline.h"
+
+namespace bench::flights {
+
+// The moments a replay pictures: round((to - from) x rate) frames, frame i at from + i / rate.
+struct ReplayRange {
+  double from = 0;
+  double to = 0;
+  double rate = 30;  // frames per second of flight
+
+  long long frames() const { return std::llround((to - from) * rate); }
+  double time_of(long long frame) const { return from + static_cast<double>(frame) / rate; }
+};
+
+// Calls `picture` with each frame's picture and number, in order.
+void replay(panels::LivePanel& panel, const Timeline& timeline, const ReplayRange& range,
+            const std::function<void(const GaugeImage& picture, long long frame)>& picture);
+
+}  // namespace bench::flights

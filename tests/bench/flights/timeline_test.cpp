@@ -1,0 +1,228 @@
+// Timelines: what a good file becomes, the error (file:line:column and what
+// was expected) for each bad one, and the values at, between and beyond rows.
+#include "timeline.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <string>
+
+namespace bench::flights {
+namespace {
+
+std::map<uint32_t, double> values_at(const Timeline& timeline, double time) {
+  std::map<uint32_t, double> values;
+  for (const TokenValue& value : timeline.values_at(time)) values[value.token] = value.value;
+  return values;
+}
+
+struct GoodFile {
+  std::string_view what;
+  std::string_view text;
+  std::vector<uint32_t> tokens;
+  std::vector<Interpolation> interpolations;
+  std::vector<double> times;
+};
+
+TEST(TimelineReader, ReadsGoodFiles) {
+  using enum Interpolation;
+  const GoodFile files[] = {
+      {"names take the catalogue's kind", "time,airspeed,power_available\n0,1,1\n", {0x3D, 0x301}, {linear, step}, {0}},
+      {"numbers, hex or decimal, are looked up too",
+       "time,0x3d,769,0X43\n0,1,1,1\n",
+       {0x3D, 0x301, 0x43},
+       {linear, step, step},
+       {0}},
+      {"an unknown number is linear", "time,0x9999\n0,1\n", {0x9999}, {linear}, {0}},
+      {"a suffix overrides the kind", "time,airspeed:step,0x301:linear\n0,1,1\n", {0x3D, 0x301}, {step, linear}, {0}},
+      {"spaces, tabs, CRLF, comments, blank lines, no last newline",
+       "# a flight\r\n  time ,\tairspeed \r\n\r\n0 , 1\r\n  # later\r\n2.5,\t\r\n1e1,+3",
+       {0x3D},
+       {linear},
+       {0, 2.5, 10}},
+      {"negative and fractional times", "time,bank\n-1.5,0\n-0.25,1\n", {0x50}, {linear}, {-1.5, -0.25}},
+      {"only a time column", "time\n0\n4\n", {}, {}, {0, 4}},
+  };
+  for (const GoodFile& file : files) {
+    SCOPED_TRACE(file.what);
+    const Timeline timeline = read_timeline(file.text, "good.csv");
+    ASSERT_EQ(timeline.columns.size(), file.tokens.size());
+    for (size_t i = 0; i < file.tokens.size(); ++i) {
+      EXPECT_EQ(timeline.columns[i].token, file.tokens[i]);
+      EXPECT_EQ(timeline.columns[i].interpolation, file.interpolations[i]);
+    }
+    ASSERT_EQ(timeline.rows.size(), file.times.size());
+    for (size_t i = 0; i < file.times.size(); ++i) {
+      EXPECT_EQ(timeline.rows[i].time, file.times[i]);
+      EXPECT_EQ(timeline.rows[i].cells.size(), file.tokens.size());
+    }
+  }
+}
+
+TEST(TimelineReader, KeepsCellsAsWrittenAndTheLinesTheyCameFrom) {
+  const Timeline timeline = read_timeline("time,airspeed,bank\n# takeoff\n0,,nan\n1, inf ,-inf\n2,-7.5,\n", "t.csv");
+  ASSERT_EQ(timeline.rows.size(), 3u);
+  EXPECT_EQ(timeline.rows[0].line, 3);
+  EXPECT_EQ(timeline.rows[2].line, 5);
+  EXPECT_FALSE(timeline.rows[0].cells[0]);
+  EXPECT_TRUE(std::isnan(*timeline.rows[0].cells[1]));
+  EXPECT_EQ(*timeline.rows[1].cells[0], std::numeric_limits<double>::infinity());
+  EXPECT_EQ(*timeline.rows[1].cells[1], -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(*timeline.rows[2].cells[0], -7.5);
+  EXPECT_FALSE(timeline.rows[2].cells[1]);
+  EXPECT_EQ(timeline.columns[1].header, "bank");
+}
+
+struct BadFile {
+  std::string_view what;
+  std::string_view text;
+  std::string_view error;  // the whole message
+};
+
+TEST(TimelineReader, RefusesBadFilesNamingFileLineColumnAndWhatWasExpected) {
+  const BadFile files[] = {
+      {"empty", "", "bad.csv:1:1: expected a header line starting with time, found nothing"},
+      {"only comments", "# nothing\n\n", "bad.csv:1:1: expected a header line starting with time, found nothing"},
+      {"no rows", "time,airspeed\n", "bad.csv:2:1: expected rows of values after the header, found none"},
+      {"no time column", "airspeed,time\n0,0\n", "bad.csv:1:1: expected 'time' as the first column, found 'airspeed'"},
+      {"a word for a number", "time,airspeed,bank\n0,1,2\n1,2, abc\n",
+       "bad.csv:3:6: expected a number for bank (or nan, inf, -inf, or nothing), found 'abc'"},
+      {"a number with trailing text", "time,bank\n0,12kt\n",
+       "bad.csv:2:3: expected a number for bank (or nan, inf, -inf, or nothing), found '12kt'"},
+      {"a number beyond double", "time,bank\n0,1e999\n",
+       "bad.csv:2:3: '1e999' for bank is beyond the range of a number"},
+      {"times not rising", "time,bank\n0,0\n2,0\n2,0\n", "bad.csv:4:1: times must rise: '2' comes after 2"},
+      {"times falling", "time,bank\n5,0\n 1,0\n", "bad.csv:3:2: times must rise: '1' comes after 5"},
+      {"an empty time", "time,bank\n,0\n", "bad.csv:2:1: expected a time in seconds, found ''"},
+      {"a time not finite", "time,bank\ninf,0\n", "bad.csv:2:1: expected a time in seconds, found 'inf'"},
+      {"too few cells", "time,bank,pitch\n0,1\n", "bad.csv:2:4: expected 3 cells as the header has, found 2"},
+      {"too many cells", "time,bank\n0,1, 2\n", "bad.csv:2:6: expected 2 cells as the header has, found 3"},
+      {"a duplicate by name and number", "time,airspeed,bank,0x3D\n0,0,0,0\n",
+       "bad.csv:1:20: '0x3D' is token 0x3D again, which column 'airspeed' already gives"},
+      {"a duplicate with another suffix", "time,bank:step,bank:linear\n0,0,0\n",
+       "bad.csv:1:16: 'bank:linear' is token 0x50 again, which column 'bank:step' already gives"},
+      {"an unknown name", "time,airspeeed\n0,0\n",
+       "bad.csv:1:6: unknown token name 'airspeeed'; expected a catalogue name such as airspeed, or a number"},
+      {"a bad number", "time,61x\n0,0\n", "bad.csv:1:6: expected a token number (0x3D or 61), found '61x'"},
+      {"a number beyond 32 bits", "time,0x100000000\n0,0\n",
+       "bad.csv:1:6: expected a token number (0x3D or 61), found '0x100000000'"},
+      {"an empty header cell", "time,,bank\n0,0,0\n",
+       "bad.csv:1:6: expected a token number or name for this column, found nothing"},
+      {"an unknown suffix", "time,bank:smooth\n0,0\n",
+       "bad.csv:1:11: expected linear or step after ':', found 'smooth'"},
+      {"long text is cut", "time,bank\n0,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
+       "bad.csv:2:3: expected a number for bank (or nan, inf, -inf, or nothing), found "
+       "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
+  };
+  for (const BadFile& file : files) {
+    SCOPED_TRACE(file.what);
+    try {
+      read_timeline(file.text, "bad.csv");
+      ADD_FAILURE() << "read without error";
+    } catch (const TimelineError& error) {
+      EXPECT_EQ(std::string_view(error.what()), file.error);
+    }
+  }
+}
+
+TEST(TimelineReader, NamesTheFileItCannotRead) {
+  const auto folder = std::filesystem::temp_directory_path() / ("timeline_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "bad.csv") << "time,bank\n0,x\n";
+  std::ofstream(folder / "good.csv") << "time,bank\n0,1\n";
+  const struct {
+    std::filesystem::path file;
+    std::string error;
+  } cases[] = {
+      {folder / "missing.csv", (folder / "missing.csv").string() + ": not a timeline file"},
+      {folder, folder.string() + ": not a timeline file"},
+      {folder / "bad.csv", (folder / "bad.csv").string() + ":2:3: expected a number for bank"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    try {
+      read_timeline_file(c.file);
+      ADD_FAILURE() << "read without error";
+    } catch (const TimelineError& error) {
+      EXPECT_EQ(std::string_view(error.what()).substr(0, c.error.size()), c.error) << error.what();
+    }
+  }
+  EXPECT_EQ(read_timeline_file(folder / "good.csv").rows.size(), 1u);
+  std::filesystem::remove_all(folder);
+}
+
+struct ValueCase {
+  double time;
+  std::map<uint32_t, double> values;
+};
+
+// airspeed (linear): 0 at 10, nothing at 20, 100 at 30.
+// power_available (step): 0 at 10, 1 at 20.
+// bank (linear, first value at 20): 10 at 20, nan at 30.
+// pitch (linear): inf at 10, 5 at 20, -5 at 30.
+constexpr std::string_view values_file =
+    "time,airspeed,power_available,bank,pitch\n"
+    "10,0,0,,inf\n"
+    "20,,1,10,5\n"
+    "30,100,,nan,-5\n";
+
+TEST(TimelineValues, AtBetweenAndBeyondRows) {
+  const Timeline timeline = read_timeline(values_file, "values.csv");
+  const double inf = std::numeric_limits<double>::infinity();
+  const ValueCase cases[] = {
+      {0, {}},                                                // before the first row: nothing is set
+      {10, {{0x3D, 0}, {0x301, 0}, {0x4E, inf}}},             // at a row; bank not yet
+      {15, {{0x3D, 25}, {0x301, 0}, {0x4E, inf}}},            // linear skips the empty cell; step holds
+      {19.999, {{0x3D, 49.995}, {0x301, 0}, {0x4E, inf}}},    // the infinity is held up to the next row
+      {20, {{0x3D, 50}, {0x301, 1}, {0x50, 10}, {0x4E, 5}}},  // the step changes at its row
+      {25, {{0x3D, 75}, {0x301, 1}, {0x50, 10}, {0x4E, 0}}},  // a finite value before a nan is held
+      {30, {{0x3D, 100}, {0x301, 1}, {0x4E, -5}}},            // nan: checked below
+      {1000, {{0x3D, 100}, {0x301, 1}, {0x4E, -5}}},          // after the last: the last holds
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.time);
+    std::map<uint32_t, double> found = values_at(timeline, c.time);
+    if (c.time >= 30) {
+      ASSERT_TRUE(found.contains(0x50));
+      EXPECT_TRUE(std::isnan(found[0x50]));
+      found.erase(0x50);
+    }
+    ASSERT_EQ(found.size(), c.values.size());
+    for (const auto& [token, value] : c.values) {
+      ASSERT_TRUE(found.contains(token)) << token;
+      if (std::isinf(value)) {
+        EXPECT_EQ(found[token], value) << token;
+      } else {
+        EXPECT_NEAR(found[token], value, 1e-9) << token;
+      }
+    }
+  }
+}
+
+TEST(TimelineValues, SuffixChangesHowAColumnMoves) {
+  const Timeline timeline = read_timeline(
+      "time,airspeed:step,power_available:linear\n"
+      "0,0,0\n"
+      "4,100,1\n",
+      "suffix.csv");
+  const auto values = values_at(timeline, 1);
+  EXPECT_EQ(values.at(0x3D), 0);
+  EXPECT_EQ(values.at(0x301), 0.25);
+}
+
+TEST(TimelineValues, ComeInColumnOrderAndNotForATimeThatIsNotANumber) {
+  const Timeline timeline = read_timeline("time,bank,airspeed\n0,1,2\n", "order.csv");
+  const std::vector<TokenValue> values = timeline.values_at(0);
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].token, 0x50u);
+  EXPECT_EQ(values[1].token, 0x3Du);
+  EXPECT_TRUE(timeline.values_at(std::nan("")).empty());
+}
+
+}  // namespace
+}  // namespace bench::flights
