@@ -49,9 +49,9 @@ void find_jumps(std::vector<SweepFinding>& findings, size_t element, const std::
     std::vector<double> around;
     const size_t reach = static_cast<size_t>(limits.jump_neighbours);
     for (size_t j = i >= reach ? i - reach : 0; j <= i + reach && j < turns.size(); ++j) {
-      if (j != i && turns[j]) around.push_back(std::abs(*turns[j]));
+      if (j != i && turns[j] && std::abs(*turns[j]) > limits.still) around.push_back(std::abs(*turns[j]));
     }
-    if (around.empty() || std::abs(*turns[i]) > limits.jump_factor * median(around))
+    if (!around.empty() && std::abs(*turns[i]) > limits.jump_factor * median(around))
       add(findings, element, FindingKind::jump, i, i + 1, *turns[i]);
   }
 }

@@ -2,7 +2,10 @@
 //
 // - jump: one step of the token turns the needle far more than the steps
 //   around it: more than `jump_floor` degrees and more than `jump_factor`
-//   times the median turn of the `jump_neighbours` steps on either side.
+//   times the median turn of those of the `jump_neighbours` steps on either
+//   side that move it at all (so leaving a stop is measured against how the
+//   needle moves, not against its rest; a needle that moves in one step
+//   only has nothing to be measured against).
 // - turns back: the needle turns against its overall direction (the sign of
 //   its net turn over the sweep) by more than `still` degrees in a step,
 //   though the token only ever moves one way.
