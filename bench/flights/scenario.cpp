@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -34,7 +35,7 @@ std::string type_of(const Json& value) {
 std::string path_text(const Path& path) {
   std::string text;
   for (const std::string& step : path) {
-    const bool index = !step.empty() && std::isdigit(static_cast<unsigned char>(step[0]));
+    const bool index = !step.empty() && std::all_of(step.begin(), step.end(), [](char c) { return c >= '0' && c <= '9'; });
     text += index ? "[" + step + "]" : (text.empty() ? "" : ".") + step;
   }
   return text;
@@ -72,8 +73,9 @@ class Reader {
       return Json::parse(text_, depth_check);
     } catch (const Json::parse_error& error) {
       const TextPlace place = place_of_offset(text_, error.byte == 0 ? 0 : error.byte - 1);
+      // nlohmann's own prefix ("[json.exception...] parse error at line 2, column 12: ") goes; ours says it.
       std::string message = error.what();
-      if (const size_t at = message.find("error: "); at != std::string::npos) message = message.substr(at + 7);
+      if (const size_t at = message.find("syntax error"); at != std::string::npos) message = message.substr(at);
       throw ScenarioError(fmt::format("{}:{}:{}: not JSON: {}", file_.string(), place.line, place.column, message));
     } catch (const std::length_error&) {
       throw ScenarioError(
