@@ -105,8 +105,8 @@ void replay_to_video(const ReplayOptions& options) {
   }
   video.finish();
   panel.kill_all();
-  std::cout << fmt::format("{}: {} frames at {} per second, {} s to {} s of {}\n", options.video, frames, range.rate,
-                           range.from, range.time_of(frames - 1), options.timeline);
+  std::cout << fmt::format("{}: {} frames at {:g} per second, {:g} s to {:g} s of {}\n", options.video, frames,
+                           range.rate, range.from, range.time_of(frames - 1), options.timeline);
 }
 
 }  // namespace
@@ -131,8 +131,8 @@ void add_replay_command(CLI::App& app) {
   command->footer(
       "Frames: round((to - from) x rate), frame i at from + i / rate. The timeline is the whole state: no cruise\n"
       "state, and a token is unset until its column's first value. One unpictured frame at the start time\n"
-      "settles the modules first (their first draw ends power-on). Progress on standard error on a terminal;\n"
-      "nothing is left at OUT when the replay fails.");
+      "settles the modules first (what their first draw does once is behind frame 0). Progress on standard\n"
+      "error on a terminal; nothing is left at OUT when the replay fails. Exit status 2 on any failure.");
   command->callback([options] { replay_to_video(*options); });
 }
 

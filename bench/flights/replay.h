@@ -3,10 +3,11 @@
 // The timeline is the whole state: no cruise state is applied, and a token is
 // left unset until its column's first value.
 //
-// A module's first draw after loading ends its power-on state, as the
-// simulator's first frame does; so before the first picture the panel runs one
-// settling frame at the start time, unpictured, and frame 0 already shows the
-// gauges as they run.
+// A module's first draw after loading does some things once: it ends the
+// power-on state its update set (until the next update sets it again), and
+// some gauges announce a setting with a key event. Before the first picture
+// the panel runs one settling frame at the start time, unpictured, so that
+// these are behind it and frame 0 is a frame like any other.
 #pragma once
 
 #include <cmath>

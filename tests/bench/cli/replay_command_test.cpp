@@ -1,0 +1,199 @@
+// `gauge-bench replay`: a panel flown through a timeline into a video, with
+// exactly the frames the range and rate give, in every format; the timeline's
+// values on the gauges; and each failure told in one line, exit 2, with no
+// video left behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "command_runner.h"
+#include "module_builds.h"
+#include "png_picture.h"
+
+namespace bench::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A blue window of 120 x 100 with the vertical speed indicator in its left 100 x 100.
+constexpr std::string_view small_panel =
+    "[Window Titles]\nWindow00=Main Panel\n\n[Window00]\nsize_mm=120,100\nbackground_color=0,0,255\n"
+    "gauge00=Tarvik_VSI!Tarvik_VSI, 0, 0, 100, 100\n";
+
+// Powered from the start; a gentle climb for half a second, then a steep one
+// (10, then 30 feet per second).
+constexpr std::string_view climb =
+    "time,power_available,vertical_speed:step\n"
+    "0,1,10\n"
+    "0.5,,30\n"
+    "1,,30\n";
+
+// What a shell command printed on standard output, trailing newline dropped.
+std::string output_of(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    ::pclose(pipe);
+  }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+int frames_in(const fs::path& video) {
+  const std::string counted =
+      output_of("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 " +
+                quoted(video.string()));
+  return counted.empty() ? -1 : std::atoi(counted.c_str());
+}
+
+// Frame `frame` of the video as a PNG beside it.
+GaugeImage frame_of(const fs::path& video, int frame) {
+  const fs::path png = video.parent_path() / ("frame" + std::to_string(frame) + ".png");
+  const std::string command = "ffmpeg -v error -y -i " + quoted(video.string()) + " -vf 'select=eq(n\\," +
+                              std::to_string(frame) + ")' -frames:v 1 " + quoted(png.string());
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return read_png(png);
+}
+
+bool differs(Rgba a, Rgba b) {
+  return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 90;
+}
+
+class ReplayCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(folder);
+    std::ofstream(panel) << small_panel;
+    std::ofstream(timeline) << climb;
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  CommandResult replay(const std::string& video, std::vector<std::string> arguments = {}) const {
+    std::vector<std::string> command{
+        "replay", panel.string(), timeline.string(), "--video", (folder / video).string(), "--gauges", native_modules};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_bench(command);
+  }
+
+  // Every file in the folder, by name.
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  const fs::path folder = fs::temp_directory_path() / ("replay-command-" + std::to_string(getpid()));
+  const fs::path panel = folder / "panel.cfg";
+  const fs::path timeline = folder / "climb.csv";
+  const std::string native_modules = native_module("Tarvik_VSI").parent_path().string();
+};
+
+TEST_F(ReplayCommand, WritesExactlyTheFramesTheRangeAndRateGive) {
+  const struct {
+    std::string video;
+    std::vector<std::string> arguments;
+    int frames;
+  } cases[] = {
+      {"whole.mp4", {"--rate", "10"}, 10},                               // 1 s at 10, the end itself not shown
+      {"default-rate.webm", {}, 30},                                     // 30 frames per second by default
+      {"part.gif", {"--rate", "8", "--from", "0.25", "--to", "1"}, 6},   // 0.75 s at 8
+      {"rounded.mp4", {"--rate", "7.5"}, 8},                             // 7.5 frames round to 8
+      {"beyond.mp4", {"--rate", "4", "--from", "-1", "--to", "2"}, 12},  // before and after the rows
+      {"UPPER.GIF", {"--rate", "5", "--to", "0.2"}, 1},                  // one frame; the extension in any case
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.video);
+    const CommandResult result = replay(c.video, c.arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "") << "no progress bar when standard error is not a terminal";
+    EXPECT_NE(result.out.find(c.video + ": " + std::to_string(c.frames) + " frames"), std::string::npos) << result.out;
+    EXPECT_EQ(frames_in(folder / c.video), c.frames);
+  }
+  EXPECT_EQ(output_of("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 " +
+                      quoted((folder / "whole.mp4").string())),
+            "120,100")
+      << "the window at its design size";
+}
+
+TEST_F(ReplayCommand, ShowsTheTimelinesValuesFrameByFrame) {
+  const CommandResult result = replay("climb.webm", {"--rate", "4"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const GaugeImage gentle = frame_of(folder / "climb.webm", 0);
+  const GaugeImage gentle_later = frame_of(folder / "climb.webm", 1);
+  const GaugeImage climbing = frame_of(folder / "climb.webm", 3);
+  int needle_moved = 0, gentle_changed = 0, background_changed = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const bool changed = differs(gentle.pixel(x, y), climbing.pixel(x, y));
+      (x < 100 ? needle_moved : background_changed) += changed;
+      gentle_changed += differs(gentle.pixel(x, y), gentle_later.pixel(x, y));
+    }
+  }
+  EXPECT_GT(needle_moved, 100) << "the needle turns further when the climb steepens";
+  EXPECT_LT(gentle_changed, 10) << "the first frame, of the same values, shows what the next does";
+  EXPECT_EQ(background_changed, 0);
+  EXPECT_FALSE(differs(gentle.pixel(110, 50), {0, 0, 255, 255})) << "the window's blue background";
+}
+
+TEST_F(ReplayCommand, FailsInOneLineLeavingNoVideo) {
+  const fs::path fake_ffmpeg = folder / "failing-ffmpeg";
+  fs::create_directories(fake_ffmpeg);
+  std::ofstream(fake_ffmpeg / "ffmpeg") << "#!/bin/sh\necho 'first line' >&2\necho 'Unknown encoder' >&2\nexit 1\n";
+  fs::permissions(fake_ffmpeg / "ffmpeg", fs::perms::owner_all);
+  std::ofstream(folder / "bad.csv") << "time,bank\n0,1\n1,abc\n";
+  std::ofstream(folder / "kept.mp4") << "an earlier video";
+
+  const struct {
+    std::string what;
+    std::string video;
+    std::vector<std::string> arguments;
+    std::string shell_prefix;
+    std::string error;
+  } cases[] = {
+      {"a bad timeline", "a.mp4", {}, "", "bad.csv:3:3: expected a number for bank"},
+      {"ffmpeg missing", "b.mp4", {}, "PATH=/nonexistent", "ffmpeg is not on the PATH"},
+      {"ffmpeg failing",
+       "kept.mp4",
+       {},
+       "PATH=" + fake_ffmpeg.string() + ":$PATH",
+       "ffmpeg failed to write " + (folder / "kept.mp4").string() + " (exit status 1): Unknown encoder"},
+      {"an unwritable folder", "missing/c.mp4", {}, "", "c.mp4: cannot be written: No such file or directory"},
+      {"an unknown format", "d.avi", {}, "", "expected a video file ending in .mp4, .webm or .gif"},
+      {"an empty range", "e.mp4", {"--from", "1", "--to", "1"}, "", "the end must come after the start"},
+      {"less than a frame", "f.mp4", {"--rate", "1", "--to", "0.4"}, "", "is not one frame"},
+      {"no rate", "g.mp4", {"--rate", "0"}, "", "--rate 0: expected frames per second above 0"},
+      {"too many frames", "h.mp4", {"--to", "1e300"}, "", "more than 864000 frames"},
+      {"a missing panel", "i.mp4", {}, "", "missing.cfg"},
+  };
+  const std::set<std::string> before = files();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments = c.arguments;
+    std::vector<std::string> command{"replay",
+                                     c.what == "a missing panel" ? (folder / "missing.cfg").string() : panel.string(),
+                                     c.what == "a bad timeline" ? (folder / "bad.csv").string() : timeline.string(),
+                                     "--video",
+                                     (folder / c.video).string(),
+                                     "--gauges",
+                                     native_modules};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const CommandResult result = run_bench(command, c.shell_prefix);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(files(), before) << "nothing written, not even a part";
+  }
+  EXPECT_EQ(file_text(folder / "kept.mp4"), "an earlier video");
+}
+
+}  // namespace
+}  // namespace bench::testing
