@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -43,8 +44,9 @@ std::string junit_of(const std::string& scenario, const std::vector<flights::Che
   xml += fmt::format("<testsuites tests=\"{}\" failures=\"{}\">\n", results.size(), failures);
   xml += fmt::format("  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"0\" time=\"{:.3f}\">\n",
                      xml_escaped(scenario), results.size(), failures, seconds);
+  const std::string classname = std::filesystem::path(scenario).stem().string();
   for (const auto& result : results) {
-    xml += fmt::format("    <testcase classname=\"{}\" name=\"{}\"", xml_escaped(scenario), xml_escaped(result.name));
+    xml += fmt::format("    <testcase classname=\"{}\" name=\"{}\"", xml_escaped(classname), xml_escaped(result.name));
     if (result.passed) {
       xml += "/>\n";
       continue;
