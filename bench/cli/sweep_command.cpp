@@ -94,9 +94,27 @@ std::string placement_text(const flights::SweptElement& element) {
     case ElementKind::sprite:
       return "shift x " + range_text(element, [](const auto& s) { return std::optional(s.placement.shift_x); }) +
              ", y " + range_text(element, [](const auto& s) { return std::optional(s.placement.shift_y); });
+    case ElementKind::string: {
+      const auto shown = std::count_if(element.samples.begin(), element.samples.end(),
+                                       [](const auto& s) { return (s.placement.image_flags & hidden_bit) == 0; });
+      return fmt::format("shown at {} of {} values", shown, element.samples.size());
+    }
     default:
       return "";
   }
+}
+
+// Each of the element's values' ranges, "0 .. 160" or "0, -841 .. 21".
+std::string values_text(const flights::SweptElement& element) {
+  const size_t axes = element.samples.empty() ? 0 : element.samples.front().values.size();
+  if (axes == 0) return "-";
+  std::string text;
+  for (size_t axis = 0; axis < axes; ++axis) {
+    text += (axis ? ", " : "") + range_text(element, [axis](const auto& s) {
+              return axis < s.values.size() ? std::optional(s.values[axis]) : std::nullopt;
+            });
+  }
+  return text;
 }
 
 std::string text_of(const ModuleSession& session, const flights::Sweep& sweep,
@@ -113,9 +131,7 @@ std::string text_of(const ModuleSession& session, const flights::Sweep& sweep,
                                      [&](const auto& finding) { return finding.element == element.index; });
     text += fmt::format("  {:>2} {:<7} {:<8} {:<22} {}{}\n", element.index + 1, kind_name(element.kind),
                         flights::element_changes(element) ? "yes" : "no",
-                        range_text(element, [](const auto& s) {
-                          return s.values.empty() ? std::nullopt : std::optional(s.values.front());
-                        }),
+                        values_text(element),
                         placement_text(element), own ? fmt::format(", {} finding{}", own, own == 1 ? "" : "s") : "");
   }
   return text;

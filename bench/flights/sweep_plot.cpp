@@ -70,10 +70,11 @@ Chart placement_chart(const SweptElement& element) {
               })}};
     case ElementKind::moving_image:
     case ElementKind::sprite: {
-      Chart chart{prefix + "shift (pixels), turn (degrees)",
+      const bool sprite = element.kind == ElementKind::sprite;
+      Chart chart{prefix + (sprite ? "shift (pixels), turn (degrees)" : "shift (pixels)"),
                   {placement_series(element, "shift x", [](const Placement& p) { return finite(p.shift_x); }),
                    placement_series(element, "shift y", [](const Placement& p) { return finite(p.shift_y); })}};
-      if (element.kind == ElementKind::sprite)
+      if (sprite)
         chart.series.push_back(
             placement_series(element, "turn", [](const Placement& p) { return finite(p.rotation); }));
       return chart;
