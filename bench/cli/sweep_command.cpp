@@ -282,9 +282,9 @@ void add_sweep_command(CLI::App& app) {
   command->footer(
       "One frame runs first (its draw resets power_on, as in the simulator), then at each value the token is set "
       "and the frames run. Findings (needles only): jump (a step turning it more than 5 degrees and 4 times the "
-      "median of the 3 steps either side), turns_back (against its net direction), no_angle, pinned (its value "
-      "changes over the sweep but its angle holds for 3 or more values from an end, or over all of them). "
-      "Exit status 0 when the sweep ran, findings or not.");
+      "median of those of the 3 steps either side that move it), turns_back (against its net direction), "
+      "no_angle, pinned (its value changes over the sweep but its angle holds for 3 or more values from an end, "
+      "or over all of them). Exit status 0 when the sweep ran, findings or not.");
   command->callback([options] { sweep(*options); });
 }
 
