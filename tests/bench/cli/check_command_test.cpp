@@ -1,7 +1,7 @@
 // `gauge-bench check`: its exit status (0 every check passed, 1 one failed,
 // 2 the scenario cannot be run), snapshots with their diff pictures and
-// --update, and the JUnit XML, on the aircraft's panel with the native modules
-// and a timeline of two seconds.
+// --update, and the JUnit XML, on a panel of two gauges with the native
+// modules and a timeline of two seconds.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,18 +25,21 @@ class CheckCommandTest : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("check-command-test-" + std::to_string(getpid()));
     fs::create_directories(folder_);
     write("timeline.csv", "time,power_available,airspeed\n0,1,0\n2,1,100\n");
+    write("panel.cfg",
+          "[Window Titles]\nWindow00=Main\n\n[Window00]\nsize_mm=700,400\nbackground_color=20,20,20\n"
+          "gauge00=Tarvon_Airspeed!Tarvon_Airspeed, 0, 0, 342, 338\n"
+          "gauge01=Tarvik_FuelSelector!Tarvik_FuelSelector, 350, 0, 342, 338\n");
   }
   void TearDown() override { fs::remove_all(folder_); }
 
   void write(const std::string& name, const std::string& text) { std::ofstream(folder_ / name) << text; }
 
-  // A scenario of the aircraft's panel flown through the timeline, with these
-  // entries after "timeline".
+  // A scenario of the panel flown through the timeline, with these entries
+  // after "timeline".
   fs::path scenario(const std::string& entries, const std::string& name = "scenario.json") {
-    const std::string panel = std::string(GAUGE_AIRCRAFT_FOLDER) + "/panel/panel.cfg";
     const std::string modules = native_module("Tarvon_Airspeed").parent_path().string();
-    write(name, R"({"panel": ")" + panel + R"(", "gauges": [")" + modules + R"("], "timeline": "timeline.csv", )" +
-                    entries + "}");
+    write(name, R"({"panel": "panel.cfg", "gauges": [")" + modules + R"("], "timeline": "timeline.csv", )" + entries +
+                    "}");
     return folder_ / name;
   }
 
@@ -61,6 +64,11 @@ TEST_F(CheckCommandTest, ExitStatusSaysPassedFailedOrCannotRun) {
        "expected 60 +/- 0.01, got 50"},
       {"an angle off by more than its tolerance", at_one + R"("element": 2, "angle": 40, "tolerance": 0.5}])", 1,
        "FAIL"},
+      {"a click on a place of the panel, and its key event",
+       R"("steps": [{"at": 0.5, "click": {"gauge": "Tarvik_FuelSelector", "x": 300, "y": 170}}],
+          "expect": [{"at": 0.5, "gauge": "Tarvik_FuelSelector", "key_events_include": [[65958, 0]]},
+                     {"at": 0.5, "gauge": "Tarvik_FuelSelector", "element": 2, "picture": 4355}])",
+       0, "2 checks, 2 passed, 0 failed"},
       {"a gauge the panel lacks", R"("expect": [{"at": 1, "gauge": "Nowhere", "element": 1, "value": 0}])", 2,
        "no place of"},
       {"a place beyond the gauge's one", R"("expect": [{"at": 1, "gauge": "Tarvon_Airspeed", "place": 2, "element": 1, "hidden": false}])",
@@ -92,6 +100,13 @@ TEST_F(CheckCommandTest, AFileThatCannotBeReadIsNamedWithItsPlace) {
                               .string()});
   EXPECT_EQ(timeline.status, 2);
   EXPECT_NE(timeline.err.find("timeline.csv:2:"), std::string::npos) << timeline.err;
+
+  write("timeline.csv", "time,airspeed\n1,0\n2,10\n");
+  const CommandResult early =
+      run_bench({"check", scenario(R"("expect": [{"at": 0.5, "gauge": "Tarvon_Airspeed", "element": 2, "value": 0}])")
+                              .string()});
+  EXPECT_EQ(early.status, 2);
+  EXPECT_NE(early.err.find("at 0.5 s is before the timeline's start, 1 s"), std::string::npos) << early.err;
 }
 
 TEST_F(CheckCommandTest, ASnapshotFailsWithADiffAndUpdateRewritesIt) {
