@@ -77,6 +77,17 @@ class Reader {
       std::string message = error.what();
       if (const size_t at = message.find("syntax error"); at != std::string::npos) message = message.substr(at);
       throw ScenarioError(fmt::format("{}:{}:{}: not JSON: {}", file_.string(), place.line, place.column, message));
+    } catch (const Json::out_of_range& error) {
+      // A number beyond a double ("1e400"): nlohmann names the number but not
+      // where it stands, so it is found in the text.
+      const std::string message = error.what();
+      const size_t quote = message.find('\'');
+      const std::string number =
+          quote == std::string::npos ? "" : message.substr(quote + 1, message.rfind('\'') - quote - 1);
+      const size_t at = number.empty() ? std::string_view::npos : text_.find(number);
+      const TextPlace place = place_of_offset(text_, at == std::string_view::npos ? 0 : at);
+      throw ScenarioError(fmt::format("{}:{}:{}: not JSON: number overflow: {} is beyond a double", file_.string(),
+                                      place.line, place.column, printable_text(number)));
     } catch (const std::length_error&) {
       throw ScenarioError(
           fmt::format("{}: nested deeper than {} levels; a scenario needs far fewer", file_.string(), deepest_nesting));

@@ -54,6 +54,7 @@ TEST(ScenarioReader, NamesWhereAndWhyABadFileFails) {
   const BadScenario cases[] = {
       {"not JSON", "{\"panel\": \"p.cfg\",\n  \"rate\": 3x}", "2:12: not JSON: syntax error while parsing object - invalid literal"},
       {"cut short", "{\"panel\": ", "1:11: not JSON: syntax error while parsing value - unexpected end of input"},
+      {"a number beyond a double", "{\"panel\": \"p.cfg\",\n  \"rate\": 1.5e3777}", "2:11: not JSON: number overflow"},
       {"not an object", "[1, 2]", "1:1: expected an object, found an array"},
       {"no panel", "{" + expect_one + "}", "1:1: \"panel\" is missing"},
       {"a misspelt key", "{" + panel + ", \"expects\": []}", "1:20: expects: unknown key \"expects\"; expected one of panel, gauges"},
