@@ -84,6 +84,8 @@ void replay_to_video(const ReplayOptions& options) {
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: replay: note: " << text << "\n"; };
   const panels::WindowChoice windows = options.panel_file.window_choice();
   std::vector<std::filesystem::path> gauge_folders = options.panel_file.gauge_paths();
+  // From before the partial video exists until it is gone or in place.
+  const InterruptCatcher catcher;
   // Before the panel is loaded: a missing ffmpeg or an unwritable folder is told at once.
   flights::VideoFile video(options.video, range.rate);
 
@@ -94,16 +96,22 @@ void replay_to_video(const ReplayOptions& options) {
                                  .windows = windows,
                                  .note = note});
   const long long frames = range.frames();
-  const InterruptCatcher catcher;
-  {
+  // Ctrl-C on a terminal reaches ffmpeg too, which then fails: the interruption is the news.
+  const auto stop_if_interrupted = [&] {
+    if (interrupted) throw std::runtime_error(fmt::format("replay: interrupted; {} not written", options.video));
+  };
+  try {
     ProgressBar progress("replay", frames);
     flights::replay(panel, timeline, range, [&](const GaugeImage& picture, long long frame) {
-      if (interrupted) throw std::runtime_error(fmt::format("replay: interrupted; {} not written", options.video));
+      stop_if_interrupted();
       video.add(picture);
       progress.update(frame + 1, fmt::format("frame {} of {}, {:.1f} s", frame + 1, frames, range.time_of(frame)));
     });
+    video.finish();
+  } catch (const flights::VideoError&) {
+    stop_if_interrupted();
+    throw;
   }
-  video.finish();
   panel.kill_all();
   std::cout << fmt::format("{}: {} frames at {:g} per second, {:g} s to {:g} s of {}\n", options.video, frames,
                            range.rate, range.from, range.time_of(frames - 1), options.timeline);

@@ -21,11 +21,17 @@ namespace bench::flights {
 
 // The moments a replay pictures: round((to - from) x rate) frames, frame i at from + i / rate.
 struct ReplayRange {
+  static constexpr double largest_count = 1e15;  // far beyond any replay, well inside long long
+
   double from = 0;
   double to = 0;
   double rate = 30;  // frames per second of flight
 
-  long long frames() const { return std::llround((to - from) * rate); }
+  // None for a range that is empty, backwards or not finite.
+  long long frames() const {
+    const double count = (to - from) * rate;
+    return count >= 0.5 && count <= largest_count ? std::llround(count) : 0;
+  }
   double time_of(long long frame) const { return from + static_cast<double>(frame) / rate; }
 };
 

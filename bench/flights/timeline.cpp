@@ -7,7 +7,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <map>
 
 #include "token_catalogue.h"
@@ -173,6 +172,8 @@ std::vector<Line> meaningful_lines(std::string_view text) {
   std::vector<Line> lines;
   int number = 0;
   size_t start = 0;
+  // A spreadsheet may start its CSV with the UTF-8 byte order mark; it is not part of the header.
+  if (text.starts_with("\xEF\xBB\xBF")) start = 3;
   while (start < text.size()) {
     const size_t newline = std::min(text.find('\n', start), text.size());
     std::string_view line = text.substr(start, newline - start);

@@ -2,11 +2,13 @@
 // column is `time` in seconds, rising; every other column is a token, named
 // by number (0x3D, 61) or by its catalogue name (airspeed), optionally with
 // `:linear` or `:step` after it. Cells are numbers, nan, inf, -inf, or empty
-// (the column keeps its value).
+// (the column keeps its value: the row gives it none, and it goes on from the
+// rows around it as below).
 //
-// Spaces and tabs around a cell do not count; lines may end in CRLF; blank
-// lines and lines whose first non-blank character is `#` are passed over
-// (comments, so a flight can say what happens when). Every row has as many
+// Spaces and tabs around a cell do not count; lines may end in CRLF. A UTF-8
+// byte order mark before the header, blank lines and lines whose first
+// non-blank character is `#` (comments, so that a flight can say what happens
+// when) are passed over. Every row has as many
 // cells as the header, and its time is a finite number above the row before.
 //
 // Between two rows that give a column values, a continuous token moves

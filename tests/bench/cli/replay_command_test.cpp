@@ -1,8 +1,10 @@
 // `gauge-bench replay`: a panel flown through a timeline into a video, with
 // exactly the frames the range and rate give, in every format; the timeline's
 // values on the gauges; and each failure told in one line, exit 2, with no
-// video left behind.
+// video left behind, nor when it is stopped part-way.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,6 +146,20 @@ TEST_F(ReplayCommand, ShowsTheTimelinesValuesFrameByFrame) {
   EXPECT_FALSE(differs(gentle.pixel(110, 50), {0, 0, 255, 255})) << "the window's blue background";
 }
 
+TEST_F(ReplayCommand, TheTimelineIsTheWholeState) {
+  // No vertical speed in the timeline: unset, as 0, not the cruise state's climb.
+  std::ofstream(timeline) << "time,power_available\n0,1\n1,1\n";
+  ASSERT_EQ(replay("unset.webm", {"--rate", "2"}).status, 0);
+  std::ofstream(timeline) << "time,power_available,vertical_speed\n0,1,0\n1,1,0\n";
+  ASSERT_EQ(replay("level.webm", {"--rate", "2"}).status, 0);
+  const GaugeImage unset = frame_of(folder / "unset.webm", 1);
+  const GaugeImage level = frame_of(folder / "level.webm", 1);
+  int differing = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 120; ++x) differing += differs(unset.pixel(x, y), level.pixel(x, y));
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(ReplayCommand, FailsInOneLineLeavingNoVideo) {
   const fs::path fake_ffmpeg = folder / "failing-ffmpeg";
   fs::create_directories(fake_ffmpeg);
@@ -193,6 +209,43 @@ TEST_F(ReplayCommand, FailsInOneLineLeavingNoVideo) {
     EXPECT_EQ(files(), before) << "nothing written, not even a part";
   }
   EXPECT_EQ(file_text(folder / "kept.mp4"), "an earlier video");
+}
+
+TEST_F(ReplayCommand, StoppedPartWayLeavesNoVideo) {
+  const std::set<std::string> before = files();
+  const std::string video = (folder / "stopped.mp4").string();
+  // Long enough to be stopped while it runs: a minute of frames.
+  std::vector<std::string> arguments{GAUGE_BENCH_EXECUTABLE,
+                                     "replay",
+                                     panel.string(),
+                                     timeline.string(),
+                                     "--video",
+                                     video,
+                                     "--gauges",
+                                     native_modules,
+                                     "--to",
+                                     "60"};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::freopen("/dev/null", "w", stdout);
+    ::freopen("/dev/null", "w", stderr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // Stopped once the video is under way: its partial file is there.
+  const auto under_way = [&] { return files().size() > before.size(); };
+  for (int waited = 0; waited < 200 && !under_way(); ++waited) ::usleep(50'000);
+  EXPECT_TRUE(under_way());
+  ::usleep(500'000);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_EQ(files(), before);
 }
 
 }  // namespace

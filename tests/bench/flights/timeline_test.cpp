@@ -45,6 +45,7 @@ TEST(TimelineReader, ReadsGoodFiles) {
        {0x3D},
        {linear},
        {0, 2.5, 10}},
+      {"a byte order mark before the header", "\xEF\xBB\xBFtime,bank\n0,1\n", {0x50}, {linear}, {0}},
       {"negative and fractional times", "time,bank\n-1.5,0\n-0.25,1\n", {0x50}, {linear}, {-1.5, -0.25}},
       {"only a time column", "time\n0\n4\n", {}, {}, {0, 4}},
   };
