@@ -16,12 +16,6 @@
 namespace bench::flights {
 namespace {
 
-// A gauge reference made into the place it names.
-struct Resolved {
-  size_t place = 0;
-  panels::LiveModule* module = nullptr;
-};
-
 std::string number_text(double value) {
   return fmt::format("{:.6g}", value);
 }
@@ -130,19 +124,18 @@ class ScenarioRun {
   }
 
   // Before the first frame: the place, whose module must be running.
-  Resolved resolve(const GaugeRef& gauge, const std::string& where) const {
-    const size_t index = place_of(gauge, where);
-    const panels::LivePlace& place = panel_.places()[index];
+  const panels::LiveModule& resolve(const GaugeRef& gauge, const std::string& where) const {
+    const panels::LivePlace& place = panel_.places()[place_of(gauge, where)];
     if (!place.module || !place.module->running())
       throw ScenarioError(fmt::format("{}: {} cannot be run: {}", where, gauge.module,
                                       place.module ? place.module->failure.value_or("not loaded") : place.problem));
-    return {index, place.module};
+    return *place.module;
   }
 
   void check_element(const Expectation& expectation) {
-    const Resolved resolved = resolve(expectation.gauge, expectation.where);
+    const panels::LiveModule& module = resolve(expectation.gauge, expectation.where);
     if (expectation.kind == ExpectedKind::key_events) return;
-    const auto& elements = resolved.module->session->description().elements;
+    const auto& elements = module.session->description().elements;
     if (expectation.element > elements.size())
       throw ScenarioError(fmt::format("{}: {} has {} elements, not {}", expectation.where, expectation.gauge.module,
                                       elements.size(), expectation.element));
