@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "check_command.h"
 #include "describe_command.h"
 #include "panel_command.h"
 #include "printable.h"
@@ -14,6 +15,7 @@
 #include "replay_command.h"
 #include "run_command.h"
 #include "serve_command.h"
+#include "sweep_command.h"
 #include "worker_command.h"
 
 namespace {
@@ -35,7 +37,8 @@ void add_help_command(CLI::App& app) {
         return;
       }
     }
-    throw CLI::ValidationError(fmt::format("help: no command '{}' (describe, run, panel, replay, serve)", *topic));
+    throw CLI::ValidationError(
+        fmt::format("help: no command '{}' (describe, run, panel, replay, serve, sweep, check)", *topic));
   });
 }
 
@@ -51,13 +54,16 @@ int main(int argc, char** argv) {
                                                 bench::worker::protocol_version));
   app.footer(
       "Run `gauge-bench help COMMAND` for a command's options; bench/README.md documents the formats.\n"
-      "Exit status: 0 done, 2 an argument, module or file could not be used (one line on standard error).");
+      "Exit status: 0 done, 1 a check failed (check), 2 an argument, module or file could not be used (one line on "
+      "standard error).");
   app.require_subcommand(1);
   bench::add_describe_command(app);
   bench::add_run_command(app);
   bench::add_panel_command(app);
   bench::add_replay_command(app);
   bench::add_serve_command(app);
+  bench::add_sweep_command(app);
+  bench::add_check_command(app);
   add_help_command(app);
   bench::add_worker_command(app);
   if (argc == 1) {
@@ -66,6 +72,8 @@ int main(int argc, char** argv) {
   }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::RuntimeError& error) {
+    return error.get_exit_code();  // a command's own failure, already reported (check: a failed expectation)
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);
     std::cerr << "gauge-bench: " << bench::printable(error.what()) << "\n";

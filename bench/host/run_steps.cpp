@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "token_catalogue.h"
+
 namespace bench {
 namespace {
 
@@ -18,11 +20,12 @@ std::optional<Integer> whole_number(std::string_view text, int base = 10) {
 }
 
 uint32_t parse_token(std::string_view text, std::string_view setting) {
-  const bool hexadecimal = text.starts_with("0x") || text.starts_with("0X");
-  auto token = hexadecimal ? whole_number<uint32_t>(text.substr(2), 16) : whole_number<uint32_t>(text);
+  const auto token = token_number(text);
   if (!token)
-    throw UsageError(
-        fmt::format("--set {}: the token '{}' is not a 32-bit number (hexadecimal 0x3D or decimal 61)", setting, text));
+    throw UsageError(fmt::format(
+        "--set {}: the token '{}' is neither a 32-bit number (hexadecimal 0x3D or decimal 61) nor a catalogue name "
+        "(airspeed)",
+        setting, text));
   return *token;
 }
 
@@ -38,6 +41,12 @@ double parse_value(std::string_view text, std::string_view setting) {
 }
 
 }  // namespace
+
+std::optional<uint32_t> token_number(std::string_view text) {
+  if (const TokenInfo* info = find_token(text)) return info->token;
+  const bool hexadecimal = text.starts_with("0x") || text.starts_with("0X");
+  return hexadecimal ? whole_number<uint32_t>(text.substr(2), 16) : whole_number<uint32_t>(text);
+}
 
 SetToken parse_setting(std::string_view text) {
   const size_t equals = text.find('=');

@@ -35,8 +35,11 @@ struct KillInstance {};  // --kill-instance
 
 using RunStep = std::variant<SetToken, RunFrames, Click, AddInstance, KillInstance>;
 
-// TOKEN is hexadecimal with "0x" (0x3D) or decimal, and fits 32 bits; VALUE is
-// a decimal number or "nan", "inf", "-inf".
+// A token as the user names it: hexadecimal with "0x" (0x3D), decimal (61),
+// or its catalogue name (airspeed); nothing when it is none of these.
+std::optional<uint32_t> token_number(std::string_view text);
+
+// TOKEN as token_number reads it; VALUE is a decimal number or "nan", "inf", "-inf".
 SetToken parse_setting(std::string_view text);
 RunFrames parse_frame_count(std::string_view text);  // 0 or more
 Click parse_click(std::string_view text);            // "X,Y", whole numbers

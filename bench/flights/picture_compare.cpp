@@ -1,0 +1,73 @@
+#include "picture_compare.h"
+
+#include <cairo.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "cairo_handles.h"
+
+namespace bench::flights {
+namespace {
+
+int channel_difference(const Rgba& a, const Rgba& b) {
+  if (a.alpha == 0 && b.alpha == 0) return 0;
+  return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue),
+                   std::abs(a.alpha - b.alpha)});
+}
+
+void set_pixel(GaugeImage& image, int x, int y, Rgba colour) {
+  cairo_surface_t* surface = image.surface();
+  unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+  // ARGB32, premultiplied: the colours here are opaque or scaled by their alpha.
+  const auto premultiplied = [&](uint8_t channel) { return static_cast<uint32_t>(channel * colour.alpha / 255); };
+  reinterpret_cast<uint32_t*>(row)[x] = static_cast<uint32_t>(colour.alpha) << 24 | premultiplied(colour.red) << 16 |
+                                        premultiplied(colour.green) << 8 | premultiplied(colour.blue);
+}
+
+}  // namespace
+
+GaugeImage read_png_picture(const std::filesystem::path& file) {
+  if (!std::filesystem::is_regular_file(file)) throw std::runtime_error(fmt::format("{}: no such file", file.string()));
+  CairoSurface png(cairo_image_surface_create_from_png(file.c_str()));
+  if (cairo_surface_status(png.get()) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(fmt::format("{}: not a PNG picture cairo can read ({})", file.string(),
+                                         cairo_status_to_string(cairo_surface_status(png.get()))));
+  GaugeImage image(cairo_image_surface_get_width(png.get()), cairo_image_surface_get_height(png.get()));
+  CairoContext context(cairo_create(image.surface()));
+  cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(context.get(), png.get(), 0, 0);
+  cairo_paint(context.get());
+  return image;
+}
+
+PictureComparison compare_pictures(const GaugeImage& actual, const GaugeImage& golden, int tolerance) {
+  PictureComparison comparison;
+  if (actual.width() != golden.width() || actual.height() != golden.height()) {
+    comparison.same_size = false;
+    return comparison;
+  }
+  GaugeImage difference(golden.width(), golden.height());
+  cairo_surface_flush(difference.surface());
+  for (int y = 0; y < golden.height(); ++y) {
+    for (int x = 0; x < golden.width(); ++x) {
+      const Rgba expected = golden.pixel(x, y);
+      const int apart = channel_difference(actual.pixel(x, y), expected);
+      comparison.largest_difference = std::max(comparison.largest_difference, apart);
+      if (apart > tolerance) {
+        ++comparison.differing_pixels;
+        set_pixel(difference, x, y, {255, 0, 0, 255});
+      } else {
+        const auto faded = [](uint8_t channel) { return static_cast<uint8_t>(160 + channel * 95 / 255); };
+        set_pixel(difference, x, y, {faded(expected.red), faded(expected.green), faded(expected.blue), 255});
+      }
+    }
+  }
+  cairo_surface_mark_dirty(difference.surface());
+  comparison.difference = std::move(difference);
+  return comparison;
+}
+
+}  // namespace bench::flights

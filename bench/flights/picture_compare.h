@@ -1,0 +1,29 @@
+// A gauge's picture held against a golden PNG: per pixel and per channel,
+// within a tolerance, and where they differ, a picture that shows where.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "gauge_image.h"
+
+namespace bench::flights {
+
+// Reads a PNG with cairo. Throws std::runtime_error naming the file when it
+// cannot be read or is not a PNG.
+GaugeImage read_png_picture(const std::filesystem::path& file);
+
+struct PictureComparison {
+  bool same_size = true;
+  long long differing_pixels = 0;  // a channel further apart than the tolerance
+  int largest_difference = 0;      // over every channel of every pixel, 0 to 255
+  // The golden, faded, with each differing pixel in solid red; none when the
+  // sizes differ.
+  std::optional<GaugeImage> difference;
+  bool matches() const { return same_size && differing_pixels == 0; }
+};
+
+// Two pixels that are both fully transparent match whatever their colour.
+PictureComparison compare_pictures(const GaugeImage& actual, const GaugeImage& golden, int tolerance);
+
+}  // namespace bench::flights

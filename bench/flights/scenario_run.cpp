@@ -1,0 +1,300 @@
+#include "scenario_run.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "element_placement.h"
+#include "live_panel.h"
+#include "panel_reader.h"
+#include "picture_compare.h"
+#include "timeline.h"
+
+namespace bench::flights {
+namespace {
+
+std::string number_text(double value) {
+  return fmt::format("{:.6g}", value);
+}
+
+std::string moment_text(double at) {
+  return fmt::format("at {} s", number_text(at));
+}
+
+class ScenarioRun {
+ public:
+  ScenarioRun(const Scenario& scenario, const ScenarioRunOptions& options)
+      : scenario_(scenario), options_(options), timeline_(read_timeline()), panel_(load_panel()) {
+    start_ = timeline_ ? timeline_->start() : 0.0;
+  }
+
+  std::vector<CheckResult> run() {
+    // Everything the file names is looked up before the first frame, so
+    // that a scenario that cannot run says so at once.
+    std::map<long long, std::vector<const ScenarioStep*>> steps;
+    std::map<long long, std::vector<const Expectation*>> expectations;
+    std::map<long long, std::vector<const Snapshot*>> snapshots;
+    long long last = 0;
+    for (const ScenarioStep& step : scenario_.steps) {
+      if (step.click) resolve(step.click->gauge, step.where);
+      steps[frame_of(step.at, step.where)].push_back(&step);
+    }
+    for (const Expectation& expectation : scenario_.expectations) {
+      check_element(expectation);
+      last = std::max(last, frame_of(expectation.at, expectation.where));
+      expectations[frame_of(expectation.at, expectation.where)].push_back(&expectation);
+    }
+    for (const Snapshot& snapshot : scenario_.snapshots) {
+      resolve(snapshot.gauge, snapshot.where);
+      if (!options_.update_goldens && !std::filesystem::exists(snapshot.golden))
+        throw ScenarioError(fmt::format("{}: the golden {} does not exist; check --update makes it", snapshot.where,
+                                        snapshot.golden.string()));
+      last = std::max(last, frame_of(snapshot.at, snapshot.where));
+      snapshots[frame_of(snapshot.at, snapshot.where)].push_back(&snapshot);
+    }
+
+    set_timeline_values(start_);
+    panel_.run_frames(1);  // the settling frame
+    std::vector<CheckResult> results;
+    for (long long frame = 0; frame <= last; ++frame) {
+      set_timeline_values(start_ + static_cast<double>(frame) / scenario_.rate);
+      for (const ScenarioStep* step : steps[frame]) perform(*step);
+      panel_.run_frames(1);
+      for (const Expectation* expectation : expectations[frame]) results.push_back(check(*expectation));
+      for (const Snapshot* snapshot : snapshots[frame]) results.push_back(check(*snapshot));
+      options_.progress(frame + 1, last + 1);
+    }
+    panel_.kill_all();
+    return results;
+  }
+
+ private:
+  std::optional<Timeline> read_timeline() const {
+    if (!scenario_.timeline) return std::nullopt;
+    try {
+      return read_timeline_file(*scenario_.timeline);
+    } catch (const std::exception& error) {
+      throw ScenarioError(error.what());
+    }
+  }
+
+  panels::LivePanel load_panel() const {
+    for (const auto& folder : scenario_.gauge_folders) {
+      if (!std::filesystem::is_directory(folder))
+        throw ScenarioError(fmt::format("{}: gauges: {} is not a folder", scenario_.file.string(), folder.string()));
+    }
+    try {
+      panels::PanelFile file = panels::read_panel_file(scenario_.panel);
+      return panels::LivePanel(std::move(file), {.panel_folder = scenario_.panel.parent_path(),
+                                                 .gauge_folders = scenario_.gauge_folders,
+                                                 .windows = panels::AllWindows{},
+                                                 .open = options_.open,
+                                                 .note = options_.note});
+    } catch (const std::exception& error) {
+      throw ScenarioError(error.what());
+    }
+  }
+
+  long long frame_of(double at, const std::string& where) const {
+    if (at < start_)
+      throw ScenarioError(fmt::format("{}: {} is before the timeline's start, {} s", where, moment_text(at),
+                                      number_text(start_)));
+    return static_cast<long long>(std::ceil((at - start_) * scenario_.rate - 1e-6));
+  }
+
+  // The place the reference names; throws when the panel has no such place.
+  size_t place_of(const GaugeRef& gauge, const std::string& where) const {
+    const auto& places = panel_.places();
+    std::vector<size_t> named;
+    for (size_t i = 0; i < places.size(); ++i)
+      if (places[i].place->module == gauge.module) named.push_back(i);
+    if (named.empty()) {
+      std::string modules;
+      for (const auto& module : panel_.modules()) modules += (modules.empty() ? "" : ", ") + module->name;
+      throw ScenarioError(fmt::format("{}: no place of {} shows the module {} (it shows {})", where,
+                                      scenario_.panel.string(), gauge.module, modules));
+    }
+    if (static_cast<size_t>(gauge.place) > named.size())
+      throw ScenarioError(fmt::format("{}: {} has {} place{} in the panel, not {}", where, gauge.module, named.size(),
+                                      named.size() == 1 ? "" : "s", gauge.place));
+    return named[gauge.place - 1];
+  }
+
+  // Before the first frame: the place, whose module must be running.
+  const panels::LiveModule& resolve(const GaugeRef& gauge, const std::string& where) const {
+    const panels::LivePlace& place = panel_.places()[place_of(gauge, where)];
+    if (!place.module || !place.module->running())
+      throw ScenarioError(fmt::format("{}: {} cannot be run: {}", where, gauge.module,
+                                      place.module ? place.module->failure.value_or("not loaded") : place.problem));
+    return *place.module;
+  }
+
+  void check_element(const Expectation& expectation) {
+    const panels::LiveModule& module = resolve(expectation.gauge, expectation.where);
+    if (expectation.kind == ExpectedKind::key_events) return;
+    const auto& elements = module.session->description().elements;
+    if (expectation.element > elements.size())
+      throw ScenarioError(fmt::format("{}: {} has {} elements, not {}", expectation.where, expectation.gauge.module,
+                                      elements.size(), expectation.element));
+    const ElementKind kind = elements[expectation.element - 1].kind;
+    const auto refuse = [&](std::string_view what, std::string_view kinds) {
+      throw ScenarioError(fmt::format("{}: element {} of {} is a {} element; {} belongs to {}", expectation.where,
+                                      expectation.element, expectation.gauge.module, kind_name(kind), what, kinds));
+    };
+    if (expectation.kind == ExpectedKind::angle && kind != ElementKind::needle) refuse("an angle", "needles");
+    if (expectation.kind == ExpectedKind::picture && kind != ElementKind::icon) refuse("a picture", "icons");
+    if (expectation.kind == ExpectedKind::value && kind == ElementKind::static_image) refuse("a value", "elements with callbacks");
+  }
+
+  void set_timeline_values(double time) {
+    if (!timeline_) return;
+    for (const TokenValue& value : timeline_->values_at(time)) panel_.set_token(value.token, value.value);
+  }
+
+  void perform(const ScenarioStep& step) {
+    for (const TokenValue& value : step.set) panel_.set_token(value.token, value.value);
+    if (!step.click) return;
+    if (!panel_.click(place_of(step.click->gauge, step.where), step.click->point))
+      options_.note(fmt::format("{}: the click at ({}, {}) on {} found no click area", step.where,
+                                step.click->point.x, step.click->point.y, step.click->gauge.module));
+  }
+
+  CheckResult check(const Expectation& expectation) {
+    const panels::LiveModule& module = *panel_.places()[place_of(expectation.gauge, expectation.where)].module;
+    static constexpr const char* kind_names[] = {"value", "angle", "hidden", "picture", "key events"};
+    CheckResult result{.name = fmt::format("{} {}{} {}", expectation.gauge.module,
+                                           expectation.element ? fmt::format("element {} ", expectation.element) : "",
+                                           kind_names[static_cast<int>(expectation.kind)], moment_text(expectation.at)),
+                       .where = expectation.where};
+    const auto within = [&](std::string_view unit) {
+      return expectation.tolerance > 0
+                 ? fmt::format("{} +/- {}{}", number_text(expectation.expected), number_text(expectation.tolerance), unit)
+                 : number_text(expectation.expected) + std::string(unit);
+    };
+    if (!module.running()) {
+      result.actual = "the module failed: " + module.failure.value_or("");
+      return result;
+    }
+    const size_t element = expectation.element - 1;
+    switch (expectation.kind) {
+      case ExpectedKind::value: {
+        result.expected = within("");
+        const auto& values = module.session->last_frame().at(element).values;
+        if (expectation.axis >= values.size()) {
+          result.actual = fmt::format("no value {} (it gives {})", expectation.axis, values.size());
+          break;
+        }
+        result.actual = number_text(values[expectation.axis]);
+        result.passed = std::abs(values[expectation.axis] - expectation.expected) <= expectation.tolerance;
+        break;
+      }
+      case ExpectedKind::angle: {
+        result.expected = within(" degrees");
+        const auto& angle = module.placements.at(element).angle;
+        if (!angle) {
+          result.actual = "no angle: " + module.placements.at(element).note;
+          break;
+        }
+        result.actual = number_text(*angle) + " degrees";
+        const double apart = std::abs(std::remainder(*angle - expectation.expected, 360.0));
+        result.passed = apart <= expectation.tolerance;
+        break;
+      }
+      case ExpectedKind::hidden: {
+        const bool hidden = (module.placements.at(element).image_flags & hidden_bit) != 0;
+        result.expected = expectation.hidden ? "hidden" : "shown";
+        result.actual = hidden ? "hidden" : "shown";
+        result.passed = hidden == expectation.hidden;
+        break;
+      }
+      case ExpectedKind::picture: {
+        result.expected = within("");
+        const auto& picture = module.placements.at(element).picture;
+        result.actual = picture ? number_text(*picture) : "no picture";
+        result.passed = picture && std::abs(*picture - expectation.expected) <= expectation.tolerance;
+        break;
+      }
+      case ExpectedKind::key_events: {
+        const auto& sent = module.session->services().key_events();
+        std::string expected, actual;
+        result.passed = true;
+        for (const auto& [event, value] : expectation.key_events) {
+          expected += fmt::format("{}[{}, {}]", expected.empty() ? "" : ", ", event, value);
+          result.passed = result.passed && std::find(sent.begin(), sent.end(), KeyEvent{event, value}) != sent.end();
+        }
+        for (const KeyEvent& event : sent) actual += fmt::format("{}[{}, {}]", actual.empty() ? "" : ", ", event.event, event.value);
+        result.expected = "among the events sent: " + expected;
+        result.actual = actual.empty() ? "none sent" : actual;
+        break;
+      }
+    }
+    return result;
+  }
+
+  CheckResult check(const Snapshot& snapshot) {
+    panels::LiveModule& module = *panel_.places()[place_of(snapshot.gauge, snapshot.where)].module;
+    CheckResult result{.name = fmt::format("{} picture {}", snapshot.gauge.module, moment_text(snapshot.at)),
+                       .where = snapshot.where,
+                       .expected = fmt::format("{} within {} per channel", snapshot.golden.string(), snapshot.tolerance)};
+    const std::optional<GaugeImage> picture = panel_.gauge_picture(module);
+    if (!picture) {
+      result.actual = "nothing drawn: " + module.failure.value_or("the module is not running");
+      return result;
+    }
+    const auto beside = [&](std::string_view suffix) {
+      return std::filesystem::path(snapshot.golden).replace_filename(snapshot.golden.stem().string() + std::string(suffix));
+    };
+    std::error_code ignored;
+    if (options_.update_goldens) {
+      std::filesystem::create_directories(snapshot.golden.parent_path(), ignored);
+      picture->save_png(snapshot.golden);
+      std::filesystem::remove(beside(".actual.png"), ignored);
+      std::filesystem::remove(beside(".diff.png"), ignored);
+      result.passed = true;
+      result.actual = "golden rewritten";
+      return result;
+    }
+    GaugeImage golden = [&] {
+      try {
+        return read_png_picture(snapshot.golden);
+      } catch (const std::exception& error) {
+        throw ScenarioError(fmt::format("{}: {}", snapshot.where, error.what()));
+      }
+    }();
+    const PictureComparison comparison = compare_pictures(*picture, golden, snapshot.tolerance);
+    result.passed = comparison.matches();
+    if (result.passed) {
+      result.actual = fmt::format("matches (largest difference {})", comparison.largest_difference);
+      std::filesystem::remove(beside(".actual.png"), ignored);
+      std::filesystem::remove(beside(".diff.png"), ignored);
+      return result;
+    }
+    picture->save_png(beside(".actual.png"));
+    if (comparison.difference) comparison.difference->save_png(beside(".diff.png"));
+    else std::filesystem::remove(beside(".diff.png"), ignored);
+    result.actual = comparison.same_size
+                        ? fmt::format("{} pixels differ, by up to {}; see {}", comparison.differing_pixels,
+                                      comparison.largest_difference, beside(".diff.png").string())
+                        : fmt::format("{} x {} pixels against the golden's {} x {}; see {}", picture->width(),
+                                      picture->height(), golden.width(), golden.height(),
+                                      beside(".actual.png").string());
+    return result;
+  }
+
+  const Scenario& scenario_;
+  const ScenarioRunOptions& options_;
+  std::optional<Timeline> timeline_;
+  panels::LivePanel panel_;
+  double start_ = 0;
+};
+
+}  // namespace
+
+std::vector<CheckResult> run_scenario(const Scenario& scenario, const ScenarioRunOptions& options) {
+  return ScenarioRun(scenario, options).run();
+}
+
+}  // namespace bench::flights

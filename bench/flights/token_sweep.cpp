@@ -1,0 +1,76 @@
+#include "token_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "token_catalogue.h"
+
+namespace bench::flights {
+
+std::vector<double> sweep_values(double from, double to, int steps) {
+  if (steps < 1) throw std::invalid_argument("a sweep needs at least 1 step");
+  if (!std::isfinite(from) || !std::isfinite(to)) throw std::invalid_argument("a sweep's ends must be finite numbers");
+  std::vector<double> values;
+  values.reserve(static_cast<size_t>(steps) + 1);
+  // Each value from the ends, not by adding up steps, so the last is exactly `to`.
+  for (int step = 0; step <= steps; ++step) values.push_back(from + (to - from) * step / steps);
+  return values;
+}
+
+Sweep sweep_token(ModuleSession& session, GaugeRenderer& renderer, const SweepOptions& options) {
+  Sweep sweep{.options = options, .token_values = sweep_values(options.from, options.to, options.steps)};
+  const auto& elements = session.description().elements;
+  for (size_t index = 0; index < elements.size(); ++index) {
+    sweep.elements.push_back({.index = index, .kind = elements[index].kind});
+    sweep.elements.back().samples.reserve(sweep.token_values.size());
+  }
+  if (options.powered) session.set_token(power_token, 1.0);
+  for (const SetToken& setting : options.settings) session.set_token(setting.token, setting.value);
+  session.add_instance();
+  session.run_frames(1);
+
+  const int total = static_cast<int>(sweep.token_values.size());
+  for (int done = 0; done < total; ++done) {
+    session.set_token(options.token, sweep.token_values[done]);
+    session.run_frames(options.frames_per_step);
+    const auto& frame = session.last_frame();
+    const std::vector<Placement> placements = renderer.place(frame);
+    for (SweptElement& element : sweep.elements) {
+      element.samples.push_back({.values = element.index < frame.size() ? frame[element.index].values
+                                                                         : std::vector<double>{},
+                                 .placement = placements.at(element.index)});
+    }
+    options.progress(done + 1, total);
+  }
+  return sweep;
+}
+
+namespace {
+
+bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+}
+
+bool same_placement(const Placement& a, const Placement& b) {
+  return a.drawn == b.drawn && a.angle == b.angle && a.picture == b.picture && a.shift_x == b.shift_x &&
+         a.shift_y == b.shift_y && a.rotation == b.rotation && a.image_flags == b.image_flags && a.text == b.text;
+}
+
+}  // namespace
+
+bool values_change(const SweptElement& element) {
+  return std::any_of(element.samples.begin(), element.samples.end(), [&](const SweepSample& sample) {
+    return !same_values(sample.values, element.samples.front().values);
+  });
+}
+
+bool element_changes(const SweptElement& element) {
+  return values_change(element) ||
+         std::any_of(element.samples.begin(), element.samples.end(), [&](const SweepSample& sample) {
+           return !same_placement(sample.placement, element.samples.front().placement);
+         });
+}
+
+}  // namespace bench::flights

@@ -1,0 +1,63 @@
+// A token swept across a range on one instance of a gauge: at each of its
+// values, a frame run and every element's values and placement recorded, so
+// that a designer sees how each element follows the token and where it
+// misbehaves (sweep_findings.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "element_placement.h"
+#include "gauge_renderer.h"
+#include "module_session.h"
+#include "run_steps.h"
+
+namespace bench::flights {
+
+struct SweepOptions {
+  uint32_t token = 0;
+  double from = 0;
+  double to = 0;
+  int steps = 100;                   // intervals: steps + 1 values, both ends included
+  int frames_per_step = 1;           // more for elements that follow a token slowly (debounced lights)
+  bool powered = true;               // power_available set to 1 before the settings
+  std::vector<SetToken> settings;    // set after power, before the first frame
+  std::function<void(int done, int total)> progress = [](int, int) {};  // after each value
+};
+
+// One element at one value of the token.
+struct SweepSample {
+  std::vector<double> values;  // its callbacks' values in that frame
+  Placement placement;
+};
+
+struct SweptElement {
+  size_t index = 0;  // in chain order, from 0
+  ElementKind kind = ElementKind::static_image;
+  std::vector<SweepSample> samples;  // one per token value
+};
+
+struct Sweep {
+  SweepOptions options;
+  std::vector<double> token_values;  // from `from` to `to` in equal steps
+  std::vector<SweptElement> elements;
+};
+
+// The token values a sweep visits. Throws std::invalid_argument when steps < 1
+// or an end is not finite.
+std::vector<double> sweep_values(double from, double to, int steps);
+
+// Whether the element's callbacks' values differ anywhere over the sweep (a
+// value that is not a number equals another that is not).
+bool values_change(const SweptElement& element);
+// Whether its values or where it is drawn differ anywhere over the sweep.
+bool element_changes(const SweptElement& element);
+
+// Adds an instance to `session`, sets power and the settings, runs the first
+// frame (whose draw resets power_on, as every gauge's first draw does), then
+// for each value: sets the token, runs the frames, records the last. Kills
+// nothing; the caller owns the session.
+Sweep sweep_token(ModuleSession& session, GaugeRenderer& renderer, const SweepOptions& options);
+
+}  // namespace bench::flights
