@@ -71,8 +71,8 @@ void draw_folder(const PanelOptions& options) {
       skip(gauge, error.what());
     }
   }
-  // Two frames of the cruise state, every module's side by side: the first
-  // frame's draw turns power_on off again, the second shows the powered gauge.
+  // Two frames of the cruise state, every module's side by side, so that the
+  // picture is of a frame past the first draw's one-off values.
   const auto frame_errors = run_frames_together(running, 2);
   for (size_t i = 0; i < running.size(); ++i) {
     if (frame_errors[i]) skip(running_gauges[i], *frame_errors[i]);

@@ -5,7 +5,9 @@
 namespace bench::panels {
 namespace {
 
-// The first frame's draw turns power_on off again; the second shows the powered gauge.
+// Two frames, so that the picture is of a frame like every later one, past the
+// first draw's one-off values (power_on back to 0 until the next update, the
+// fuel selector's announcement of BOTH).
 constexpr int frames = 2;
 
 }  // namespace
