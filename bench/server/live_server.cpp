@@ -433,7 +433,6 @@ void LiveServer::add_routes() {
   http_->Delete(timeline_path, answering([this](const httplib::Request&, httplib::Response& response) {
                   std::lock_guard lock(mutex_);
                   player_.unload();
-                  state_text_frame_ = UINT64_MAX;
                   send_json(response, {{"playback", player_.json()}});
                 }));
   http_->Post("/api/playback", answering([this](const httplib::Request& request, httplib::Response& response) {
@@ -555,7 +554,6 @@ void LiveServer::record(const httplib::Request& request, httplib::Response& resp
   } else {
     throw BadRequest{400, fmt::format("\"action\" must be \"start\" or \"stop\", not {}", action.dump())};
   }
-  state_text_frame_ = UINT64_MAX;
   send_json(response, {{"recording", recorder_.status_json(frame_)}});
 }
 
@@ -573,7 +571,6 @@ void LiveServer::load_timeline(const httplib::Request& request, httplib::Respons
   std::lock_guard lock(mutex_);
   player_.load(std::move(timeline));
   play_timeline();
-  state_text_frame_ = UINT64_MAX;
   send_json(response, {{"playback", player_.json()}, {"columns", std::move(columns)}});
 }
 
@@ -599,7 +596,6 @@ void LiveServer::drive_playback(const httplib::Request& request, httplib::Respon
     throw BadRequest{player_.loaded() ? 400 : 409, error.what()};
   }
   play_timeline();
-  state_text_frame_ = UINT64_MAX;
   send_json(response, {{"playback", player_.json()}});
 }
 

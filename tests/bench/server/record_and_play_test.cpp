@@ -88,7 +88,7 @@ TEST(ServePlayback, TheFramesTakeTheLoadedTimelinesValuesWhereverItIsSeekedAndPl
 
   EXPECT_EQ(served->get("/api/timeline").status, 404);
   served->client().Delete(served->with_token("/api/timeline"));
-  EXPECT_EQ(served->state()["playback"].dump(), R"({"loaded":false})");
+  EXPECT_EQ(served->next_state()["playback"].dump(), R"({"loaded":false})");
 }
 
 TEST(ServePlayback, TakesAFiveMinuteTimelineOfARowPerFrame) {
