@@ -569,7 +569,7 @@ void LiveServer::load_timeline(const httplib::Request& request, httplib::Respons
   Json columns = Json::array();
   for (const flights::TimelineColumn& column : timeline.columns) columns.push_back(token_key(column.token));
   std::lock_guard lock(mutex_);
-  player_.load(std::move(timeline));
+  player_.load(std::move(timeline), name);
   play_timeline();
   send_json(response, {{"playback", player_.json()}, {"columns", std::move(columns)}});
 }

@@ -12,8 +12,9 @@ const flights::Timeline& TimelinePlayer::timeline() const {
   return *timeline_;
 }
 
-void TimelinePlayer::load(flights::Timeline timeline) {
+void TimelinePlayer::load(flights::Timeline timeline, std::string name) {
   timeline_ = std::move(timeline);
+  name_ = std::move(name);
   playing_ = false;
   time_ = timeline_->start();
 }
@@ -57,6 +58,7 @@ std::vector<flights::TokenValue> TimelinePlayer::values() const {
 nlohmann::ordered_json TimelinePlayer::json() const {
   if (!timeline_) return {{"loaded", false}};
   return {{"loaded", true},
+          {"name", name_},
           {"playing", playing_},
           {"time", time_},
           {"start", timeline_->start()},

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -24,7 +25,8 @@ class TimelinePlayer {
   static constexpr double slowest = 0.25;
   static constexpr double fastest = 4;
 
-  void load(flights::Timeline timeline);
+  // `name`: where it came from, to show (a file name).
+  void load(flights::Timeline timeline, std::string name);
   void unload() { timeline_.reset(); }
   bool loaded() const { return timeline_.has_value(); }
 
@@ -38,13 +40,14 @@ class TimelinePlayer {
   void advance(double seconds);
   // The timeline's values now; nothing when none is loaded.
   std::vector<flights::TokenValue> values() const;
-  // {"loaded": true, "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...}, or {"loaded": false}.
+  // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...}, or {"loaded": false}.
   nlohmann::ordered_json json() const;
 
  private:
   const flights::Timeline& timeline() const;
 
   std::optional<flights::Timeline> timeline_;
+  std::string name_;
   bool playing_ = false;
   double time_ = 0;
   double speed_ = 1;

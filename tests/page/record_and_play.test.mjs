@@ -79,7 +79,9 @@ describe('recording and playing flights', () => {
 
   test('the circuit loaded from a file and seeked moves the airspeed needle as the bench says', async () => {
     await page.locator('#timeline-file').setInputFiles(circuit);
-    await until('the circuit loaded', async () => (await page.locator('#timeline-time').textContent()).endsWith('475.00 s'));
+    const timeText = () => page.locator('#timeline-time').textContent();
+    await until('the circuit loaded', async () => (await timeText()).endsWith('/ 475.00 s · circuit.csv'))
+        .catch(async (error) => assert.fail(`${error.message}: "${await timeText()}"`));
     const place = placeOf('Tarvon_Airspeed');
     const needle = moduleNamed('Tarvon_Airspeed').elements.findIndex((element) => element.kind === 'needle');
     const seekTo = async (time) => {

@@ -75,7 +75,7 @@ export class Playback {
     this.seekSlider.min = playback.start;
     this.seekSlider.max = playback.end;
     if (!this.dragging && this.pendingSeek === null) this.seekSlider.value = playback.time;
-    this.timeText.textContent = `${playback.time.toFixed(2)} / ${playback.end.toFixed(2)} s`;
+    this.timeText.textContent = `${playback.time.toFixed(2)} / ${playback.end.toFixed(2)} s · ${playback.name}`;
     if (document.activeElement !== this.speedSelect) this.speedSelect.value = String(playback.speed);
   }
 }

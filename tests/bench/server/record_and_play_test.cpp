@@ -60,7 +60,7 @@ TEST(ServePlayback, TheFramesTakeTheLoadedTimelinesValuesWhereverItIsSeekedAndPl
   const Reply loaded = post_csv(*served, "/api/timeline?name=circuit.csv", text_of(circuit));
   ASSERT_EQ(loaded.status, 200) << loaded.body.dump();
   EXPECT_EQ(loaded.body["playback"],
-            Json::parse(R"({"loaded":true,"playing":false,"time":0.0,"start":0.0,"end":475.0,"speed":1.0})"));
+            Json::parse(R"({"loaded":true,"name":"circuit.csv","playing":false,"time":0.0,"start":0.0,"end":475.0,"speed":1.0})"));
   EXPECT_EQ(loaded.body["columns"].size(), timeline.columns.size());
 
   const size_t airspeed = place_of(served->panel(), "Tarvon_Airspeed");

@@ -10,7 +10,7 @@ const char* const ramp = "time,airspeed,stall_warning\n2,0,0\n4,100,1\n6,100,0\n
 
 TimelinePlayer loaded() {
   TimelinePlayer player;
-  player.load(flights::read_timeline(ramp, "ramp.csv"));
+  player.load(flights::read_timeline(ramp, "ramp.csv"), "ramp.csv");
   return player;
 }
 
@@ -22,7 +22,7 @@ TEST(TimelinePlayer, LoadsPausedAtItsStartAndMovesOnlyWhilePlaying) {
   TimelinePlayer player = loaded();
   player.advance(1);
   EXPECT_EQ(player.json().dump(),
-            R"({"loaded":true,"playing":false,"time":2.0,"start":2.0,"end":6.0,"speed":1.0})");
+            R"({"loaded":true,"name":"ramp.csv","playing":false,"time":2.0,"start":2.0,"end":6.0,"speed":1.0})");
   player.play();
   player.set_speed(0.25);
   player.advance(4);
