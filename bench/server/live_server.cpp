@@ -345,9 +345,14 @@ void LiveServer::add_routes() {
   });
   http_->set_error_handler([](const httplib::Request& request, httplib::Response& response) {
     if (!response.body.empty()) return;
-    const std::string error = response.status != 413 ? fmt::format("HTTP status {}", response.status)
-                              : request.path == timeline_path ? too_large(largest_timeline)
-                                                              : too_large(largest_body);
+    // The HTTP library holds a form-encoded body (what curl -d sends) to 8 KiB, whatever the route.
+    const bool form = request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded");
+    const std::string error =
+        response.status != 413 ? fmt::format("HTTP status {}", response.status)
+        : form ? "a body sent as application/x-www-form-urlencoded may be at most 8192 bytes: send it as text/csv "
+                 "or application/json"
+        : request.path == timeline_path ? too_large(largest_timeline)
+                                        : too_large(largest_body);
     send_json(response, {{"error", error}}, response.status);
   });
 

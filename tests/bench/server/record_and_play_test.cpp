@@ -36,10 +36,11 @@ std::string text_of(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-Reply post_csv(const ServedPanel& served, const std::string& path, const std::string& csv) {
+Reply post_csv(const ServedPanel& served, const std::string& path, const std::string& csv,
+               const std::string& content_type = "text/csv") {
   httplib::Client client = served.client();
   Reply reply;
-  const auto result = client.Post(served.with_token(path), csv, "text/csv");
+  const auto result = client.Post(served.with_token(path), csv, content_type);
   if (!result) return reply;
   reply.status = result->status;
   reply.body = Json::parse(result->body, nullptr, false);
@@ -110,6 +111,7 @@ TEST(ServePlayback, RefusesWhatItCannotPlaySayingWhereAndWhy) {
     std::string body;
     int status;
     std::string error;
+    std::string content_type = "text/csv";
   };
   const Case cases[] = {
       {"a command with nothing loaded", "/api/playback", R"({"play": true})", 409, "no timeline is loaded"},
@@ -119,9 +121,11 @@ TEST(ServePlayback, RefusesWhatItCannotPlaySayingWhereAndWhy) {
       {"no rows", "/api/timeline", "time,airspeed\n", 400, "timeline.csv:"},
       {"a timeline too large", "/api/timeline", std::string(17 << 20, '#'), 413, "larger than 16777216 bytes"},
       {"a JSON body too large", "/api/tokens", std::string(70 << 10, ' '), 413, "larger than 65536 bytes"},
+      {"a timeline sent as a form", "/api/timeline", "time,airspeed\n" + std::string(9 << 10, '#'), 413,
+       "send it as text/csv", "application/x-www-form-urlencoded"},
   };
   for (const Case& c : cases) {
-    const Reply reply = post_csv(*served, c.path, c.body);
+    const Reply reply = post_csv(*served, c.path, c.body, c.content_type);
     EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body.dump();
     EXPECT_NE(reply.body.value("error", "").find(c.error), std::string::npos) << c.what << ": " << reply.body.dump();
   }
