@@ -87,7 +87,8 @@ void add_serve_command(CLI::App& app) {
       "the page sets tokens and presets, clicks, and logs key events, which the reaction table turns into token "
       "changes; it records the tokens, clicks and key events (downloaded as a timeline CSV and JSON) and plays "
       "a timeline CSV on the panel (play, pause, seek, 0.25x to 4x); a module whose file changes is restarted "
-      "within a second. bench/README.md documents the page's HTTP API. Stops on Ctrl-C (SIGINT) or SIGTERM, ending every worker");
+      "within a second. bench/README.md documents the page's HTTP API. Stops on Ctrl-C (SIGINT) or SIGTERM, ending "
+      "every worker");
   command->add_option("panel", options->panel, "a panel file (panel.cfg), or a folder of .gau modules")
       ->type_name("PANEL")
       ->required();

@@ -50,9 +50,9 @@ class FlightRecorder {
   bool started_ = false;
   bool active_ = false;
   uint64_t first_frame_ = 0;
-  uint64_t last_frame_ = 0;  // the latest frame recorded, or the one it stopped at
-  std::map<uint32_t, double> values_;           // each token's latest value
-  std::map<uint32_t, uint64_t> changed_at_;     // the frame of each token's latest change
+  uint64_t last_frame_ = 0;                              // the latest frame recorded, or the one it stopped at
+  std::map<uint32_t, double> values_;                    // each token's latest value
+  std::map<uint32_t, uint64_t> changed_at_;              // the frame of each token's latest change
   std::map<uint64_t, std::map<uint32_t, double>> rows_;  // by frame: the cells given
   nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
 };

@@ -533,7 +533,8 @@ void LiveServer::click(const httplib::Request& request, httplib::Response& respo
   // Its key events are logged and reacted to with the next frame's.
   const bool taken = panel_->click(static_cast<size_t>(place), point);
   const panels::LivePlace& clicked = panel_->places()[static_cast<size_t>(place)];
-  recorder_.note_click(frame_ + 1, static_cast<size_t>(place), clicked.module ? clicked.module->name : "", point, taken);
+  recorder_.note_click(frame_ + 1, static_cast<size_t>(place), clicked.module ? clicked.module->name : "", point,
+                       taken);
   send_json(response, {{"taken", taken}});
 }
 
@@ -588,8 +589,8 @@ void LiveServer::drive_playback(const httplib::Request& request, httplib::Respon
       throw BadRequest{400, fmt::format("no playback command \"{}\": give seek, speed, play or pause", key)};
     const bool wants_number = key == "seek" || key == "speed";
     if (wants_number ? !value.is_number() : value != true)
-      throw BadRequest{400, fmt::format("\"{}\" must be {}, not {}", key, wants_number ? "a number" : "true",
-                                        value.dump())};
+      throw BadRequest{400,
+                       fmt::format("\"{}\" must be {}, not {}", key, wants_number ? "a number" : "true", value.dump())};
   }
   std::lock_guard lock(mutex_);
   try {

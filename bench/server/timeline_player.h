@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "timeline.h"
@@ -40,7 +40,8 @@ class TimelinePlayer {
   void advance(double seconds);
   // The timeline's values now; nothing when none is loaded.
   std::vector<flights::TokenValue> values() const;
-  // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...}, or {"loaded": false}.
+  // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...}, or {"loaded":
+  // false}.
   nlohmann::ordered_json json() const;
 
  private:

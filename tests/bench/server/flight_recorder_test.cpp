@@ -62,7 +62,8 @@ TEST(FlightRecorder, ItsTimelinePlaysBackEveryFrameAsRecorded) {
     for (const auto& [token, value] : frames[index]) {
       ASSERT_TRUE(played.contains(token)) << "frame " << index << " token " << token << "\n" << csv;
       EXPECT_TRUE(same(played[token], value))
-          << "frame " << index << " token " << token << ": " << played[token] << " for " << value << "\n" << csv;
+          << "frame " << index << " token " << token << ": " << played[token] << " for " << value << "\n"
+          << csv;
     }
     EXPECT_EQ(played.contains(unnamed), frames[index].contains(unnamed)) << "frame " << index;
   }

@@ -60,8 +60,10 @@ TEST(ServePlayback, TheFramesTakeTheLoadedTimelinesValuesWhereverItIsSeekedAndPl
   const flights::Timeline timeline = flights::read_timeline_file(circuit);
   const Reply loaded = post_csv(*served, "/api/timeline?name=circuit.csv", text_of(circuit));
   ASSERT_EQ(loaded.status, 200) << loaded.body.dump();
-  EXPECT_EQ(loaded.body["playback"],
-            Json::parse(R"({"loaded":true,"name":"circuit.csv","playing":false,"time":0.0,"start":0.0,"end":475.0,"speed":1.0})"));
+  EXPECT_EQ(
+      loaded.body["playback"],
+      Json::parse(
+          R"({"loaded":true,"name":"circuit.csv","playing":false,"time":0.0,"start":0.0,"end":475.0,"speed":1.0})"));
   EXPECT_EQ(loaded.body["columns"].size(), timeline.columns.size());
 
   const size_t airspeed = place_of(served->panel(), "Tarvon_Airspeed");
@@ -115,7 +117,8 @@ TEST(ServePlayback, RefusesWhatItCannotPlaySayingWhereAndWhy) {
   };
   const Case cases[] = {
       {"a command with nothing loaded", "/api/playback", R"({"play": true})", 409, "no timeline is loaded"},
-      {"an unknown recording action", "/api/recording", R"({"action": "rewind"})", 400, R"("action" must be "start" or "stop")"},
+      {"an unknown recording action", "/api/recording", R"({"action": "rewind"})", 400,
+       R"("action" must be "start" or "stop")"},
       {"a cell that is no number", "/api/timeline?name=bad.csv", "time,airspeed\n0,10\n1,abc\n", 400, "bad.csv:3:3: "},
       {"an unknown token", "/api/timeline", "time,airspeed,flaps_please\n0,1,2\n", 400, "timeline.csv:1:15: "},
       {"no rows", "/api/timeline", "time,airspeed\n", 400, "timeline.csv:"},
@@ -171,8 +174,8 @@ TEST(ServeRecording, RecordsTokensClicksAndKeyEventsThatReadBackAsATimeline) {
   EXPECT_EQ(at_start.at("0x3D"), 80);
   EXPECT_EQ(at_start.at("0x4C"), served->state()["tokens"]["0x4C"]) << "every token the panel had at the start";
   const size_t airspeed = std::find_if(timeline.columns.begin(), timeline.columns.end(),
-                                      [](const auto& column) { return column.token == 0x3D; }) -
-                         timeline.columns.begin();
+                                       [](const auto& column) { return column.token == 0x3D; }) -
+                          timeline.columns.begin();
   const auto jump = std::find_if(timeline.rows.begin(), timeline.rows.end(),
                                  [&](const auto& row) { return row.cells.at(airspeed) == 140; });
   ASSERT_NE(jump, timeline.rows.end()) << csv.bytes;
