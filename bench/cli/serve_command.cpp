@@ -85,8 +85,10 @@ void add_serve_command(CLI::App& app) {
       "Show a panel file (every window), or a folder of modules in a grid, live in the browser. Prints the "
       "address to open; the modules start in the cruise state, each in a worker, and run --rate frames a second; "
       "the page sets tokens and presets, clicks, and logs key events, which the reaction table turns into token "
-      "changes; a module whose file changes is restarted within a second. bench/README.md documents the page's "
-      "HTTP API. Stops on Ctrl-C (SIGINT) or SIGTERM, ending every worker");
+      "changes; it records the tokens, clicks and key events (downloaded as a timeline CSV and JSON) and plays "
+      "a timeline CSV on the panel (play, pause, seek, 0.25x to 4x); a module whose file changes is restarted "
+      "within a second. bench/README.md documents the page's HTTP API. Stops on Ctrl-C (SIGINT) or SIGTERM, ending "
+      "every worker");
   command->add_option("panel", options->panel, "a panel file (panel.cfg), or a folder of .gau modules")
       ->type_name("PANEL")
       ->required();

@@ -23,6 +23,9 @@ using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t largest_body = 64 * 1024;
+// A timeline is sent as CSV: room for minutes of one row per frame.
+constexpr size_t largest_timeline = 16 * 1024 * 1024;
+const char* const timeline_path = "/api/timeline";
 constexpr size_t key_events_kept = 200;
 constexpr size_t faults_kept = 20;
 constexpr double frame_cost_smoothing = 0.1;  // the share of each new frame in the smoothed cost
@@ -41,7 +44,12 @@ void send_json(httplib::Response& response, const Json& body, int status = 200) 
   response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
+std::string too_large(size_t limit) {
+  return fmt::format("the body is larger than {} bytes", limit);
+}
+
 Json read_body(const httplib::Request& request) {
+  if (request.body.size() > largest_body) throw BadRequest{413, too_large(largest_body)};
   try {
     Json body = Json::parse(request.body);
     if (!body.is_object()) throw BadRequest{400, "the body must be a JSON object"};
@@ -113,7 +121,8 @@ std::pair<std::filesystem::file_time_type, uintmax_t> stamp_of(const std::filesy
 
 }  // namespace
 
-LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {
+LiveServer::LiveServer(ServeOptions options)
+    : options_(std::move(options)), http_(std::make_unique<httplib::Server>()), recorder_(options_.rate) {
   panel_ = open_panel(options_);
   for (const SetToken& setting : cruise_state()) panel_->set_token(setting.token, setting.value);
   for (const auto& module : panel_->modules()) {
@@ -124,7 +133,8 @@ LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), htt
   policy_.host = options_.host;
   if (!is_loopback(options_.host) || options_.require_token) policy_.token = random_token();
   add_routes();
-  http_->set_payload_max_length(largest_body);
+  // The timeline's limit for every body: the JSON routes check their smaller one.
+  http_->set_payload_max_length(largest_timeline);
   http_->set_keep_alive_timeout(1);
   // Each event stream holds a thread: room for several pages and their requests.
   http_->new_task_queue = [] { return new httplib::ThreadPool(32); };
@@ -185,9 +195,17 @@ void LiveServer::stop() {
 }
 
 void LiveServer::tick() {
+  player_.advance(1.0 / options_.rate);
+  play_timeline();
   panel_->run_frames(1);
   ++frame_;
   take_frame_reports();
+  recorder_.note_tokens(frame_, panel_->tokens());
+}
+
+// The timeline's values, over whatever the user set.
+void LiveServer::play_timeline() {
+  for (const flights::TokenValue& setting : player_.values()) panel_->set_token(setting.token, setting.value);
 }
 
 // What each module did in the frame: key events logged and reacted to, faults
@@ -240,6 +258,7 @@ void LiveServer::react(const panels::LiveModule& module, const KeyEvent& event) 
     if (const auto setting = reaction.apply(current == panel_->tokens().end() ? 0.0 : current->second))
       panel_->set_token(setting->token, setting->value);
   }
+  recorder_.note_key_event(frame_, module.name, event, logged.name);
   key_events_.push_back(std::move(logged));
   if (key_events_.size() > key_events_kept) key_events_.pop_front();
 }
@@ -273,8 +292,10 @@ PanelView LiveServer::view() const {
 
 const std::string& LiveServer::state_text() {
   if (state_text_frame_ != frame_) {
-    state_text_ = state_json(view(), {frame_, static_cast<double>(frame_) / options_.rate, key_events_})
-                      .dump(-1, ' ', false, Json::error_handler_t::replace);
+    Json state = state_json(view(), {frame_, static_cast<double>(frame_) / options_.rate, key_events_});
+    state["playback"] = player_.json();
+    state["recording"] = recorder_.status_json(frame_);
+    state_text_ = state.dump(-1, ' ', false, Json::error_handler_t::replace);
     state_text_frame_ = frame_;
   }
   return state_text_;
@@ -322,10 +343,16 @@ void LiveServer::add_routes() {
     send_json(response, {{"error", *refused}}, 403);
     return httplib::Server::HandlerResponse::Handled;
   });
-  http_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+  http_->set_error_handler([](const httplib::Request& request, httplib::Response& response) {
     if (!response.body.empty()) return;
-    const std::string error = response.status == 413 ? fmt::format("the body is larger than {} bytes", largest_body)
-                                                     : fmt::format("HTTP status {}", response.status);
+    // The HTTP library holds a form-encoded body (what curl -d sends) to 8 KiB, whatever the route.
+    const bool form = request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded");
+    const std::string error =
+        response.status != 413 ? fmt::format("HTTP status {}", response.status)
+        : form ? "a body sent as application/x-www-form-urlencoded may be at most 8192 bytes: send it as text/csv "
+                 "or application/json"
+        : request.path == timeline_path ? too_large(largest_timeline)
+                                        : too_large(largest_body);
     send_json(response, {{"error", error}}, response.status);
   });
 
@@ -388,6 +415,33 @@ void LiveServer::add_routes() {
               }));
   http_->Post("/api/restart", answering([this](const httplib::Request& request, httplib::Response& response) {
                 restart_module(request, response);
+              }));
+  http_->Post("/api/recording", answering([this](const httplib::Request& request, httplib::Response& response) {
+                record(request, response);
+              }));
+  http_->Get("/api/recording/timeline.csv", answering([this](const httplib::Request&, httplib::Response& response) {
+               std::lock_guard lock(mutex_);
+               if (recorder_.empty()) throw BadRequest{404, "nothing has been recorded"};
+               response.set_header("Cache-Control", "no-store");
+               response.set_header("Content-Disposition", "attachment; filename=\"recording.csv\"");
+               response.set_content(recorder_.timeline_csv(), "text/csv");
+             }));
+  http_->Get("/api/recording/events.json", answering([this](const httplib::Request&, httplib::Response& response) {
+               std::lock_guard lock(mutex_);
+               if (recorder_.empty()) throw BadRequest{404, "nothing has been recorded"};
+               response.set_header("Content-Disposition", "attachment; filename=\"recording-events.json\"");
+               send_json(response, recorder_.events_json());
+             }));
+  http_->Post(timeline_path, answering([this](const httplib::Request& request, httplib::Response& response) {
+                load_timeline(request, response);
+              }));
+  http_->Delete(timeline_path, answering([this](const httplib::Request&, httplib::Response& response) {
+                  std::lock_guard lock(mutex_);
+                  player_.unload();
+                  send_json(response, {{"playback", player_.json()}});
+                }));
+  http_->Post("/api/playback", answering([this](const httplib::Request& request, httplib::Response& response) {
+                drive_playback(request, response);
               }));
   const auto unknown = [](const httplib::Request& request, httplib::Response& response) {
     send_json(response, {{"error", fmt::format("no such path: {} {}", request.method, request.path)}}, 404);
@@ -478,6 +532,9 @@ void LiveServer::click(const httplib::Request& request, httplib::Response& respo
                                       static_cast<int>(panel_->places().size()) - 1)};
   // Its key events are logged and reacted to with the next frame's.
   const bool taken = panel_->click(static_cast<size_t>(place), point);
+  const panels::LivePlace& clicked = panel_->places()[static_cast<size_t>(place)];
+  recorder_.note_click(frame_ + 1, static_cast<size_t>(place), clicked.module ? clicked.module->name : "", point,
+                       taken);
   send_json(response, {{"taken", taken}});
 }
 
@@ -490,6 +547,62 @@ void LiveServer::restart_module(const httplib::Request& request, httplib::Respon
   restart(*module);
   send_json(response, {{"state", module->running() ? "running" : "failed"},
                        {"error", module->failure ? Json(*module->failure) : Json(nullptr)}});
+}
+
+void LiveServer::record(const httplib::Request& request, httplib::Response& response) {
+  const Json body = read_body(request);
+  const Json& action = field(body, "action");
+  std::lock_guard lock(mutex_);
+  if (action == "start") {
+    recorder_.start(frame_, panel_->tokens());
+  } else if (action == "stop") {
+    recorder_.stop(frame_);
+  } else {
+    throw BadRequest{400, fmt::format("\"action\" must be \"start\" or \"stop\", not {}", action.dump())};
+  }
+  send_json(response, {{"recording", recorder_.status_json(frame_)}});
+}
+
+// The body is the CSV; ?name= gives the file's name for the reader's messages.
+void LiveServer::load_timeline(const httplib::Request& request, httplib::Response& response) {
+  const std::string name = request.has_param("name") ? request.get_param_value("name") : "timeline.csv";
+  flights::Timeline timeline;
+  try {
+    timeline = flights::read_timeline(request.body, name);
+  } catch (const flights::TimelineError& error) {
+    throw BadRequest{400, error.what()};
+  }
+  Json columns = Json::array();
+  for (const flights::TimelineColumn& column : timeline.columns) columns.push_back(token_key(column.token));
+  std::lock_guard lock(mutex_);
+  player_.load(std::move(timeline), name);
+  play_timeline();
+  send_json(response, {{"playback", player_.json()}, {"columns", std::move(columns)}});
+}
+
+// {"speed": S}, {"seek": T}, {"play": true}, {"pause": true}: any of them, taken in that order, so
+// that a speed out of range changes nothing.
+void LiveServer::drive_playback(const httplib::Request& request, httplib::Response& response) {
+  const Json body = read_body(request);
+  for (const auto& [key, value] : body.items()) {
+    if (key != "seek" && key != "speed" && key != "play" && key != "pause")
+      throw BadRequest{400, fmt::format("no playback command \"{}\": give seek, speed, play or pause", key)};
+    const bool wants_number = key == "seek" || key == "speed";
+    if (wants_number ? !value.is_number() : value != true)
+      throw BadRequest{400,
+                       fmt::format("\"{}\" must be {}, not {}", key, wants_number ? "a number" : "true", value.dump())};
+  }
+  std::lock_guard lock(mutex_);
+  try {
+    if (body.contains("speed")) player_.set_speed(body["speed"].get<double>());
+    if (body.contains("seek")) player_.seek(body["seek"].get<double>());
+    if (body.contains("play")) player_.play();
+    if (body.contains("pause")) player_.pause();
+  } catch (const PlaybackError& error) {
+    throw BadRequest{player_.loaded() ? 400 : 409, error.what()};
+  }
+  play_timeline();
+  send_json(response, {{"playback", player_.json()}});
 }
 
 }  // namespace bench::server

@@ -2,8 +2,8 @@
 // panel (LivePanel: each module in a worker of its own) and owns its clock:
 // a frame thread runs one frame of every module per tick at the given rate.
 // The HTTP API (bench/README.md) reads what the last frame placed and
-// changes tokens, sends clicks and restarts modules; the page follows the
-// frames through server-sent events. A watch thread restarts a module whose
+// changes tokens, sends clicks, restarts modules, records the panel and plays
+// timelines on it; the page follows the frames through server-sent events. A watch thread restarts a module whose
 // file changes. One mutex guards the panel, which is not thread-safe.
 #pragma once
 
@@ -20,9 +20,11 @@
 
 #include "access_policy.h"
 #include "bitmap_cache.h"
+#include "flight_recorder.h"
 #include "live_panel.h"
 #include "panel_json.h"
 #include "reactions.h"
+#include "timeline_player.h"
 
 namespace httplib {
 class Server;
@@ -79,6 +81,10 @@ class LiveServer {
   void choose_preset(const httplib::Request& request, httplib::Response& response);
   void click(const httplib::Request& request, httplib::Response& response);
   void restart_module(const httplib::Request& request, httplib::Response& response);
+  void record(const httplib::Request& request, httplib::Response& response);
+  void load_timeline(const httplib::Request& request, httplib::Response& response);
+  void drive_playback(const httplib::Request& request, httplib::Response& response);
+  void play_timeline();
 
   ServeOptions options_;
   AccessPolicy policy_;
@@ -90,6 +96,8 @@ class LiveServer {
   std::unique_ptr<panels::LivePanel> panel_;
   std::map<const panels::LiveModule*, ModuleRecord> records_;
   std::deque<LoggedKeyEvent> key_events_;
+  FlightRecorder recorder_;
+  TimelinePlayer player_;
   std::map<std::string, std::string> bitmaps_;  // PNG bytes by URL
   std::map<std::string, std::unique_ptr<BitmapCache>> bitmap_caches_;  // by module name
   std::map<std::filesystem::path, std::pair<std::filesystem::file_time_type, uintmax_t>> file_stamps_;

@@ -59,3 +59,13 @@ export function followEvents({onFrame, onPanel, onConnection}) {
   events.addEventListener('error', () => onConnection(false));
   return events;
 }
+
+// Sends `text` as it is (a timeline's CSV); `name` goes in the query for the server's messages.
+export async function postText(path, text, contentType = 'text/csv') {
+  const response = await fetch(apiUrl(path), {method: 'POST', headers: {'Content-Type': contentType}, body: text});
+  return readReply(response, `POST ${path}`);
+}
+
+export async function deleteJson(path) {
+  return readReply(await fetch(apiUrl(path), {method: 'DELETE'}), `DELETE ${path}`);
+}

@@ -11,6 +11,8 @@ import {KeyLog} from './key_log.js';
 import {ModuleList} from './module_list.js';
 import {overlayKinds} from './overlays.js';
 import {PanelView} from './panel_view.js';
+import {Playback} from './playback.js';
+import {Recording} from './recording.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -26,6 +28,13 @@ const controls = new Controls({tokensBox: byId('tokens'), powerSwitch: byId('pow
 const inspector = new Inspector(byId('inspector'));
 const keyLog = new KeyLog(byId('key-log'));
 const moduleList = new ModuleList(byId('modules'), report);
+const recording = new Recording({recordButton: byId('record'), stopButton: byId('record-stop'),
+                                 statusText: byId('record-status'), downloads: byId('record-downloads'),
+                                 onError: report});
+const playback = new Playback({fileInput: byId('timeline-file'), playButton: byId('timeline-play'),
+                               seekSlider: byId('timeline-seek'), timeText: byId('timeline-time'),
+                               speedSelect: byId('timeline-speed'), ejectButton: byId('timeline-eject'),
+                               onError: report});
 
 let panel = null;
 let latest = null;      // the newest frame received
@@ -43,6 +52,8 @@ function paintLoop() {
       controls.show(latest.tokens);
       keyLog.show(latest.key_events);
       moduleList.show(latest);
+      recording.show(latest.recording);
+      playback.show(latest.playback);
       byId('frame').textContent = `frame ${latest.frame} · ${Number(latest.time).toFixed(2)} s`;
     }
     paintRate.count += 1;

@@ -1,0 +1,60 @@
+// A recording of the live panel: the tokens after each frame, and the clicks
+// and key events, timed in seconds from the frame the recording started at.
+// The tokens come back as a timeline CSV that read_timeline reads (a row for
+// each frame in which something changed), the clicks and key events as JSON
+// (both formats in bench/README.md).
+//
+// A continuous token that jumps after standing still gets a row with its old
+// value one frame before the jump, so that playing the timeline does not ramp
+// it over the time it stood still; switch-like tokens hold by themselves.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gauge_model.h"
+#include "panel_services.h"
+
+namespace bench::server {
+
+class FlightRecorder {
+ public:
+  explicit FlightRecorder(double rate) : rate_(rate) {}
+
+  // Starts afresh, with the tokens as they are after `frame`; drops any earlier recording.
+  void start(uint64_t frame, const std::map<uint32_t, double>& tokens);
+  // Ends the recording at `frame`; what was recorded stays for the downloads.
+  void stop(uint64_t frame);
+  bool active() const { return active_; }
+  bool empty() const { return !started_; }
+
+  // The tokens after `frame` has run: a row when any changed.
+  void note_tokens(uint64_t frame, const std::map<uint32_t, double>& tokens);
+  // A click the next frame (`frame`) handles.
+  void note_click(uint64_t frame, size_t place, const std::string& module, Point point, bool taken);
+  void note_key_event(uint64_t frame, const std::string& module, KeyEvent event, const std::string& name);
+
+  std::string timeline_csv() const;
+  nlohmann::ordered_json events_json() const;
+  // For GET /api/state: {"active": ..., "time": ..., "rows": ..., "events": ...}.
+  nlohmann::ordered_json status_json(uint64_t frame) const;
+
+ private:
+  double time_of(uint64_t frame) const { return static_cast<double>(frame - first_frame_) / rate_; }
+
+  double rate_;
+  bool started_ = false;
+  bool active_ = false;
+  uint64_t first_frame_ = 0;
+  uint64_t last_frame_ = 0;                              // the latest frame recorded, or the one it stopped at
+  std::map<uint32_t, double> values_;                    // each token's latest value
+  std::map<uint32_t, uint64_t> changed_at_;              // the frame of each token's latest change
+  std::map<uint64_t, std::map<uint32_t, double>> rows_;  // by frame: the cells given
+  nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
+};
+
+}  // namespace bench::server

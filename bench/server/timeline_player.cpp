@@ -1,0 +1,69 @@
+#include "timeline_player.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bench::server {
+
+const flights::Timeline& TimelinePlayer::timeline() const {
+  if (!timeline_) throw PlaybackError("no timeline is loaded: send one first (POST /api/timeline)");
+  return *timeline_;
+}
+
+void TimelinePlayer::load(flights::Timeline timeline, std::string name) {
+  timeline_ = std::move(timeline);
+  name_ = std::move(name);
+  playing_ = false;
+  time_ = timeline_->start();
+}
+
+void TimelinePlayer::play() {
+  if (time_ >= timeline().end()) time_ = timeline().start();
+  playing_ = true;
+}
+
+void TimelinePlayer::pause() {
+  timeline();
+  playing_ = false;
+}
+
+void TimelinePlayer::seek(double time) {
+  if (!std::isfinite(time)) throw PlaybackError("the time to seek to must be a finite number");
+  time_ = std::clamp(time, timeline().start(), timeline().end());
+}
+
+void TimelinePlayer::set_speed(double speed) {
+  timeline();
+  if (!(speed >= slowest && speed <= fastest))
+    throw PlaybackError(fmt::format("the speed must be from {} to {}, not {}", slowest, fastest, speed));
+  speed_ = speed;
+}
+
+void TimelinePlayer::advance(double seconds) {
+  if (!timeline_ || !playing_) return;
+  time_ += seconds * speed_;
+  if (time_ >= timeline_->end()) {
+    time_ = timeline_->end();
+    playing_ = false;
+  }
+}
+
+std::vector<flights::TokenValue> TimelinePlayer::values() const {
+  if (!timeline_) return {};
+  return timeline_->values_at(time_);
+}
+
+nlohmann::ordered_json TimelinePlayer::json() const {
+  if (!timeline_) return {{"loaded", false}};
+  return {{"loaded", true},
+          {"name", name_},
+          {"playing", playing_},
+          {"time", time_},
+          {"start", timeline_->start()},
+          {"end", timeline_->end()},
+          {"speed", speed_}};
+}
+
+}  // namespace bench::server

@@ -1,0 +1,57 @@
+// A timeline played on the live panel: its time moves with the frames at the
+// chosen speed while it plays, and each frame takes the timeline's values at
+// that time instead of the user's. It is loaded paused at its start, and stops
+// at its end; play from the end starts it over.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "timeline.h"
+
+namespace bench::server {
+
+// A playback command the player cannot take: "the speed must be from 0.25 to 4, not 9".
+class PlaybackError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+class TimelinePlayer {
+ public:
+  static constexpr double slowest = 0.25;
+  static constexpr double fastest = 4;
+
+  // `name`: where it came from, to show (a file name).
+  void load(flights::Timeline timeline, std::string name);
+  void unload() { timeline_.reset(); }
+  bool loaded() const { return timeline_.has_value(); }
+
+  // Each throws PlaybackError when nothing is loaded or the number is out of range.
+  void play();
+  void pause();
+  void seek(double time);  // clamped to the timeline's start and end
+  void set_speed(double speed);
+
+  // One frame of `seconds` passes: the time moves on while playing.
+  void advance(double seconds);
+  // The timeline's values now; nothing when none is loaded.
+  std::vector<flights::TokenValue> values() const;
+  // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...}, or {"loaded":
+  // false}.
+  nlohmann::ordered_json json() const;
+
+ private:
+  const flights::Timeline& timeline() const;
+
+  std::optional<flights::Timeline> timeline_;
+  std::string name_;
+  bool playing_ = false;
+  double time_ = 0;
+  double speed_ = 1;
+};
+
+}  // namespace bench::server

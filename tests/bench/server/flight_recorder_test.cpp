@@ -1,0 +1,114 @@
+// The live panel's recorder: what it writes must play back as what happened,
+// frame by frame, through the same reader the timelines go through.
+#include "flight_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "timeline.h"
+
+namespace bench::server {
+namespace {
+
+constexpr double rate = 10;
+constexpr uint32_t airspeed = 0x3D;
+constexpr uint32_t stall_warning = 0x43;
+constexpr uint32_t unnamed = 0x7777;
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+using Tokens = std::map<uint32_t, double>;
+
+bool same(double a, double b) {
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// The tokens after each frame, from frame 5 on, with a continuous token that
+// stands still and jumps, one that ramps, a switch, an unnamed one that
+// appears late, a value that is not a number, and frames where nothing changes.
+const std::vector<Tokens> frames = {
+    {{airspeed, 80}, {stall_warning, 0}},
+    {{airspeed, 80}, {stall_warning, 0}},
+    {{airspeed, 80}, {stall_warning, 0}},
+    {{airspeed, 140}, {stall_warning, 0}},
+    {{airspeed, 145}, {stall_warning, 1}},
+    {{airspeed, 150}, {stall_warning, 1}, {unnamed, 3}},
+    {{airspeed, 150}, {stall_warning, 1}, {unnamed, 3}},
+    {{airspeed, nan}, {stall_warning, 1}, {unnamed, 3}},
+    {{airspeed, nan}, {stall_warning, 0}, {unnamed, 3}},
+    {{airspeed, 60}, {stall_warning, 0}, {unnamed, 3}},
+    {{airspeed, 60}, {stall_warning, 0}, {unnamed, 3}},
+};
+constexpr uint64_t first_frame = 5;
+
+FlightRecorder recorded() {
+  FlightRecorder recorder(rate);
+  recorder.start(first_frame, frames.front());
+  for (size_t index = 1; index < frames.size(); ++index) recorder.note_tokens(first_frame + index, frames[index]);
+  recorder.stop(first_frame + frames.size() + 2);
+  return recorder;
+}
+
+TEST(FlightRecorder, ItsTimelinePlaysBackEveryFrameAsRecorded) {
+  const std::string csv = recorded().timeline_csv();
+  EXPECT_TRUE(csv.starts_with("time,airspeed,stall_warning,0x7777\n")) << csv;
+  const flights::Timeline timeline = flights::read_timeline(csv, "recording.csv");
+  EXPECT_DOUBLE_EQ(timeline.start(), 0);
+  EXPECT_DOUBLE_EQ(timeline.end(), (frames.size() + 2) / rate) << "the recording's length is kept";
+  for (size_t index = 0; index < frames.size(); ++index) {
+    Tokens played;
+    for (const auto& [token, value] : timeline.values_at(index / rate)) played[token] = value;
+    for (const auto& [token, value] : frames[index]) {
+      ASSERT_TRUE(played.contains(token)) << "frame " << index << " token " << token << "\n" << csv;
+      EXPECT_TRUE(same(played[token], value))
+          << "frame " << index << " token " << token << ": " << played[token] << " for " << value << "\n"
+          << csv;
+    }
+    EXPECT_EQ(played.contains(unnamed), frames[index].contains(unnamed)) << "frame " << index;
+  }
+}
+
+TEST(FlightRecorder, WritesARowOnlyForFramesThatChangeSomething) {
+  const std::string csv = recorded().timeline_csv();
+  const flights::Timeline timeline = flights::read_timeline(csv, "recording.csv");
+  // The first frame; the changes in frames 3, 4, 5, 7, 8, 9; the old values held in 2 and 6, the
+  // frames before a jump; the end.
+  EXPECT_EQ(timeline.rows.size(), 10u) << csv;
+}
+
+TEST(FlightRecorder, LogsClicksAndKeyEventsOnlyWhileRecording) {
+  FlightRecorder recorder(rate);
+  recorder.note_click(1, 2, "Tarvik_FuelSelector", {300, 170}, true);
+  EXPECT_TRUE(recorder.empty());
+  recorder.start(10, {});
+  recorder.note_click(11, 2, "Tarvik_FuelSelector", {300, 170}, true);
+  recorder.note_key_event(12, "Tarvik_FuelSelector", {0x101A6, 0}, "fuel_selector_rear");
+  recorder.note_key_event(13, "Tarvik_Altimeter", {0x10030, 7}, "");
+  recorder.stop(15);
+  recorder.note_click(16, 0, "Tarvik_Altimeter", {1, 1}, false);
+  const auto events = recorder.events_json();
+  EXPECT_EQ(events["duration"], 0.5);
+  ASSERT_EQ(events["events"].size(), 3u) << events.dump();
+  EXPECT_EQ(events["events"][0].dump(),
+            R"({"time":0.1,"kind":"click","place":2,"module":"Tarvik_FuelSelector","x":300,"y":170,"taken":true})");
+  EXPECT_EQ(events["events"][1].dump(),
+            R"({"time":0.2,"kind":"key_event","module":"Tarvik_FuelSelector","event":65958,"value":0,)"
+            R"("name":"fuel_selector_rear"})");
+  EXPECT_EQ(events["events"][2]["name"], nullptr);
+}
+
+TEST(FlightRecorder, StartingAgainDropsTheEarlierRecording) {
+  FlightRecorder recorder(rate);
+  recorder.start(0, {{airspeed, 10}});
+  recorder.note_tokens(1, {{airspeed, 20}});
+  recorder.note_click(1, 0, "Tarvik_Altimeter", {1, 1}, false);
+  recorder.stop(2);
+  recorder.start(100, {{stall_warning, 1}});
+  recorder.stop(101);
+  EXPECT_EQ(recorder.timeline_csv(), "time,stall_warning\n0,1\n0.1,\n");
+  EXPECT_TRUE(recorder.events_json()["events"].empty());
+}
+
+}  // namespace
+}  // namespace bench::server

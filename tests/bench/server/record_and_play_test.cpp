@@ -1,0 +1,204 @@
+// Recording the live panel and playing timelines on it, through the real
+// gauge-bench serve: what is recorded reads back as a timeline, and what is
+// played is what the frames show.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "module_builds.h"
+#include "served_panel.h"
+#include "timeline.h"
+
+namespace bench::testing {
+namespace {
+
+const std::filesystem::path aircraft_panel = std::filesystem::path(GAUGE_AIRCRAFT_FOLDER) / "panel" / "panel.cfg";
+const std::filesystem::path circuit = std::filesystem::path(GAUGE_AIRCRAFT_FOLDER) / ".." / "scenarios" / "circuit.csv";
+constexpr uint32_t fuel_selector_rear_event = 0x101A6;
+
+std::unique_ptr<ServedPanel> serve_aircraft() {
+  return std::make_unique<ServedPanel>(std::vector<std::string>{
+      aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string()});
+}
+
+size_t place_of(const Json& panel, const std::string& module) {
+  for (const Json& place : panel["places"]) {
+    if (place["module"] == module) return place["id"].get<size_t>();
+  }
+  throw std::runtime_error("no place shows " + module);
+}
+
+std::string text_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Reply post_csv(const ServedPanel& served, const std::string& path, const std::string& csv,
+               const std::string& content_type = "text/csv") {
+  httplib::Client client = served.client();
+  Reply reply;
+  const auto result = client.Post(served.with_token(path), csv, content_type);
+  if (!result) return reply;
+  reply.status = result->status;
+  reply.body = Json::parse(result->body, nullptr, false);
+  return reply;
+}
+
+// The token values a timeline gives at `time`, keyed as the server writes them ("0x3D").
+std::map<std::string, double> values_at(const flights::Timeline& timeline, double time) {
+  std::map<std::string, double> values;
+  for (const flights::TokenValue& value : timeline.values_at(time))
+    values[fmt::format("0x{:X}", value.token)] = value.value;
+  return values;
+}
+
+TEST(ServePlayback, TheFramesTakeTheLoadedTimelinesValuesWhereverItIsSeekedAndPlayed) {
+  auto served = serve_aircraft();
+  const flights::Timeline timeline = flights::read_timeline_file(circuit);
+  const Reply loaded = post_csv(*served, "/api/timeline?name=circuit.csv", text_of(circuit));
+  ASSERT_EQ(loaded.status, 200) << loaded.body.dump();
+  EXPECT_EQ(
+      loaded.body["playback"],
+      Json::parse(
+          R"({"loaded":true,"name":"circuit.csv","playing":false,"time":0.0,"start":0.0,"end":475.0,"speed":1.0})"));
+  EXPECT_EQ(loaded.body["columns"].size(), timeline.columns.size());
+
+  const size_t airspeed = place_of(served->panel(), "Tarvon_Airspeed");
+  std::vector<double> angles;
+  for (double seek : {100.0, 181.5, 300.0}) {
+    ASSERT_EQ(served->post("/api/playback", Json{{"seek", seek}}.dump()).status, 200);
+    const Json state = served->next_state();
+    EXPECT_EQ(state["playback"]["time"], seek);
+    for (const auto& [key, value] : values_at(timeline, seek))
+      EXPECT_NEAR(state["tokens"][key].get<double>(), value, 1e-9) << key << " at " << seek;
+    angles.push_back(state["places"][airspeed]["elements"][1]["angle"].get<double>());
+  }
+  EXPECT_NE(angles[0], angles[1]) << "the airspeed needle follows the timeline";
+
+  served->post("/api/tokens", R"({"airspeed": 5})");
+  EXPECT_NEAR(served->next_state()["tokens"]["0x3D"].get<double>(), values_at(timeline, 300)["0x3D"], 1e-9)
+      << "the timeline's values win over the user's";
+
+  ASSERT_EQ(served->post("/api/playback", R"({"speed": 4, "play": true})").status, 200);
+  ASSERT_TRUE(eventually([&] { return served->state()["playback"]["time"].get<double>() > 300.5; }));
+  const Json paused = served->post("/api/playback", R"({"pause": true})").body["playback"];
+  EXPECT_EQ(paused["playing"], false);
+  EXPECT_EQ(paused["speed"], 4);
+  EXPECT_EQ(served->next_state()["playback"]["time"], paused["time"]);
+
+  EXPECT_EQ(served->get("/api/timeline").status, 404);
+  served->client().Delete(served->with_token("/api/timeline"));
+  EXPECT_EQ(served->next_state()["playback"].dump(), R"({"loaded":false})");
+}
+
+TEST(ServePlayback, TakesAFiveMinuteTimelineOfARowPerFrame) {
+  auto served = serve_aircraft();
+  std::ostringstream csv;
+  csv << "time,airspeed,altitude,engine_rpm,oil_pressure,oil_temperature,fuel_flow,vertical_speed,bank,pitch\n";
+  for (int frame = 0; frame <= 5 * 60 * 60; ++frame)
+    csv << frame / 60.0 << ",123.456789,4567.89012,2345.6789,10368.25,531.33333,45.678901,-12.345678,12.5,-3.25\n";
+  const Reply reply = post_csv(*served, "/api/timeline", csv.str());
+  ASSERT_EQ(reply.status, 200) << reply.body.dump();
+  EXPECT_EQ(reply.body["playback"]["end"], 300);
+}
+
+TEST(ServePlayback, RefusesWhatItCannotPlaySayingWhereAndWhy) {
+  auto served = serve_aircraft();
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string body;
+    int status;
+    std::string error;
+    std::string content_type = "text/csv";
+  };
+  const Case cases[] = {
+      {"a command with nothing loaded", "/api/playback", R"({"play": true})", 409, "no timeline is loaded"},
+      {"an unknown recording action", "/api/recording", R"({"action": "rewind"})", 400,
+       R"("action" must be "start" or "stop")"},
+      {"a cell that is no number", "/api/timeline?name=bad.csv", "time,airspeed\n0,10\n1,abc\n", 400, "bad.csv:3:3: "},
+      {"an unknown token", "/api/timeline", "time,airspeed,flaps_please\n0,1,2\n", 400, "timeline.csv:1:15: "},
+      {"no rows", "/api/timeline", "time,airspeed\n", 400, "timeline.csv:"},
+      {"a timeline too large", "/api/timeline", std::string(17 << 20, '#'), 413, "larger than 16777216 bytes"},
+      {"a JSON body too large", "/api/tokens", std::string(70 << 10, ' '), 413, "larger than 65536 bytes"},
+      {"a timeline sent as a form", "/api/timeline", "time,airspeed\n" + std::string(9 << 10, '#'), 413,
+       "send it as text/csv", "application/x-www-form-urlencoded"},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = post_csv(*served, c.path, c.body, c.content_type);
+    EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body.dump();
+    EXPECT_NE(reply.body.value("error", "").find(c.error), std::string::npos) << c.what << ": " << reply.body.dump();
+  }
+  EXPECT_EQ(served->get("/api/recording/timeline.csv").status, 404);
+
+  ASSERT_EQ(post_csv(*served, "/api/timeline", "time,airspeed\n0,10\n5,20\n").status, 200);
+  const Case commands[] = {
+      {"a speed too fast", "/api/playback", R"({"speed": 8, "seek": 2})", 400, "the speed must be from 0.25 to 4"},
+      {"a time that is no number", "/api/playback", R"({"seek": "soon"})", 400, R"("seek" must be a number)"},
+      {"play false", "/api/playback", R"({"play": false})", 400, R"("play" must be true)"},
+      {"an unknown command", "/api/playback", R"({"rewind": true})", 400, "no playback command \"rewind\""},
+  };
+  for (const Case& c : commands) {
+    const Reply reply = served->post(c.path, c.body);
+    EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body.dump();
+    EXPECT_NE(reply.body.value("error", "").find(c.error), std::string::npos) << c.what << ": " << reply.body.dump();
+  }
+  EXPECT_EQ(served->state()["playback"]["time"], 0) << "a refused command changes nothing";
+}
+
+TEST(ServeRecording, RecordsTokensClicksAndKeyEventsThatReadBackAsATimeline) {
+  auto served = serve_aircraft();
+  served->post("/api/tokens", R"({"airspeed": 80, "stall_warning": 0})");
+  served->next_state();
+  const Reply started = served->post("/api/recording", R"({"action": "start"})");
+  ASSERT_EQ(started.status, 200) << started.body.dump();
+  EXPECT_EQ(started.body["recording"]["active"], true);
+  for (int frame = 0; frame < 10; ++frame) served->next_state();
+  served->post("/api/tokens", R"({"airspeed": 140, "stall_warning": 1})");
+  served->next_state();
+  const size_t selector = place_of(served->panel(), "Tarvik_FuelSelector");
+  served->post("/api/click", Json{{"gauge", selector}, {"x", 300}, {"y", 170}}.dump());
+  ASSERT_TRUE(eventually([&] { return served->state()["recording"]["events"].get<int>() >= 2; }))
+      << served->state()["recording"].dump() << served->state()["key_events"].dump();
+  const Reply stopped = served->post("/api/recording", R"({"action": "stop"})");
+  EXPECT_EQ(stopped.body["recording"]["active"], false);
+
+  const Reply csv = served->get("/api/recording/timeline.csv");
+  ASSERT_EQ(csv.status, 200);
+  EXPECT_EQ(csv.content_type, "text/csv");
+  const flights::Timeline timeline = flights::read_timeline(csv.bytes, "recording.csv");
+  const auto at_start = values_at(timeline, 0);
+  EXPECT_EQ(at_start.at("0x3D"), 80);
+  EXPECT_EQ(at_start.at("0x4C"), served->state()["tokens"]["0x4C"]) << "every token the panel had at the start";
+  const size_t airspeed = std::find_if(timeline.columns.begin(), timeline.columns.end(),
+                                       [](const auto& column) { return column.token == 0x3D; }) -
+                          timeline.columns.begin();
+  const auto jump = std::find_if(timeline.rows.begin(), timeline.rows.end(),
+                                 [&](const auto& row) { return row.cells.at(airspeed) == 140; });
+  ASSERT_NE(jump, timeline.rows.end()) << csv.bytes;
+  const double frame = 1.0 / 60;
+  EXPECT_GE(jump->time, 10 * frame);
+  EXPECT_EQ(values_at(timeline, jump->time / 2).at("0x3D"), 80) << "no ramp while it stood still\n" << csv.bytes;
+  EXPECT_NEAR(values_at(timeline, jump->time - frame).at("0x3D"), 80, 1e-6) << csv.bytes;
+  EXPECT_EQ(values_at(timeline, jump->time - frame).at("0x43"), 0);
+  EXPECT_EQ(values_at(timeline, jump->time).at("0x43"), 1);
+  EXPECT_DOUBLE_EQ(timeline.end(), stopped.body["recording"]["time"].get<double>());
+
+  const Json events = served->get("/api/recording/events.json").body["events"];
+  ASSERT_GE(events.size(), 2u) << events.dump();
+  EXPECT_EQ(events[0]["kind"], "click");
+  EXPECT_EQ(events[0]["module"], "Tarvik_FuelSelector");
+  EXPECT_EQ(events[0]["x"], 300);
+  EXPECT_EQ(events[0]["taken"], true);
+  const auto key_event = std::find_if(events.begin(), events.end(),
+                                      [](const Json& event) { return event["event"] == fuel_selector_rear_event; });
+  ASSERT_NE(key_event, events.end()) << events.dump();
+  EXPECT_EQ((*key_event)["name"], "fuel_selector_rear");
+  EXPECT_GE((*key_event)["time"].get<double>(), events[0]["time"].get<double>());
+}
+
+}  // namespace
+}  // namespace bench::testing
