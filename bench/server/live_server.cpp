@@ -129,6 +129,8 @@ LiveServer::LiveServer(ServeOptions options)
     records_[module.get()];
     file_stamps_[module->file] = stamp_of(module->file);
   }
+  frame_playback_ = player_.json();
+  frame_recording_ = recorder_.status_json(frame_);
 
   policy_.host = options_.host;
   if (!is_loopback(options_.host) || options_.require_token) policy_.token = random_token();
@@ -201,6 +203,8 @@ void LiveServer::tick() {
   ++frame_;
   take_frame_reports();
   recorder_.note_tokens(frame_, panel_->tokens());
+  frame_playback_ = player_.json();
+  frame_recording_ = recorder_.status_json(frame_);
 }
 
 // The timeline's values, over whatever the user set.
@@ -293,8 +297,8 @@ PanelView LiveServer::view() const {
 const std::string& LiveServer::state_text() {
   if (state_text_frame_ != frame_) {
     Json state = state_json(view(), {frame_, static_cast<double>(frame_) / options_.rate, key_events_});
-    state["playback"] = player_.json();
-    state["recording"] = recorder_.status_json(frame_);
+    state["playback"] = frame_playback_;
+    state["recording"] = frame_recording_;
     state_text_ = state.dump(-1, ' ', false, Json::error_handler_t::replace);
     state_text_frame_ = frame_;
   }

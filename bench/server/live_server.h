@@ -105,6 +105,10 @@ class LiveServer {
   uint64_t panel_generation_ = 0;
   uint64_t state_text_frame_ = UINT64_MAX;
   std::string state_text_;
+  // The playback and the recording as the last frame ran with them: a command
+  // between two frames shows in the state only with the frame that follows it.
+  nlohmann::ordered_json frame_playback_;
+  nlohmann::ordered_json frame_recording_;
   bool stopping_ = false;
 
   std::thread frame_thread_;

@@ -135,9 +135,12 @@ Json module_json(const PanelView& view, const panels::LiveModule& module) {
   return entry;
 }
 
+// Why the place shows no gauge: no module, or its module failed. A running
+// module whose first frame has not run yet has no problem.
 std::optional<std::string> place_problem(const panels::LivePlace& place) {
-  if (place.shown()) return std::nullopt;
-  return place.module ? "module failed" : place.problem;
+  if (!place.module) return place.problem;
+  if (!place.module->running()) return "module failed";
+  return std::nullopt;
 }
 
 }  // namespace

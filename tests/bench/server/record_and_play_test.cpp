@@ -164,6 +164,7 @@ TEST(ServeRecording, RecordsTokensClicksAndKeyEventsThatReadBackAsATimeline) {
   ASSERT_TRUE(eventually([&] { return served->state()["recording"]["events"].get<int>() >= 2; }))
       << served->state()["recording"].dump() << served->state()["key_events"].dump();
   const Reply stopped = served->post("/api/recording", R"({"action": "stop"})");
+  ASSERT_EQ(stopped.status, 200) << stopped.body.dump();
   EXPECT_EQ(stopped.body["recording"]["active"], false);
 
   const Reply csv = served->get("/api/recording/timeline.csv");
