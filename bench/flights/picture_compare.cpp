@@ -29,20 +29,6 @@ void set_pixel(GaugeImage& image, int x, int y, Rgba colour) {
 
 }  // namespace
 
-GaugeImage read_png_picture(const std::filesystem::path& file) {
-  if (!std::filesystem::is_regular_file(file)) throw std::runtime_error(fmt::format("{}: no such file", file.string()));
-  CairoSurface png(cairo_image_surface_create_from_png(file.c_str()));
-  if (cairo_surface_status(png.get()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(fmt::format("{}: not a PNG picture cairo can read ({})", file.string(),
-                                         cairo_status_to_string(cairo_surface_status(png.get()))));
-  GaugeImage image(cairo_image_surface_get_width(png.get()), cairo_image_surface_get_height(png.get()));
-  CairoContext context(cairo_create(image.surface()));
-  cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(context.get(), png.get(), 0, 0);
-  cairo_paint(context.get());
-  return image;
-}
-
 PictureComparison compare_pictures(const GaugeImage& actual, const GaugeImage& golden, int tolerance) {
   PictureComparison comparison;
   if (actual.width() != golden.width() || actual.height() != golden.height()) {

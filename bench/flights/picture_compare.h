@@ -9,10 +9,6 @@
 
 namespace bench::flights {
 
-// Reads a PNG with cairo. Throws std::runtime_error naming the file when it
-// cannot be read or is not a PNG.
-GaugeImage read_png_picture(const std::filesystem::path& file);
-
 struct PictureComparison {
   bool same_size = true;
   long long differing_pixels = 0;  // a channel further apart than the tolerance

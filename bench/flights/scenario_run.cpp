@@ -259,7 +259,7 @@ class ScenarioRun {
     }
     GaugeImage golden = [&] {
       try {
-        return read_png_picture(snapshot.golden);
+        return GaugeImage::read_png(snapshot.golden);
       } catch (const std::exception& error) {
         throw ScenarioError(fmt::format("{}: {}", snapshot.where, error.what()));
       }

@@ -27,6 +27,20 @@ Rgba GaugeImage::pixel(int x, int y) const {
   return {channel(argb >> 16), channel(argb >> 8), channel(argb), alpha};
 }
 
+GaugeImage GaugeImage::read_png(const std::filesystem::path& path) {
+  if (!std::filesystem::is_regular_file(path)) throw std::runtime_error(fmt::format("{}: no such file", path.string()));
+  CairoSurface png(cairo_image_surface_create_from_png(path.c_str()));
+  if (cairo_surface_status(png.get()) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(fmt::format("{}: not a PNG picture cairo can read ({})", path.string(),
+                                         cairo_status_to_string(cairo_surface_status(png.get()))));
+  GaugeImage image(cairo_image_surface_get_width(png.get()), cairo_image_surface_get_height(png.get()));
+  CairoContext context(cairo_create(image.surface()));
+  cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(context.get(), png.get(), 0, 0);
+  cairo_paint(context.get());
+  return image;
+}
+
 void GaugeImage::save_png(const std::filesystem::path& path) const {
   // Written beside its place and moved there whole, so that a failed write
   // never leaves a half picture under the name asked for.

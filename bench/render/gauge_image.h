@@ -25,6 +25,9 @@ class GaugeImage {
   Rgba pixel(int x, int y) const;
   // Throws std::runtime_error naming the file when it cannot be written.
   void save_png(const std::filesystem::path& path) const;
+  // A PNG read back, as the bench wrote it or any other. Throws
+  // std::runtime_error naming the file when it cannot be read or is not a PNG.
+  static GaugeImage read_png(const std::filesystem::path& path);
 
  private:
   int width_;

@@ -76,11 +76,11 @@ TEST(PictureCompare, APictureOfAnotherSizeFailsWithoutADiff) {
 }
 
 TEST(PictureCompare, ReadingSomethingThatIsNotAPngNamesTheFile) {
-  EXPECT_THROW(read_png_picture("/nonexistent/golden.png"), std::runtime_error);
+  EXPECT_THROW(GaugeImage::read_png("/nonexistent/golden.png"), std::runtime_error);
   const auto text = std::filesystem::temp_directory_path() / ("not-a-png-" + std::to_string(getpid()) + ".png");
   std::ofstream(text) << "not a picture\n";
   try {
-    read_png_picture(text);
+    GaugeImage::read_png(text);
     ADD_FAILURE() << "read a text file as a PNG";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find(text.string() + ": not a PNG"), std::string::npos) << error.what();
