@@ -4,10 +4,10 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {openBrowser} from './support/browser.mjs';
 import {startServer} from './support/bench_server.mjs';
-import {canvasPixels, openLivePanel, pixelAt, until} from './support/live_page.mjs';
-import {shippedPanel, shippedModules} from './support/paths.mjs';
+import {openBrowser} from './support/browser.mjs';
+import {canvasPixels, closeLivePanel, openShippedLivePanel, pixelAt, until} from './support/live_page.mjs';
+import {shippedModules, shippedPanel} from './support/paths.mjs';
 
 const point = ([x, y]) => ({x, y});
 
@@ -17,15 +17,8 @@ describe('the live panel', () => {
   let page;
   let panel;
 
-  before(async () => {
-    server = await startServer({panel: shippedPanel, gauges: [shippedModules]});
-    browser = await openBrowser();
-    ({page, panel} = await openLivePanel(browser, server));
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  before(async () => ({server, browser, page, panel} = await openShippedLivePanel()));
+  after(() => closeLivePanel({server, browser}));
 
   const placeOf = (module) => panel.places.find((place) => place.module === module);
   const moduleNamed = (name) => panel.modules.find((module) => module.name === name);

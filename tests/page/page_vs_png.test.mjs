@@ -14,10 +14,9 @@ import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {promisify} from 'node:util';
 
-import {benchExecutable, startServer} from './support/bench_server.mjs';
-import {openBrowser} from './support/browser.mjs';
-import {canvasPixels, differingShare, openLivePanel, pngPixels, until} from './support/live_page.mjs';
-import {shippedModules, shippedPanel} from './support/paths.mjs';
+import {benchExecutable} from './support/bench_server.mjs';
+import {canvasPixels, closeLivePanel, differingShare, openShippedLivePanel, pngPixels, until} from './support/live_page.mjs';
+import {shippedModules} from './support/paths.mjs';
 
 const run = promisify(execFile);
 
@@ -53,14 +52,11 @@ describe('the page paints every gauge as the PNG renderer draws it', () => {
   let scratch;
 
   before(async () => {
-    server = await startServer({panel: shippedPanel, gauges: [shippedModules]});
-    browser = await openBrowser();
-    ({page, panel} = await openLivePanel(browser, server));
+    ({server, browser, page, panel} = await openShippedLivePanel());
     scratch = mkdtempSync(path.join(tmpdir(), 'gauge-page-png-'));
   });
   after(async () => {
-    await browser?.close();
-    await server?.stop();
+    await closeLivePanel({server, browser});
     if (scratch) rmSync(scratch, {recursive: true, force: true});
   });
 

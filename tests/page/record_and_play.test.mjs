@@ -6,10 +6,8 @@ import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {startServer} from './support/bench_server.mjs';
-import {openBrowser} from './support/browser.mjs';
-import {canvasPixels, openLivePanel, until} from './support/live_page.mjs';
-import {shippedModules, shippedPanel, sourceRoot} from './support/paths.mjs';
+import {canvasPixels, closeLivePanel, openShippedLivePanel, until} from './support/live_page.mjs';
+import {sourceRoot} from './support/paths.mjs';
 
 const circuit = path.join(sourceRoot, 'scenarios', 'circuit.csv');
 
@@ -19,15 +17,8 @@ describe('recording and playing flights', () => {
   let page;
   let panel;
 
-  before(async () => {
-    server = await startServer({panel: shippedPanel, gauges: [shippedModules]});
-    browser = await openBrowser();
-    ({page, panel} = await openLivePanel(browser, server));
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  before(async () => ({server, browser, page, panel} = await openShippedLivePanel()));
+  after(() => closeLivePanel({server, browser}));
 
   const placeOf = (module) => panel.places.find((place) => place.module === module);
   const moduleNamed = (name) => panel.modules.find((module) => module.name === name);

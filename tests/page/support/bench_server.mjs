@@ -9,6 +9,13 @@ export const benchExecutable = process.env.GAUGE_BENCH;
 
 const startupMs = 60_000;
 
+// Servers still running when the test process ends, however it ends short of
+// a kill: each is told to stop, and ends its workers.
+const running = new Set();
+process.on('exit', () => {
+  for (const child of running) child.kill('SIGTERM');
+});
+
 // `panel` a panel file or folder; `gauges` the folders its modules are in;
 // `requireToken` asks for the access token on loopback too. The server picks
 // a free port and says its address, with the token when it wants one.
@@ -20,6 +27,8 @@ export async function startServer({panel, gauges = [], rate = 60, requireToken =
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
   const exited = once(child, 'exit');
+  running.add(child);
+  child.on('exit', () => running.delete(child));
 
   const deadline = Date.now() + startupMs;
   let address = null;

@@ -1,6 +1,23 @@
 // Reading the live page in the browser: its gauge canvases' pixels, and
 // pictures decoded the same way for comparison.
 
+import {startServer} from './bench_server.mjs';
+import {openBrowser} from './browser.mjs';
+import {shippedModules, shippedPanel} from './paths.mjs';
+
+// The shipped aircraft panel served, a browser, and the page open on it:
+// {server, browser, page, panel}. closeLivePanel ends what it started.
+export async function openShippedLivePanel() {
+  const server = await startServer({panel: shippedPanel, gauges: [shippedModules]});
+  const browser = await openBrowser();
+  return {server, browser, ...(await openLivePanel(browser, server))};
+}
+
+export async function closeLivePanel({server, browser}) {
+  await browser?.close();
+  await server?.stop();
+}
+
 export async function openLivePanel(browser, server) {
   const page = await browser.newPage();
   const panel = await server.get('/api/panel');
