@@ -146,7 +146,7 @@ TEST(ServePlayback, RefusesWhatItCannotPlaySayingWhereAndWhy) {
     EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body.dump();
     EXPECT_NE(reply.body.value("error", "").find(c.error), std::string::npos) << c.what << ": " << reply.body.dump();
   }
-  EXPECT_EQ(served->state()["playback"]["time"], 0) << "a refused command changes nothing";
+  EXPECT_EQ(served->next_state()["playback"]["time"], 0) << "a refused command changes nothing";
 }
 
 TEST(ServeRecording, RecordsTokensClicksAndKeyEventsThatReadBackAsATimeline) {

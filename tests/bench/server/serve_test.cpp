@@ -189,6 +189,9 @@ TEST_P(ServeAircraftPanel, PresetsSetTheWholePanel) {
 }
 
 TEST_P(ServeAircraftPanel, StreamsEachFrameAsAnEvent) {
+  // Past the first frame, whose lookups tell the panel each module's tokens
+  // (an `event: panel`), so that the stream opens on frames alone.
+  served().next_state();
   std::string received;
   auto client = served().client();
   client.Get(served().with_token("/api/events"), [&](const char* data, size_t length) {

@@ -8,7 +8,7 @@
 #include <httplib.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,20 +51,25 @@ class ServedPanel {
                                                         std::to_string(++started_) + ".err");
     int output[2];
     if (pipe(output) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
     std::vector<std::string> all = {GAUGE_BENCH_EXECUTABLE, "serve", "--port", "0"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& argument : all) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("cannot start gauge-bench");
+    if (pid_ == 0) {
+      // A test that dies (an abort, a crash) takes its server down with it,
+      // and the server ends its workers: nothing outlives the test run.
+      if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+      const int errors = open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0 || dup2(output[1], STDOUT_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(127);
+      close(output[0]);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
     close(output[1]);
-    if (spawned != 0) throw std::runtime_error("cannot start gauge-bench");
     output_ = output[0];
     const std::string line = read_line(60);
     std::smatch match;
