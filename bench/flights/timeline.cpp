@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 
+#include "run_steps.h"
 #include "token_catalogue.h"
 
 namespace bench::flights {
@@ -72,11 +73,9 @@ class Reader {
     const TokenInfo* info = nullptr;
     uint32_t token = 0;
     if (name.front() >= '0' && name.front() <= '9') {
-      const bool hex = name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X');
-      const std::string_view digits = hex ? name.substr(2) : name;
-      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), token, hex ? 16 : 10);
-      if (error != std::errc() || end != digits.data() + digits.size())
-        fail(line, cell.column, fmt::format("expected a token number (0x3D or 61), found {}", quote(name)));
+      const auto number = token_number(name);
+      if (!number) fail(line, cell.column, fmt::format("expected a token number (0x3D or 61), found {}", quote(name)));
+      token = *number;
       info = find_token(token);
     } else {
       info = find_token(name);
