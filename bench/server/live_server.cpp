@@ -67,12 +67,10 @@ const Json& field(const Json& body, const char* name) {
 
 int whole_number(const Json& body, const char* name) {
   const Json& value = field(body, name);
-  const bool fits = value.is_number_unsigned() ? value.get<uint64_t>() <= INT32_MAX
-                    : value.is_number_integer()
-                        ? value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX
-                        : false;
-  if (!fits)
-    throw BadRequest{400, fmt::format("\"{}\" must be a whole number, not {}", name, value.dump())};
+  const bool fits = value.is_number_unsigned()  ? value.get<uint64_t>() <= INT32_MAX
+                    : value.is_number_integer() ? value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX
+                                                : false;
+  if (!fits) throw BadRequest{400, fmt::format("\"{}\" must be a whole number, not {}", name, value.dump())};
   return value.get<int>();
 }
 
@@ -129,8 +127,9 @@ LiveServer::LiveServer(ServeOptions options)
     records_[module.get()];
     file_stamps_[module->file] = stamp_of(module->file);
   }
-  frame_playback_ = player_.json();
-  frame_recording_ = recorder_.status_json(frame_);
+  // The first frame runs before anyone is told the address: the page's first
+  // look finds every gauge sized, placed and drawn, however slow the machine.
+  tick();
 
   policy_.host = options_.host;
   if (!is_loopback(options_.host) || options_.require_token) policy_.token = random_token();
@@ -320,9 +319,8 @@ std::optional<std::string> LiveServer::bitmap_png_bytes(const std::string& name,
   if (!module || !module->session) return std::nullopt;
   auto& cache = bitmap_caches_[name];
   if (!cache) {
-    cache = std::make_unique<BitmapCache>([module](int32_t wanted) {
-      return module->session ? module->session->bitmap(wanted) : std::nullopt;
-    });
+    cache = std::make_unique<BitmapCache>(
+        [module](int32_t wanted) { return module->session ? module->session->bitmap(wanted) : std::nullopt; });
   }
   const BitmapReading how = reading == "window"    ? BitmapReading::mask_window
                             : reading == "overlay" ? BitmapReading::mask_overlay
@@ -501,8 +499,8 @@ void LiveServer::set_tokens(const httplib::Request& request, httplib::Response& 
     if (!token) throw BadRequest{400, fmt::format("no token '{}': give 0x3D, 61 or a catalogue name", key)};
     const auto number = parse_token_value(value);
     if (!number)
-      throw BadRequest{400, fmt::format("token '{}': {} is not a number, \"nan\", \"inf\" or \"-inf\"", key,
-                                        value.dump())};
+      throw BadRequest{400,
+                       fmt::format("token '{}': {} is not a number, \"nan\", \"inf\" or \"-inf\"", key, value.dump())};
     settings.push_back({*token, *number});
   }
   std::lock_guard lock(mutex_);
@@ -532,8 +530,8 @@ void LiveServer::click(const httplib::Request& request, httplib::Response& respo
   const Point point{whole_number(body, "x"), whole_number(body, "y")};
   std::lock_guard lock(mutex_);
   if (place < 0 || static_cast<size_t>(place) >= panel_->places().size())
-    throw BadRequest{400, fmt::format("no gauge {}: the places are 0 to {}", place,
-                                      static_cast<int>(panel_->places().size()) - 1)};
+    throw BadRequest{
+        400, fmt::format("no gauge {}: the places are 0 to {}", place, static_cast<int>(panel_->places().size()) - 1)};
   // Its key events are logged and reacted to with the next frame's.
   const bool taken = panel_->click(static_cast<size_t>(place), point);
   const panels::LivePlace& clicked = panel_->places()[static_cast<size_t>(place)];

@@ -47,8 +47,8 @@ struct ServeOptions {
 
 class LiveServer {
  public:
-  // Loads the panel in the cruise state and binds the address. Throws
-  // std::runtime_error naming what could not be done.
+  // Loads the panel in the cruise state, runs its first frame and binds the
+  // address. Throws std::runtime_error naming what could not be done.
   explicit LiveServer(ServeOptions options);
   ~LiveServer();
   LiveServer(const LiveServer&) = delete;

@@ -194,8 +194,9 @@ TEST(ServeRecording, RecordsTokensClicksAndKeyEventsThatReadBackAsATimeline) {
   EXPECT_EQ(events[0]["module"], "Tarvik_FuelSelector");
   EXPECT_EQ(events[0]["x"], 300);
   EXPECT_EQ(events[0]["taken"], true);
-  const auto key_event = std::find_if(events.begin(), events.end(),
-                                      [](const Json& event) { return event["event"] == fuel_selector_rear_event; });
+  const auto key_event = std::find_if(events.begin(), events.end(), [](const Json& event) {
+    return event.value("event", Json()) == fuel_selector_rear_event;
+  });
   ASSERT_NE(key_event, events.end()) << events.dump();
   EXPECT_EQ((*key_event)["name"], "fuel_selector_rear");
   EXPECT_GE((*key_event)["time"].get<double>(), events[0]["time"].get<double>());

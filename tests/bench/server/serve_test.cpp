@@ -110,13 +110,20 @@ TEST_P(ServeAircraftPanel, DescribesItsWindowsPlacesAndModulesWithEveryBitmapThe
   }
 }
 
+// A loaded machine may run frames late, never early: the test waits for 30
+// frames, however long they take, and finds no more than the clock allows.
 TEST_P(ServeAircraftPanel, RunsFramesOnItsOwnClockAndSaysWhatEachCosts) {
-  const Json before = served().state();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const Json after = served().state();
-  const auto frames = after["frame"].get<int64_t>() - before["frame"].get<int64_t>();
-  EXPECT_GT(frames, 5);
-  EXPECT_LT(frames, 45);
+  const auto started = std::chrono::steady_clock::now();
+  const int64_t first = served().state()["frame"].get<int64_t>();
+  Json after;
+  ASSERT_TRUE(eventually(
+      [&] {
+        after = served().state();
+        return after["frame"].get<int64_t>() >= first + 30;
+      },
+      60));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_LE(after["frame"].get<int64_t>() - first, seconds * 60 + 2);
   EXPECT_NEAR(after["time"].get<double>(), after["frame"].get<double>() / 60, 1e-9);
   for (const Json& module : after["modules"]) {
     EXPECT_EQ(module["state"], "running");
@@ -206,8 +213,9 @@ TEST_P(ServeAircraftPanel, StreamsEachFrameAsAnEvent) {
 }
 
 TEST_P(ServeAircraftPanel, ServesThePagesOwnFilesAsBuiltIn) {
-  const std::map<std::string, std::string> types = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"}};
+  const std::map<std::string, std::string> types = {{".html", "text/html; charset=utf-8"},
+                                                    {".js", "text/javascript; charset=utf-8"},
+                                                    {".css", "text/css; charset=utf-8"}};
   for (const server::EmbeddedFile& file : server::embedded_files()) {
     if (!file.name.starts_with("page/")) continue;
     const std::string name(file.name.substr(5));
@@ -241,7 +249,8 @@ TEST_P(ServeAircraftPanel, RefusesWhatItCannotUseSayingWhy) {
       {"ClickWithoutPoint", "POST", "/api/click", R"({"gauge": 0})", 400, "no \"x\""},
       {"ClickBeyondAnyPixel", "POST", "/api/click", R"({"gauge": 0, "x": 18446744073709551615, "y": 1})", 400,
        "\"x\" must be a whole number"},
-      {"ClickAtAFraction", "POST", "/api/click", R"({"gauge": 0, "x": 1.5, "y": 1})", 400, "\"x\" must be a whole number"},
+      {"ClickAtAFraction", "POST", "/api/click", R"({"gauge": 0, "x": 1.5, "y": 1})", 400,
+       "\"x\" must be a whole number"},
       {"UnknownModule", "POST", "/api/restart", R"({"module": "Tarvik_Nothing"})", 400, "no module \"Tarvik_Nothing\""},
       {"UnknownPreset", "POST", "/api/preset", R"({"preset": "warm"})", 400, "no preset \"warm\""},
       {"UnknownPath", "GET", "/api/nothing", "", 404, "no such path"},
@@ -252,7 +261,8 @@ TEST_P(ServeAircraftPanel, RefusesWhatItCannotUseSayingWhy) {
       {"BodyTooLarge", "POST", "/api/tokens", std::string(65 * 1024, ' '), 413, "larger than 65536 bytes"},
   };
   for (const BadRequestCase& test : cases) {
-    const Reply reply = std::string(test.method) == "GET" ? served().get(test.path) : served().post(test.path, test.body);
+    const Reply reply =
+        std::string(test.method) == "GET" ? served().get(test.path) : served().post(test.path, test.body);
     EXPECT_EQ(reply.status, test.status) << test.name;
     EXPECT_NE(reply.body.value("error", std::string()).find(test.error), std::string::npos)
         << test.name << ": " << reply.body.dump();
