@@ -6,7 +6,7 @@ import {after, before, describe, test} from 'node:test';
 
 import {startServer} from './support/bench_server.mjs';
 import {openBrowser} from './support/browser.mjs';
-import {canvasPixels, closeLivePanel, openShippedLivePanel, pixelAt, until} from './support/live_page.mjs';
+import {canvasPixels, closeLivePanel, openShippedLivePanel, pagePainted, pixelAt, until} from './support/live_page.mjs';
 import {shippedModules, shippedPanel} from './support/paths.mjs';
 
 const point = ([x, y]) => ({x, y});
@@ -52,7 +52,7 @@ describe('the live panel', () => {
     const angleAt = async (knots, set) => {
       await set();
       await until(`the token at ${knots} knots`, async () => (await server.get('/api/state')).tokens['0x3D'] === knots);
-      await page.waitForTimeout(300);  // frames run with it, and the page paints the newest
+      await pagePainted(page, server);
       const state = await placeState(place.id);
       return {angle: state.elements[needleIndex].angle, pixels: await canvasPixels(page, place.id)};
     };
@@ -127,7 +127,7 @@ describe('the live panel', () => {
     assert.match(row, /Tarvik_FuelSelector/);
     const icon = module.elements.findIndex((element) => element.kind === 'icon');
     await until('the handle on REAR', async () => (await placeState(place.id)).elements[icon].picture === 0x1103);
-    await page.waitForTimeout(200);
+    await pagePainted(page, server);
     const after = await canvasPixels(page, place.id);
     const moved = after.data.filter((value, index) => Math.abs(value - before.data[index]) > 40).length;
     assert.ok(moved > 500, `the handle's picture hardly changed: ${moved} channel values`);
@@ -167,7 +167,7 @@ describe('the live panel', () => {
     await server.post('/api/tokens', {'0x4C': 29.92});
     const drum = module.elements.findIndex((element) => element.kind === 'moving');
     await until('the drum at 29.92', async () => (await placeState(place.id)).elements[drum].values[1] === 29.92);
-    await page.waitForTimeout(200);
+    await pagePainted(page, server);
     const before = await canvasPixels(page, place.id);
 
     const [x, y, width, height] = module.click_areas[0].box;
@@ -181,7 +181,7 @@ describe('the live panel', () => {
       const current = await server.get('/api/state');
       return Math.abs(Math.abs(Number(current.tokens['0x4C']) - 29.92) - 0.05) < 1e-6;
     });
-    await page.waitForTimeout(300);
+    await pagePainted(page, server);
     const after = await canvasPixels(page, place.id);
     const window = point(module.elements[drum].position);
     let moved = 0;

@@ -15,7 +15,8 @@ import {after, before, describe, test} from 'node:test';
 import {promisify} from 'node:util';
 
 import {benchExecutable} from './support/bench_server.mjs';
-import {canvasPixels, closeLivePanel, differingShare, openShippedLivePanel, pngPixels, until} from './support/live_page.mjs';
+import {canvasPixels, closeLivePanel, differingShare, openShippedLivePanel, pagePainted, pngPixels, until}
+    from './support/live_page.mjs';
 import {shippedModules} from './support/paths.mjs';
 
 const run = promisify(execFile);
@@ -68,7 +69,7 @@ describe('the page paints every gauge as the PNG renderer draws it', () => {
         const current = await server.get('/api/state');
         return current.frame >= start + settleFrames ? current : null;
       });
-      await page.waitForTimeout(200);
+      await pagePainted(page, server, settled.frame);
 
       const failures = [];
       const shown = new Set();

@@ -6,7 +6,7 @@ import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {canvasPixels, closeLivePanel, openShippedLivePanel, until} from './support/live_page.mjs';
+import {canvasPixels, closeLivePanel, openShippedLivePanel, pagePainted, until} from './support/live_page.mjs';
 import {sourceRoot} from './support/paths.mjs';
 
 const circuit = path.join(sourceRoot, 'scenarios', 'circuit.csv');
@@ -86,7 +86,7 @@ describe('recording and playing flights', () => {
       });
       await until('the page showing it', async () => (await page.locator('#timeline-time').textContent()).startsWith(
           time.toFixed(2)));
-      await page.waitForTimeout(200);
+      await pagePainted(page, server, state.frame);
       return {angle: state.places[place.id].elements[needle].angle, pixels: await canvasPixels(page, place.id)};
     };
     const taxi = await seekTo(60);

@@ -54,7 +54,9 @@ function paintLoop() {
       moduleList.show(latest);
       recording.show(latest.recording);
       playback.show(latest.playback);
-      byId('frame').textContent = `frame ${latest.frame} · ${Number(latest.time).toFixed(2)} s`;
+      const frameLabel = byId('frame');
+      frameLabel.textContent = `frame ${latest.frame} · ${Number(latest.time).toFixed(2)} s`;
+      frameLabel.dataset.frame = latest.frame;  // the frame on the canvases, for whoever drives the page
     }
     paintRate.count += 1;
   }

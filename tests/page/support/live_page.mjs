@@ -90,6 +90,14 @@ export function pixelAt(pixels, x, y) {
   return pixels.data.slice(index, index + 4);
 }
 
+// Waits until the page has painted frame `frame` or a later one (by default
+// the server's latest): the canvases then show what that frame placed.
+export async function pagePainted(page, server, frame = undefined) {
+  const wanted = frame ?? (await server.get('/api/state')).frame;
+  await page.waitForFunction((least) => Number(document.getElementById('frame').dataset.frame) >= least, wanted,
+                             {timeout: 20_000});
+}
+
 export async function until(what, read, timeoutMs = 20_000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
