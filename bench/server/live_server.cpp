@@ -199,6 +199,7 @@ void LiveServer::tick() {
   player_.advance(1.0 / options_.rate);
   play_timeline();
   panel_->run_frames(1);
+  frame_tokens_ = panel_->tokens();
   ++frame_;
   take_frame_reports();
   recorder_.note_tokens(frame_, panel_->tokens());
@@ -295,7 +296,7 @@ PanelView LiveServer::view() const {
 
 const std::string& LiveServer::state_text() {
   if (state_text_frame_ != frame_) {
-    Json state = state_json(view(), {frame_, static_cast<double>(frame_) / options_.rate, key_events_});
+    Json state = state_json(view(), {frame_, static_cast<double>(frame_) / options_.rate, frame_tokens_, key_events_});
     state["playback"] = frame_playback_;
     state["recording"] = frame_recording_;
     state_text_ = state.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -38,7 +38,7 @@ struct ServeOptions {
   std::filesystem::path panel;  // a panel file, or a folder of modules
   std::vector<std::filesystem::path> gauge_folders;
   std::string host = "127.0.0.1";
-  int port = 8080;  // 0: any free port
+  int port = 8080;   // 0: any free port
   double rate = 60;  // frames per second
   ReactionTable reactions;
   bool require_token = false;  // also on a loopback address
@@ -90,7 +90,7 @@ class LiveServer {
   AccessPolicy policy_;
   std::unique_ptr<httplib::Server> http_;
 
-  std::mutex mutex_;  // guards everything below
+  std::mutex mutex_;                    // guards everything below
   std::condition_variable frame_done_;  // also told when stopping
   std::condition_variable stop_asked_;
   std::unique_ptr<panels::LivePanel> panel_;
@@ -98,15 +98,17 @@ class LiveServer {
   std::deque<LoggedKeyEvent> key_events_;
   FlightRecorder recorder_;
   TimelinePlayer player_;
-  std::map<std::string, std::string> bitmaps_;  // PNG bytes by URL
+  std::map<std::string, std::string> bitmaps_;                         // PNG bytes by URL
   std::map<std::string, std::unique_ptr<BitmapCache>> bitmap_caches_;  // by module name
   std::map<std::filesystem::path, std::pair<std::filesystem::file_time_type, uintmax_t>> file_stamps_;
   uint64_t frame_ = 0;
   uint64_t panel_generation_ = 0;
   uint64_t state_text_frame_ = UINT64_MAX;
   std::string state_text_;
-  // The playback and the recording as the last frame ran with them: a command
-  // between two frames shows in the state only with the frame that follows it.
+  // The tokens, the playback and the recording as the last frame ran with
+  // them: a change between two frames shows in the state only with the frame
+  // that follows it, beside the needles it moved.
+  std::map<uint32_t, double> frame_tokens_;
   nlohmann::ordered_json frame_playback_;
   nlohmann::ordered_json frame_recording_;
   bool stopping_ = false;

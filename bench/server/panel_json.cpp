@@ -74,8 +74,10 @@ Json fixed_element_json(const std::string& module, const Element& element, size_
       entry["mask_overlay"] = bitmap_url(module, mask, "overlay");
       if (element.kind == ElementKind::moving_image) {
         const auto& moving = element.moving;
-        entry["range"] = {{"min_x", json_number(moving.min_x)}, {"max_x", json_number(moving.max_x)},
-                          {"min_y", json_number(moving.min_y)}, {"max_y", json_number(moving.max_y)}};
+        entry["range"] = {{"min_x", json_number(moving.min_x)},
+                          {"max_x", json_number(moving.max_x)},
+                          {"min_y", json_number(moving.min_y)},
+                          {"max_y", json_number(moving.max_y)}};
       }
       break;
     }
@@ -161,7 +163,8 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
          {"width", window.design.width},
          {"height", window.design.height},
          {"background", window.background ? Json(fmt::format("/api/window/{}/background.png", index)) : Json(nullptr)},
-         {"fill", fill ? Json(fmt::format("#{:02x}{:02x}{:02x}", fill->red, fill->green, fill->blue)) : Json(nullptr)}});
+         {"fill",
+          fill ? Json(fmt::format("#{:02x}{:02x}{:02x}", fill->red, fill->green, fill->blue)) : Json(nullptr)}});
   }
   Json places = Json::array();
   for (size_t id = 0; id < panel.places().size(); ++id) {
@@ -181,8 +184,8 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
   for (const TokenInfo& info : token_catalogue()) catalogue.push_back(token_json(info.token));
   Json reaction_list = Json::array();
   for (const auto& [event, reaction] : reactions) {
-    Json entry{{"event", event}, {"hex", token_key(event)}, {"name", reaction.name},
-               {"description", reaction.description}};
+    Json entry{
+        {"event", event}, {"hex", token_key(event)}, {"name", reaction.name}, {"description", reaction.description}};
     if (reaction.kind != Reaction::Kind::none) {
       entry[reaction.kind == Reaction::Kind::step ? "step" : "set"] = {
           {"token", token_key(reaction.token)},
@@ -205,16 +208,16 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
 Json state_json(const PanelView& view, const FrameView& frame) {
   const panels::LivePanel& panel = view.panel;
   Json tokens = Json::object();
-  for (const auto& [token, value] : panel.tokens()) tokens[token_key(token)] = json_number(value);
+  for (const auto& [token, value] : frame.tokens) tokens[token_key(token)] = json_number(value);
   Json modules = Json::array();
   for (const auto& module : panel.modules()) {
     const auto record = view.records.find(module.get());
     const bool known = record != view.records.end();
-    modules.push_back({{"name", module->name},
-                       {"state", state_word(*module)},
-                       {"error", or_null(module->failure)},
-                       {"frame_ms", known && record->second.frame_ms ? json_number(*record->second.frame_ms)
-                                                                      : Json(nullptr)}});
+    modules.push_back(
+        {{"name", module->name},
+         {"state", state_word(*module)},
+         {"error", or_null(module->failure)},
+         {"frame_ms", known && record->second.frame_ms ? json_number(*record->second.frame_ms) : Json(nullptr)}});
   }
   Json places = Json::array();
   for (size_t id = 0; id < panel.places().size(); ++id) {
@@ -227,9 +230,8 @@ Json state_json(const PanelView& view, const FrameView& frame) {
       const auto& gauge = module.session->description();
       const auto& values = module.session->last_frame();
       for (size_t index = 0; index < gauge.elements.size() && index < module.placements.size(); ++index) {
-        elements.push_back(frame_element_json(gauge.elements[index], index,
-                                              index < values.size() ? &values[index] : nullptr,
-                                              module.placements[index]));
+        elements.push_back(frame_element_json(
+            gauge.elements[index], index, index < values.size() ? &values[index] : nullptr, module.placements[index]));
       }
       if (const auto record = view.records.find(&module); record != view.records.end()) {
         for (const KeyEvent& event : record->second.latest_key_events) key_events.push_back({event.event, event.value});
@@ -237,7 +239,9 @@ Json state_json(const PanelView& view, const FrameView& frame) {
       }
       for (const std::string& fault : module.session->services().sound().faults()) faults.push_back(fault);
     }
-    places.push_back({{"id", id}, {"elements", std::move(elements)}, {"key_events", std::move(key_events)},
+    places.push_back({{"id", id},
+                      {"elements", std::move(elements)},
+                      {"key_events", std::move(key_events)},
                       {"faults", std::move(faults)}});
   }
   Json log = Json::array();
@@ -250,12 +254,8 @@ Json state_json(const PanelView& view, const FrameView& frame) {
                    {"name", logged.name.empty() ? Json(nullptr) : Json(logged.name)},
                    {"reaction", logged.reaction}});
   }
-  return {{"frame", frame.frame},
-          {"time", json_number(frame.time)},
-          {"tokens", std::move(tokens)},
-          {"modules", std::move(modules)},
-          {"places", std::move(places)},
-          {"key_events", std::move(log)}};
+  return {{"frame", frame.frame},          {"time", json_number(frame.time)}, {"tokens", std::move(tokens)},
+          {"modules", std::move(modules)}, {"places", std::move(places)},     {"key_events", std::move(log)}};
 }
 
 }  // namespace bench::server

@@ -48,6 +48,7 @@ nlohmann::ordered_json panel_json(const PanelView& view, const ReactionTable& re
 struct FrameView {
   uint64_t frame = 0;
   double time = 0;
+  const std::map<uint32_t, double>& tokens;  // as the frame ran with them
   const std::deque<LoggedKeyEvent>& key_events;
 };
 

@@ -149,6 +149,19 @@ TEST_P(ServeAircraftPanel, TokensGivenByHexNumberOrNameTurnTheAirspeedNeedle) {
   served().post("/api/tokens", R"({"airspeed": 120})");
 }
 
+// A token set between two frames shows in the state with the frame that ran
+// with it, never beside the needles of the frame before.
+TEST_P(ServeAircraftPanel, EachStateShowsTheTokensItsFrameRanWith) {
+  const size_t airspeed = place_of(served().panel(), "Tarvon_Airspeed");
+  for (int step = 0; step < 40; ++step) {
+    const double knots = 60 + step * 2.5;
+    ASSERT_EQ(served().post("/api/tokens", Json{{"airspeed", knots}}.dump()).status, 200);
+    Json state = served().state();
+    EXPECT_EQ(state["tokens"]["0x3D"], element_of(state, airspeed, 1)["value"]) << "frame " << state["frame"];
+  }
+  served().post("/api/tokens", R"({"airspeed": 120})");
+}
+
 TEST_P(ServeAircraftPanel, AClickOnTheFuelSelectorsRearSectorLogsItsEventAndTurnsTheHandle) {
   const size_t selector = place_of(served().panel(), "Tarvik_FuelSelector");
   EXPECT_EQ(click(served(), selector, {{"x", 5}, {"y", 5}})["taken"], false);

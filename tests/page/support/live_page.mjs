@@ -90,10 +90,11 @@ export function pixelAt(pixels, x, y) {
   return pixels.data.slice(index, index + 4);
 }
 
-// Waits until the page has painted frame `frame` or a later one (by default
-// the server's latest): the canvases then show what that frame placed.
+// Waits until the page has painted frame `frame` or a later one: the canvases
+// then show what that frame placed. By default the frame after the server's
+// latest, the first to run after every change made so far.
 export async function pagePainted(page, server, frame = undefined) {
-  const wanted = frame ?? (await server.get('/api/state')).frame;
+  const wanted = frame ?? (await server.get('/api/state')).frame + 1;
   await page.waitForFunction((least) => Number(document.getElementById('frame').dataset.frame) >= least, wanted,
                              {timeout: 20_000});
 }
