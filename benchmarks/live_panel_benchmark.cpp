@@ -75,7 +75,7 @@ void live_panel_frame(benchmark::State& state, const fs::path& modules) {
     panel.run_frames(1);
     const double json_before = own_processor_seconds();
     benchmark::DoNotOptimize(
-        bench::server::state_json({panel, records, 60}, {++frame, frame / 60.0, key_events}).dump());
+        bench::server::state_json({panel, records, 60}, {++frame, frame / 60.0, panel.tokens(), key_events}).dump());
     state_json_seconds += own_processor_seconds() - json_before;
   }
   const double frames = static_cast<double>(state.iterations());
