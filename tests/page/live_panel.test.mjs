@@ -6,7 +6,8 @@ import {after, before, describe, test} from 'node:test';
 
 import {startServer} from './support/bench_server.mjs';
 import {openBrowser} from './support/browser.mjs';
-import {canvasPixels, closeLivePanel, openShippedLivePanel, pagePainted, pixelAt, until} from './support/live_page.mjs';
+import {canvasPixels, closeLivePanel, openShippedLivePanel, pagePainted, pixelAt, until, waitForPanelShown}
+    from './support/live_page.mjs';
 import {shippedModules, shippedPanel} from './support/paths.mjs';
 
 const point = ([x, y]) => ({x, y});
@@ -122,7 +123,7 @@ describe('the live panel', () => {
     const shown = await canvas.boundingBox();
     await canvas.click({position: {x: ((x + width / 2) / module.size.width) * shown.width,
                                    y: ((y + height / 2) / module.size.height) * shown.height}});
-    await page.locator('#key-log tr[data-event="0x101A6"]').first().waitFor({timeout: 10_000});
+    await page.locator('#key-log tr[data-event="0x101A6"]').first().waitFor();
     const row = await page.locator('#key-log tr[data-event="0x101A6"]').first().textContent();
     assert.match(row, /Tarvik_FuelSelector/);
     const icon = module.elements.findIndex((element) => element.kind === 'icon');
@@ -151,7 +152,7 @@ describe('the live panel', () => {
       await page.mouse.move(shown.x + (spot.x / module.size.width) * shown.width,
                             shown.y + (spot.y / module.size.height) * shown.height);
       const tooltip = page.locator('#tooltip');
-      await tooltip.waitFor({state: 'visible', timeout: 5000});
+      await tooltip.waitFor({state: 'visible'});
       const area = module.click_areas.find(({box: [x, y, w, h]}) =>
         spot.x >= x && spot.y >= y && spot.x < x + w && spot.y < y + h);
       assert.equal(await tooltip.textContent(), area?.tooltip ?? module.tooltip, name);
@@ -219,9 +220,7 @@ describe('the live panel behind an access token', () => {
       });
       const panel = await server.get('/api/panel');
       await page.goto(server.url);
-      await page.waitForFunction((count) => document.querySelectorAll('canvas.gauge').length === count,
-                                 panel.places.length, {timeout: 30_000});
-      await page.waitForFunction(() => document.getElementById('frame').textContent !== '', null, {timeout: 30_000});
+      await waitForPanelShown(page, panel);
       assert.deepEqual(refused, []);
       assert.equal(await page.locator('#connection').textContent(), 'live');
 

@@ -65,7 +65,7 @@ describe('the page follows the panel', () => {
       if (after.width !== before.width || after.height !== before.height) return true;
       const changed = after.data.filter((value, index) => Math.abs(value - before.data[index]) > 40).length;
       return changed > 1000;
-    }, 30_000);
+    });
     assert.equal(showsPlaceholder(await canvasPixels(page, place.id)), false, 'the reloaded gauge is shown as failed');
     assert.deepEqual(page.problems, []);
   });

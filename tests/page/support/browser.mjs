@@ -11,6 +11,12 @@ export const chromiumExecutable = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const chromiumArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                       '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
+// How long a wait may last before the test fails: every wait of the
+// browser's pages (their default) and the tests' own. A passing test never waits this out; it is long because a
+// loaded two-core machine, with whole panels flying in other tests, may take
+// half a minute to load the page.
+export const patienceMs = 120_000;
+
 export async function openBrowser({width = 1800, height = 1100} = {}) {
   const profile = mkdtempSync(path.join(tmpdir(), 'gauge-page-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -19,6 +25,8 @@ export async function openBrowser({width = 1800, height = 1100} = {}) {
     args: chromiumArgs,
     viewport: {width, height},
   });
+  context.setDefaultTimeout(patienceMs);
+  context.setDefaultNavigationTimeout(patienceMs);
   return {
     context,
     async newPage() {

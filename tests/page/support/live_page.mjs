@@ -2,7 +2,7 @@
 // pictures decoded the same way for comparison.
 
 import {startServer} from './bench_server.mjs';
-import {openBrowser} from './browser.mjs';
+import {openBrowser, patienceMs} from './browser.mjs';
 import {shippedModules, shippedPanel} from './paths.mjs';
 
 // The shipped aircraft panel served, a browser, and the page open on it:
@@ -22,10 +22,15 @@ export async function openLivePanel(browser, server) {
   const page = await browser.newPage();
   const panel = await server.get('/api/panel');
   await page.goto(server.url);
-  await page.waitForFunction((count) => document.querySelectorAll('canvas.gauge').length === count,
-                             panel.places.length, {timeout: 30_000});
-  await page.waitForFunction(() => document.getElementById('frame').textContent !== '', null, {timeout: 30_000});
+  await waitForPanelShown(page, panel);
   return {page, panel};
+}
+
+// Waits until the page shows every place of `panel` and has painted a frame.
+export async function waitForPanelShown(page, panel) {
+  await page.waitForFunction((count) => document.querySelectorAll('canvas.gauge').length === count,
+                             panel.places.length);
+  await page.waitForFunction(() => document.getElementById('frame').textContent !== '');
 }
 
 // Raw RGBA bytes cross from the page as base64: far quicker than as a list of numbers.
@@ -95,11 +100,10 @@ export function pixelAt(pixels, x, y) {
 // latest, the first to run after every change made so far.
 export async function pagePainted(page, server, frame = undefined) {
   const wanted = frame ?? (await server.get('/api/state')).frame + 1;
-  await page.waitForFunction((least) => Number(document.getElementById('frame').dataset.frame) >= least, wanted,
-                             {timeout: 20_000});
+  await page.waitForFunction((least) => Number(document.getElementById('frame').dataset.frame) >= least, wanted);
 }
 
-export async function until(what, read, timeoutMs = 20_000) {
+export async function until(what, read, timeoutMs = patienceMs) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await read();
