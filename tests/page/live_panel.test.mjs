@@ -6,8 +6,8 @@ import {after, before, describe, test} from 'node:test';
 
 import {startServer} from './support/bench_server.mjs';
 import {openBrowser} from './support/browser.mjs';
-import {canvasPixels, closeLivePanel, openShippedLivePanel, pagePainted, pixelAt, until, waitForPanelShown}
-    from './support/live_page.mjs';
+import {canvasPixels, closeLivePanel, moduleNamed, openShippedLivePanel, pagePainted, pixelAt, placeOf, until,
+        waitForPanelShown} from './support/live_page.mjs';
 import {shippedModules, shippedPanel} from './support/paths.mjs';
 
 const point = ([x, y]) => ({x, y});
@@ -21,8 +21,6 @@ describe('the live panel', () => {
   before(async () => ({server, browser, page, panel} = await openShippedLivePanel()));
   after(() => closeLivePanel({server, browser}));
 
-  const placeOf = (module) => panel.places.find((place) => place.module === module);
-  const moduleNamed = (name) => panel.modules.find((module) => module.name === name);
   const placeState = async (id) => (await server.get('/api/state')).places.find((place) => place.id === id);
 
   test('every gauge of the panel is painted in its box', async () => {
@@ -40,8 +38,8 @@ describe('the live panel', () => {
 
   test('a token\'s field and slider turn the needle to the angle the bench reports, on the canvas too',
        async () => {
-    const place = placeOf('Tarvon_Airspeed');
-    const module = moduleNamed('Tarvon_Airspeed');
+    const place = placeOf(panel, 'Tarvon_Airspeed');
+    const module = moduleNamed(panel, 'Tarvon_Airspeed');
     const needleIndex = module.elements.findIndex((element) => element.kind === 'needle');
     const needle = module.elements[needleIndex];
     const pivot = point(needle.position);
@@ -113,8 +111,8 @@ describe('the live panel', () => {
   });
 
   test('clicking the fuel selector\'s REAR sector logs 0x101A6 and turns the handle', async () => {
-    const place = placeOf('Tarvik_FuelSelector');
-    const module = moduleNamed('Tarvik_FuelSelector');
+    const place = placeOf(panel, 'Tarvik_FuelSelector');
+    const module = moduleNamed(panel, 'Tarvik_FuelSelector');
     // REAR is the sector on the right.
     const rear = module.click_areas.reduce((best, area) => (area.box[0] > best.box[0] ? area : best));
     const [x, y, width, height] = rear.box;
@@ -144,8 +142,8 @@ describe('the live panel', () => {
       }, cursor: 'pointer'},
     ];
     for (const {module: name, at, cursor} of cases) {
-      const module = moduleNamed(name);
-      const place = placeOf(name);
+      const module = moduleNamed(panel, name);
+      const place = placeOf(panel, name);
       const canvas = page.locator(`canvas.gauge[data-place="${place.id}"]`);
       const shown = await canvas.boundingBox();
       const spot = at(module);
@@ -163,8 +161,8 @@ describe('the live panel', () => {
   });
 
   test('the BARO knob steps the pressure setting and the drum moves', async () => {
-    const place = placeOf('Tarvik_Altimeter');
-    const module = moduleNamed('Tarvik_Altimeter');
+    const place = placeOf(panel, 'Tarvik_Altimeter');
+    const module = moduleNamed(panel, 'Tarvik_Altimeter');
     await server.post('/api/tokens', {'0x4C': 29.92});
     const drum = module.elements.findIndex((element) => element.kind === 'moving');
     await until('the drum at 29.92', async () => (await placeState(place.id)).elements[drum].values[1] === 29.92);

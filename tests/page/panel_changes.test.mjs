@@ -11,7 +11,7 @@ import {afterEach, beforeEach, describe, test} from 'node:test';
 
 import {childProcesses, startServer} from './support/bench_server.mjs';
 import {openBrowser} from './support/browser.mjs';
-import {canvasPixels, openLivePanel, pixelAt, until} from './support/live_page.mjs';
+import {canvasPixels, openLivePanel, pixelAt, placeOf, until} from './support/live_page.mjs';
 import {shippedModules, shippedPanel} from './support/paths.mjs';
 
 // Whether a gauge's canvas shows the placeholder of a gauge that cannot be
@@ -49,10 +49,9 @@ describe('the page follows the panel', () => {
     rmSync(folder, {recursive: true, force: true});
   });
 
-  const placeOf = (module) => panel.places.find((place) => place.module === module);
 
   test('a module file replaced on disk is reloaded and painted anew', async () => {
-    const place = placeOf('Tarvon_Airspeed');
+    const place = placeOf(panel, 'Tarvon_Airspeed');
     const before = await canvasPixels(page, place.id);
     // The wheeled variant's airspeed gauge, under the name of the one the panel shows.
     const gauges = path.join(folder, 'gauges');
@@ -86,12 +85,12 @@ describe('the page follows the panel', () => {
     const row = page.locator(`.module[data-module="${victim}"]`);
     await until('the module listed as failed', async () => (await row.getAttribute('class')).includes('failed'));
     assert.notEqual(await row.locator('.module-error').textContent(), '');
-    await until('its placeholder', async () => showsPlaceholder(await canvasPixels(page, placeOf(victim).id)));
+    await until('its placeholder', async () => showsPlaceholder(await canvasPixels(page, placeOf(panel, victim).id)));
 
     // The others still run: a token moves another needle.
     const [module, token, value] = victim === 'Tarvon_Airspeed' ? ['Tarvik_Altimeter', '0x4A', 7200] :
         ['Tarvon_Airspeed', '0x3D', 160];
-    const other = placeOf(module);
+    const other = placeOf(panel, module);
     const before = await canvasPixels(page, other.id);
     await server.post('/api/tokens', {[token]: value});
     await until(`${module} to move`, async () => {
@@ -107,6 +106,6 @@ describe('the page follows the panel', () => {
     await row.locator('button', {hasText: 'Restart'}).click();
     await until('the module running again', async () => !(await row.getAttribute('class')).includes('failed'));
     await until('its gauge painted again', async () =>
-      !showsPlaceholder(await canvasPixels(page, placeOf(victim).id)));
+      !showsPlaceholder(await canvasPixels(page, placeOf(panel, victim).id)));
   });
 });

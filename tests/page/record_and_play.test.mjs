@@ -6,7 +6,8 @@ import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {canvasPixels, closeLivePanel, openShippedLivePanel, pagePainted, until} from './support/live_page.mjs';
+import {canvasPixels, closeLivePanel, moduleNamed, openShippedLivePanel, pagePainted, placeOf, until}
+    from './support/live_page.mjs';
 import {sourceRoot} from './support/paths.mjs';
 
 const circuit = path.join(sourceRoot, 'scenarios', 'circuit.csv');
@@ -20,8 +21,6 @@ describe('recording and playing flights', () => {
   before(async () => ({server, browser, page, panel} = await openShippedLivePanel()));
   after(() => closeLivePanel({server, browser}));
 
-  const placeOf = (module) => panel.places.find((place) => place.module === module);
-  const moduleNamed = (name) => panel.modules.find((module) => module.name === name);
   const downloaded = async (file) => {
     const [download] = await Promise.all([page.waitForEvent('download'),
                                           page.locator(`#record-downloads a[data-download="${file}"]`).click()]);
@@ -38,8 +37,8 @@ describe('recording and playing flights', () => {
     await group.locator('input[type=range][data-token="0x3D"]').press('End');
     await until('the slider\'s 200 knots', async () => (await server.get('/api/state')).tokens['0x3D'] === 200);
 
-    const selector = placeOf('Tarvik_FuelSelector');
-    const module = moduleNamed('Tarvik_FuelSelector');
+    const selector = placeOf(panel, 'Tarvik_FuelSelector');
+    const module = moduleNamed(panel, 'Tarvik_FuelSelector');
     const rear = module.click_areas.reduce((best, area) => (area.box[0] > best.box[0] ? area : best));
     const [x, y, width, height] = rear.box;
     const canvas = page.locator(`canvas.gauge[data-place="${selector.id}"]`);
@@ -73,8 +72,8 @@ describe('recording and playing flights', () => {
     const timeText = () => page.locator('#timeline-time').textContent();
     await until('the circuit loaded', async () => (await timeText()).endsWith('/ 475.00 s · circuit.csv'))
         .catch(async (error) => assert.fail(`${error.message}: "${await timeText()}"`));
-    const place = placeOf('Tarvon_Airspeed');
-    const needle = moduleNamed('Tarvon_Airspeed').elements.findIndex((element) => element.kind === 'needle');
+    const place = placeOf(panel, 'Tarvon_Airspeed');
+    const needle = moduleNamed(panel, 'Tarvon_Airspeed').elements.findIndex((element) => element.kind === 'needle');
     const seekTo = async (time) => {
       await page.locator('#timeline-seek').evaluate((slider, value) => {
         slider.value = value;

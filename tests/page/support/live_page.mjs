@@ -33,6 +33,11 @@ export async function waitForPanelShown(page, panel) {
   await page.waitForFunction(() => document.getElementById('frame').textContent !== '');
 }
 
+// The place of `panel` that shows `module`, and the module called `name`, as
+// GET /api/panel describes them.
+export const placeOf = (panel, module) => panel.places.find((place) => place.module === module);
+export const moduleNamed = (panel, name) => panel.modules.find((module) => module.name === name);
+
 // Raw RGBA bytes cross from the page as base64: far quicker than as a list of numbers.
 async function pixelsFromPage(page, read, argument) {
   const {width, height, base64} = await page.evaluate(read, argument);
