@@ -160,6 +160,46 @@ describe('the live panel', () => {
     await page.mouse.move(0, 0);
   });
 
+  test('the inspector follows the gauge under the pointer, element by element, frame by frame', async () => {
+    const hover = async (name) => {
+      const canvas = page.locator(`canvas.gauge[data-place="${placeOf(panel, name).id}"]`);
+      await canvas.hover();
+      await until(`the inspector on ${name}`,
+                  async () => (await page.locator('#inspector h3').textContent()).includes(name));
+    };
+    const angleShown = async (index) =>
+      Number(await page.locator('#inspector tbody tr').nth(index).locator('td').nth(3).textContent());
+    const place = placeOf(panel, 'Tarvon_Airspeed');
+    const module = moduleNamed(panel, 'Tarvon_Airspeed');
+    const needle = module.elements.findIndex((element) => element.kind === 'needle');
+    await server.post('/api/tokens', {'0x3D': 80});
+    await until('the token at 80 knots', async () => (await server.get('/api/state')).tokens['0x3D'] === 80);
+    await hover('Tarvon_Airspeed');
+    assert.equal(await page.locator('#inspector tbody tr').count(), module.elements.length);
+    await pagePainted(page, server);
+    const slow = (await placeState(place.id)).elements[needle].angle;
+    assert.ok(Math.abs((await angleShown(needle)) - slow) < 1e-3, `the needle's angle: ${slow}`);
+    assert.equal(await page.locator('#inspector li, #inspector p.quiet').first().textContent(), 'no faults');
+
+    // A new frame of the same gauge writes its cells into the same table.
+    await page.locator('#inspector table').evaluate((table) => (table.dataset.first = 'yes'));
+    await server.post('/api/tokens', {'0x3D': 120});
+    await until('the token at 120 knots', async () => (await server.get('/api/state')).tokens['0x3D'] === 120);
+    await pagePainted(page, server);
+    const fast = (await placeState(place.id)).elements[needle].angle;
+    assert.ok(fast > slow + 10, `the needle turned from ${slow} to ${fast} only`);
+    assert.ok(Math.abs((await angleShown(needle)) - fast) < 1e-3, `the needle's angle: ${fast}`);
+    assert.equal(await page.locator('#inspector table').getAttribute('data-first'), 'yes');
+
+    // Another gauge gets a table of its own.
+    await hover('Tarvik_Altimeter');
+    assert.equal(await page.locator('#inspector tbody tr').count(),
+                 moduleNamed(panel, 'Tarvik_Altimeter').elements.length);
+    assert.equal(await page.locator('#inspector table').getAttribute('data-first'), null);
+    await page.mouse.move(0, 0);
+    assert.deepEqual(page.problems, []);
+  });
+
   test('the BARO knob steps the pressure setting and the drum moves', async () => {
     const place = placeOf(panel, 'Tarvik_Altimeter');
     const module = moduleNamed(panel, 'Tarvik_Altimeter');

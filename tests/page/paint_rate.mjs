@@ -6,7 +6,7 @@
 
 import {startServer} from './support/bench_server.mjs';
 import {openBrowser} from './support/browser.mjs';
-import {openLivePanel} from './support/live_page.mjs';
+import {openLivePanel, placeOf} from './support/live_page.mjs';
 import {shippedModules, shippedPanel} from './support/paths.mjs';
 
 const seconds = Number(process.argv[2] ?? 5);
@@ -18,7 +18,7 @@ try {
   // Every gauge moving: the airspeed sweeps while the page is timed.
   const sweep = setInterval(() => server.post('/api/tokens', {'0x3D': 40 + 100 * Math.random()}).catch(() => {}), 50);
   await page.waitForTimeout(1000);
-  const result = await page.evaluate((duration) => new Promise((resolve) => {
+  const measure = (duration) => page.evaluate((duration) => new Promise((resolve) => {
     const frameText = document.getElementById('frame');
     let refreshes = 0;
     let painted = 0;
@@ -36,12 +36,17 @@ try {
       else resolve({refreshes, painted, ran: frameNumber() - firstFrame, elapsed: (now - start) / 1000});
     }
     requestAnimationFrame(count);
-  }), seconds);
+  }), duration);
+  const report = (what, result) => console.log(
+      `${panel.places.length} gauges, ${what}, ${result.elapsed.toFixed(1)} s: ` +
+      `${(result.refreshes / result.elapsed).toFixed(1)} display refreshes/s, ` +
+      `${(result.painted / result.elapsed).toFixed(1)} new frames painted/s, ` +
+      `the server ran ${(result.ran / result.elapsed).toFixed(1)} frames/s`);
+  report('nothing inspected', await measure(seconds));
+  // The inspector's table follows the sweeping airspeed too.
+  await page.locator(`canvas.gauge[data-place="${placeOf(panel, 'Tarvon_Airspeed').id}"]`).hover();
+  report('the airspeed inspected', await measure(seconds));
   clearInterval(sweep);
-  console.log(`${panel.places.length} gauges, ${result.elapsed.toFixed(1)} s: ` +
-              `${(result.refreshes / result.elapsed).toFixed(1)} display refreshes/s, ` +
-              `${(result.painted / result.elapsed).toFixed(1)} new frames painted/s, ` +
-              `the server ran ${(result.ran / result.elapsed).toFixed(1)} frames/s`);
 } finally {
   await browser.close();
   await server.stop();

@@ -3,6 +3,7 @@
 // the gauge's faults in that frame.
 
 import {numberFrom} from './api.js';
+import {setText} from './set_text.js';
 
 function shown(value) {
   if (value === undefined) return '';
@@ -39,10 +40,21 @@ const columns = [
   }],
 ];
 
+function faultList(faults) {
+  if (!faults.length) return cell('p', 'no faults', 'quiet');
+  const list = Object.assign(document.createElement('ul'), {className: 'fault'});
+  for (const fault of faults) list.append(cell('li', fault));
+  return list;
+}
+
 export class Inspector {
   constructor(box) {
     this.box = box;
     this.view = null;
+    this.shown = null;  // what the box holds: 'nothing', a gauge's problem, or a gauge's table
+    this.rows = [];     // the table's rows, each with its cells
+    this.faults = null;
+    this.module = null;
   }
 
   inspect(view) {
@@ -52,35 +64,56 @@ export class Inspector {
   show(state) {
     const view = this.view;
     if (!view) {
-      this.shown = null;
-      this.box.replaceChildren(cell('p', 'Point at a gauge to see its elements.', 'quiet'));
+      this.showOnce('nothing', () => [cell('p', 'Point at a gauge to see its elements.', 'quiet')]);
+      return;
+    }
+    const heading = () => cell('h3', `${view.place.gauge ?? view.place.module} — place ${view.place.id}`);
+    const problem = view.problem() ?? (view.module ? null : 'module not found');
+    if (problem) {
+      this.showOnce(JSON.stringify([view.place.id, problem]), () => [heading(), cell('p', problem, 'fault')]);
       return;
     }
     const placeState = state?.places?.find((candidate) => candidate.id === view.place.id);
-    const shown = JSON.stringify([view.place.id, view.problem(), placeState?.elements, placeState?.faults]);
-    if (shown === this.shown) return;  // nothing new: leave the table be
-    this.shown = shown;
-    const heading = cell('h3', `${view.place.gauge ?? view.place.module} — place ${view.place.id}`);
-    const problem = view.problem();
-    if (problem || !view.module) {
-      this.box.replaceChildren(heading, cell('p', problem ?? 'module not found', 'fault'));
-      return;
+    // A module loaded afresh may have other elements: its table is built anew.
+    if (this.module !== view.module) this.shown = null;
+    this.module = view.module;
+    if (this.showOnce(JSON.stringify([view.place.id, view.module.name]), () => [heading(), ...this.table(view.module)])) {
+      this.faults = null;
     }
+    view.module.elements.forEach((element, index) => {
+      const elementState = placeState?.elements?.[index];
+      const {row, cells} = this.rows[index];
+      row.classList.toggle('hidden-element', Boolean(elementState?.hidden));
+      columns.forEach(([, read], column) => setText(cells[column], String(read(element, elementState) ?? '')));
+    });
+    const faults = placeState?.faults ?? [];
+    const faultsText = JSON.stringify(faults);
+    if (faultsText !== this.faults) {
+      this.faults = faultsText;
+      this.box.lastChild.replaceWith(faultList(faults));
+    }
+  }
+
+  // Fills the box anew only when `key` changed; says whether it did.
+  showOnce(key, children) {
+    if (key === this.shown) return false;
+    this.shown = key;
+    this.box.replaceChildren(...children());
+    return true;
+  }
+
+  // The table of a module's elements, cells empty, and a placeholder for the
+  // faults under it.
+  table(module) {
     const table = document.createElement('table');
     table.className = 'inspector-table';
     const head = table.createTHead().insertRow();
     for (const [title] of columns) head.append(cell('th', title));
     const body = table.createTBody();
-    view.module.elements.forEach((element, index) => {
-      const elementState = placeState?.elements?.[index];
+    this.rows = module.elements.map(() => {
       const row = body.insertRow();
-      if (elementState?.hidden) row.className = 'hidden-element';
-      for (const [, read] of columns) row.append(cell('td', String(read(element, elementState) ?? '')));
+      return {row, cells: columns.map(() => row.appendChild(cell('td', '')))};
     });
-    const faults = placeState?.faults ?? [];
-    const faultList = faults.length ? Object.assign(document.createElement('ul'), {className: 'fault'}) :
-        cell('p', 'no faults', 'quiet');
-    for (const fault of faults) faultList.append(cell('li', fault));
-    this.box.replaceChildren(heading, table, faultList);
+    return [table, cell('p', '')];
   }
 }

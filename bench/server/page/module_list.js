@@ -2,6 +2,7 @@
 // error and a Restart button.
 
 import {postJson} from './api.js';
+import {setText} from './set_text.js';
 
 const costInterval = 500;  // ms
 
@@ -36,9 +37,9 @@ export class ModuleList {
     if (!row) return;
     const running = module.state === 'running';
     row.row.classList.toggle('failed', !running);
-    row.state.textContent = module.state;
-    row.cost.textContent = running && typeof module.frame_ms === 'number' ? `${module.frame_ms.toFixed(3)} ms` : '';
-    row.error.textContent = module.error ?? '';
+    setText(row.state, module.state);
+    setText(row.cost, running && typeof module.frame_ms === 'number' ? `${module.frame_ms.toFixed(3)} ms` : '');
+    setText(row.error, module.error ?? '');
     row.restart.hidden = running;
   }
 

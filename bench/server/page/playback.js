@@ -4,6 +4,7 @@
 // except the slider while the user drags it.
 
 import {deleteJson, postJson, postText} from './api.js';
+import {setText} from './set_text.js';
 
 export class Playback {
   constructor({fileInput, playButton, seekSlider, timeText, speedSelect, ejectButton, onError}) {
@@ -66,16 +67,16 @@ export class Playback {
     }
     if (!loaded) {
       this.playing = false;
-      this.playButton.textContent = 'Play';
-      this.timeText.textContent = 'no timeline';
+      setText(this.playButton, 'Play');
+      setText(this.timeText, 'no timeline');
       return;
     }
     this.playing = playback.playing;
-    this.playButton.textContent = playback.playing ? 'Pause' : 'Play';
+    setText(this.playButton, playback.playing ? 'Pause' : 'Play');
     this.seekSlider.min = playback.start;
     this.seekSlider.max = playback.end;
     if (!this.dragging && this.pendingSeek === null) this.seekSlider.value = playback.time;
-    this.timeText.textContent = `${playback.time.toFixed(2)} / ${playback.end.toFixed(2)} s · ${playback.name}`;
+    setText(this.timeText, `${playback.time.toFixed(2)} / ${playback.end.toFixed(2)} s · ${playback.name}`);
     if (document.activeElement !== this.speedSelect) this.speedSelect.value = String(playback.speed);
   }
 }

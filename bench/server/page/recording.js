@@ -3,6 +3,7 @@
 // timeline CSV and a JSON file of the clicks and key events.
 
 import {apiUrl, postJson} from './api.js';
+import {setText} from './set_text.js';
 
 export class Recording {
   constructor({recordButton, stopButton, statusText, downloads, onError}) {
@@ -27,8 +28,8 @@ export class Recording {
     this.stopButton.disabled = !active;
     this.recordButton.classList.toggle('recording', active);
     const time = recording.time === null ? '' : `${Number(recording.time).toFixed(1)} s`;
-    this.statusText.textContent = active ? `recording ${time} · ${recording.events} clicks and key events`
-        : recording.time === null ? 'nothing recorded' : `recorded ${time}`;
+    setText(this.statusText, active ? `recording ${time} · ${recording.events} clicks and key events`
+        : recording.time === null ? 'nothing recorded' : `recorded ${time}`);
     const offered = !active && recording.time !== null;
     if (offered === (this.downloads.childElementCount > 0)) return;
     const link = (path, file, text) => {
