@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "same_value.h"
 #include "token_catalogue.h"
 
 namespace bench::flights {
@@ -49,8 +50,7 @@ Sweep sweep_token(ModuleSession& session, GaugeRenderer& renderer, const SweepOp
 namespace {
 
 bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_value);
 }
 
 bool same_placement(const Placement& a, const Placement& b) {

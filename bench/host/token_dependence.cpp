@@ -3,21 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 #include "cruise_state.h"
+#include "same_value.h"
 #include "token_catalogue.h"
 
 namespace bench {
 namespace {
 
-bool same_number(double a, double b) {
-  return a == b || (std::isnan(a) && std::isnan(b));
-}
-
 bool same_element(const ElementValues& a, const ElementValues& b) {
-  return std::equal(a.values.begin(), a.values.end(), b.values.begin(), b.values.end(), same_number) &&
+  return std::equal(a.values.begin(), a.values.end(), b.values.begin(), b.values.end(), same_value) &&
          a.state.image_flags == b.state.image_flags && a.state.text == b.state.text;
 }
 

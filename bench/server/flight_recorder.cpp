@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
 #include <set>
 
+#include "same_value.h"
 #include "token_catalogue.h"
 #include "token_keys.h"
 
@@ -12,10 +12,6 @@ namespace bench::server {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-bool same(double a, double b) {
-  return a == b || (std::isnan(a) && std::isnan(b));
-}
 
 bool switch_like(uint32_t token) {
   const TokenInfo* info = find_token(token);
@@ -57,7 +53,7 @@ void FlightRecorder::note_tokens(uint64_t frame, const std::map<uint32_t, double
   last_frame_ = frame;
   for (const auto& [token, value] : tokens) {
     const auto known = values_.find(token);
-    if (known != values_.end() && same(known->second, value)) continue;
+    if (known != values_.end() && same_value(known->second, value)) continue;
     if (known != values_.end() && !switch_like(token) && changed_at_[token] + 1 < frame)
       rows_[frame - 1][token] = known->second;
     rows_[frame][token] = value;
