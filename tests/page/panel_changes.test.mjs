@@ -49,7 +49,6 @@ describe('the page follows the panel', () => {
     rmSync(folder, {recursive: true, force: true});
   });
 
-
   test('a module file replaced on disk is reloaded and painted anew', async () => {
     const place = placeOf(panel, 'Tarvon_Airspeed');
     const before = await canvasPixels(page, place.id);
