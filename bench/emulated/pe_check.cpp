@@ -16,6 +16,23 @@ constexpr uint64_t file_header_size = 20;
 constexpr uint64_t section_header_size = 40;
 constexpr uint16_t pe32_magic = 0x10B;
 constexpr uint64_t pe32_optional_header_size = 224;  // the fixed fields and 16 data directories
+constexpr uint64_t symbol_table_fields = 8;          // the file header's table offset and symbol count
+constexpr uint64_t symbol_table_offset = 8;          // where they start in the file header
+constexpr uint64_t data_directories = 96;            // in the optional header
+constexpr uint64_t data_directory_count = 16;
+constexpr uint64_t data_directory_size = 8;
+
+// The data directories the bench reads.
+constexpr bool is_used_directory(uint64_t index) {
+  constexpr uint64_t exports = 0, imports = 1, resources = 2, base_relocations = 5;
+  return index == exports || index == imports || index == resources || index == base_relocations;
+}
+
+// Little-endian fields, read only where the file is known to hold them.
+uint64_t read_u16(std::span<const uint8_t> file, uint64_t offset) { return file[offset] | file[offset + 1] << 8; }
+uint64_t read_u32(std::span<const uint8_t> file, uint64_t offset) {
+  return read_u16(file, offset) | read_u16(file, offset + 2) << 16;
+}
 
 class FileOutline {
  public:
@@ -54,8 +71,8 @@ class FileOutline {
     if (size > file_.size()) fail(fmt::format("truncated: {} bytes, the headers need {}", file_.size(), size));
   }
   // Only ever called on bytes `need` has vouched for.
-  uint64_t u16(uint64_t offset) const { return file_[offset] | file_[offset + 1] << 8; }
-  uint64_t u32(uint64_t offset) const { return u16(offset) | u16(offset + 2) << 16; }
+  uint64_t u16(uint64_t offset) const { return read_u16(file_, offset); }
+  uint64_t u32(uint64_t offset) const { return read_u32(file_, offset); }
 
   std::span<const uint8_t> file_;
   const std::string& module_;
@@ -65,6 +82,19 @@ class FileOutline {
 
 void check_pe_file(std::span<const uint8_t> file, const std::string& module_name) {
   FileOutline(file, module_name).check();
+}
+
+std::vector<uint8_t> without_unused_tables(std::span<const uint8_t> file) {
+  std::vector<uint8_t> copy(file.begin(), file.end());
+  const uint64_t file_header = read_u32(file, new_header_offset_field) + signature_size;
+  std::fill_n(copy.begin() + static_cast<std::ptrdiff_t>(file_header + symbol_table_offset), symbol_table_fields, 0);
+  const uint64_t directories = file_header + file_header_size + data_directories;
+  for (uint64_t index = 0; index < data_directory_count; ++index) {
+    if (is_used_directory(index)) continue;
+    std::fill_n(copy.begin() + static_cast<std::ptrdiff_t>(directories + index * data_directory_size),
+                data_directory_size, 0);
+  }
+  return copy;
 }
 
 }  // namespace bench

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -14,5 +15,13 @@ namespace bench {
 // need M" when the file ends before what its headers describe, or what is
 // wrong with a file that is no 32-bit PE file.
 void check_pe_file(std::span<const uint8_t> file, const std::string& module_name);
+
+// A copy of a file check_pe_file has accepted, for the PE parser: the bench
+// uses only the export, import, resource and base relocation tables, so the
+// COFF symbol table and the other data directories are blanked out. Damage in
+// a table the bench never looks at must not refuse the module (the Windows
+// loader ignores the symbol table and the debug directory too), and the parser
+// leaks what it has read whenever it throws.
+std::vector<uint8_t> without_unused_tables(std::span<const uint8_t> file);
 
 }  // namespace bench

@@ -168,7 +168,7 @@ PeImage read_pe_image(std::span<const uint8_t> file, const std::string& module_n
   };
   std::unique_ptr<LIEF::PE::Binary> binary;
   try {
-    binary = LIEF::PE::Parser::parse(std::vector<uint8_t>(file.begin(), file.end()), module_name);
+    binary = LIEF::PE::Parser::parse(without_unused_tables(file), module_name);
   } catch (const std::exception& failure) {
     throw unreadable(failure);
   }

@@ -106,6 +106,27 @@ TEST_F(ScratchModules, BrokenFilesAreRefusedByName) {
               HasSubstr("module ProbeImportsSleep: imports Sleep from KERNEL32.dll, which the bench does not provide"));
 }
 
+// The bench reads only the export, import, resource and base relocation
+// tables. Damage elsewhere leaves the module usable, as it does in the
+// simulator: here a COFF symbol, which the Windows loader never reads, whose
+// name runs past the end of the file.
+TEST_F(ScratchModules, DamageInATableTheBenchDoesNotUseLeavesTheModuleUsable) {
+  auto bytes = file_bytes(probe_module("Probe"));
+  const auto put_u32 = [&](size_t offset, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+  };
+  const size_t pe_header = static_cast<uint8_t>(bytes[0x3C]) | static_cast<uint8_t>(bytes[0x3D]) << 8;
+  const size_t symbol_table = bytes.size();
+  constexpr size_t symbol_size = 18;
+  bytes.resize(symbol_table + symbol_size);
+  put_u32(symbol_table + 4, 4);  // a long name, at offset 4 of the string table
+  const std::string string_table{"\x10\0\0\0abc", 7};  // 16 bytes long, cut after three
+  bytes.insert(bytes.end(), string_table.begin(), string_table.end());
+  put_u32(pe_header + 12, static_cast<uint32_t>(symbol_table));
+  put_u32(pe_header + 16, 1);
+  EXPECT_EQ(load_error(write_module("DamagedSymbols", bytes)), "(loaded)");
+}
+
 // However a file is cut or damaged, the bench refuses it or runs it, and never
 // goes down: every failure is a ModuleError.
 TEST_F(ScratchModules, DamagedFilesNeverTakeTheBenchDown) {
