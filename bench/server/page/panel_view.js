@@ -40,7 +40,10 @@ class PlaceView {
 
   // Repaints only when what it shows changed: most gauges stand still most
   // of the time.
-  paint(placeState, overlayOptions) {
+  // Marks the canvas with the frame it now shows, for whoever drives the page
+  // (a canvas built afresh carries no frame until its first paint).
+  paint(placeState, overlayOptions, frame) {
+    if (frame !== undefined) this.canvas.dataset.frame = frame;
     const problem = this.problem();
     const shown = JSON.stringify([problem, placeState?.elements, overlayOptions]);
     if (shown === this.shown) return;
@@ -128,7 +131,7 @@ export class PanelView {
 
   paint(state, overlayOptions) {
     const placeStates = new Map((state?.places ?? []).map((placeState) => [placeState.id, placeState]));
-    for (const view of this.places.values()) view.paint(placeStates.get(view.place.id), overlayOptions);
+    for (const view of this.places.values()) view.paint(placeStates.get(view.place.id), overlayOptions, state?.frame);
   }
 
   // The place view a DOM element belongs to, if any.

@@ -55,9 +55,14 @@ function base64Of(data) {
 }
 
 // The pixels of place `id`'s canvas, at the gauge's own size: {width, height, data}.
+// A canvas the page has just built afresh (the panel reloaded) is read once
+// its first frame is painted on it.
 export function canvasPixels(page, id) {
-  return pixelsFromPage(page, ([placeId, encode]) => {
+  return pixelsFromPage(page, async ([placeId, encode]) => {
     const canvas = document.querySelector(`canvas.gauge[data-place="${placeId}"]`);
+    while (canvas.isConnected && canvas.dataset.frame === undefined) {
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    }
     const {data} = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
     return {width: canvas.width, height: canvas.height, base64: new Function(`return ${encode}`)()(data)};
   }, [id, base64Of.toString()]);
@@ -105,7 +110,10 @@ export function pixelAt(pixels, x, y) {
 // latest, the first to run after every change made so far.
 export async function pagePainted(page, server, frame = undefined) {
   const wanted = frame ?? (await server.get('/api/state')).frame + 1;
-  await page.waitForFunction((least) => Number(document.getElementById('frame').dataset.frame) >= least, wanted);
+  await page.waitForFunction(
+      (least) => [document.getElementById('frame'), ...document.querySelectorAll('canvas.gauge')]
+                     .every((painted) => Number(painted.dataset.frame) >= least),
+      wanted);
 }
 
 export async function until(what, read, timeoutMs = patienceMs) {
