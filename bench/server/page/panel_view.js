@@ -39,9 +39,8 @@ class PlaceView {
   }
 
   // Repaints only when what it shows changed: most gauges stand still most
-  // of the time.
-  // Marks the canvas with the frame it now shows, for whoever drives the page
-  // (a canvas built afresh carries no frame until its first paint).
+  // of the time. The canvas carries the frame it shows, for whoever drives
+  // the page; one built afresh carries none until its first paint.
   paint(placeState, overlayOptions, frame) {
     if (frame !== undefined) this.canvas.dataset.frame = frame;
     const problem = this.problem();
