@@ -21,6 +21,11 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+// Where a module file's PE headers start (the DOS header's e_lfanew; the probes' fits in 16 bits).
+size_t pe_header_of(const std::vector<char>& bytes) {
+  return static_cast<uint8_t>(bytes[0x3C]) | static_cast<uint8_t>(bytes[0x3D]) << 8;
+}
+
 TEST(ContainmentTest, AFaultingCallbackStopsThatCallAndTheModuleGoesOn) {
   struct Case {
     probe::Behaviour behaviour;
@@ -64,7 +69,7 @@ TEST_F(ScratchModules, BrokenFilesAreRefusedByName) {
       std::search(without_import_table.begin(), without_import_table.end(), export_name.begin(), export_name.end());
   ASSERT_NE(name, without_import_table.end());
   *name = 'X';  // the export is now "XmportTable"
-  const size_t pe_header = static_cast<uint8_t>(probe_bytes[0x3C]) | static_cast<uint8_t>(probe_bytes[0x3D]) << 8;
+  const size_t pe_header = pe_header_of(probe_bytes);
   auto without_pe_signature = probe_bytes;
   without_pe_signature[pe_header] = 'X';
   auto sixty_four_bit = probe_bytes;
@@ -115,7 +120,7 @@ TEST_F(ScratchModules, DamageInATableTheBenchDoesNotUseLeavesTheModuleUsable) {
   const auto put_u32 = [&](size_t offset, uint32_t value) {
     for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
   };
-  const size_t pe_header = static_cast<uint8_t>(bytes[0x3C]) | static_cast<uint8_t>(bytes[0x3D]) << 8;
+  const size_t pe_header = pe_header_of(bytes);
   const size_t symbol_table = bytes.size();
   constexpr size_t symbol_size = 18;
   bytes.resize(symbol_table + symbol_size);
