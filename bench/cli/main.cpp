@@ -12,6 +12,7 @@
 #include "panel_command.h"
 #include "printable.h"
 #include "protocol.h"
+#include "worker_process.h"
 #include "replay_command.h"
 #include "run_command.h"
 #include "serve_command.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
                                                 bench::worker::protocol_version));
   app.footer(
       "Run `gauge-bench help COMMAND` for a command's options; bench/README.md documents the formats.\n"
+      "Environment: GAUGE_WORKER_TIMEOUT=SECONDS, how long a module's worker may take to start, load it or answer "
+      "one call before it counts as hung and is ended (default 10).\n"
       "Exit status: 0 done, 1 a check failed (check), 2 an argument, module or file could not be used (one line on "
       "standard error).");
   app.require_subcommand(1);
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    bench::worker::default_worker_timeout();  // a bad GAUGE_WORKER_TIMEOUT is refused before any work
     app.parse(argc, argv);
   } catch (const CLI::RuntimeError& error) {
     return error.get_exit_code();  // a command's own failure, already reported (check: a failed expectation)

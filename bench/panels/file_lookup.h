@@ -17,4 +17,8 @@ namespace bench::panels {
 std::optional<std::filesystem::path> find_file(std::span<const std::filesystem::path> folders,
                                                std::string_view file_name);
 
+// Whether two names are the same but for the letter case of A to Z, as
+// Windows compares file names.
+bool same_ignoring_case(std::string_view a, std::string_view b);
+
 }  // namespace bench::panels

@@ -15,12 +15,6 @@ namespace {
 // The box of a placeholder whose module gives no size and whose line gives none.
 constexpr PixelSize placeholder_size{100, 100};
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
-}
-
 PixelSize size_of(const GaugeImage& picture) {
   return {picture.width(), picture.height()};
 }

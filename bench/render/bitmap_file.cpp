@@ -15,7 +15,6 @@ namespace {
 
 using gauge::bmp::FormatError;
 
-constexpr size_t file_header_size = 14;
 constexpr uint32_t info_header_size = 40;
 constexpr uint32_t no_compression = 0;  // BI_RGB
 constexpr uint32_t bit_fields = 3;      // BI_BITFIELDS
@@ -62,7 +61,7 @@ GaugeImage picture_of(int width, int height, ColourAt colour_at) {
 
 // 32-bit bit fields: only the usual layout, blue in the lowest byte.
 void check_bit_fields(const Bytes& in) {
-  const size_t masks = file_header_size + info_header_size;  // after a 40-byte header, inside a longer one
+  const size_t masks = bmp_file_header_size + info_header_size;  // after a 40-byte header, inside a longer one
   if (in.u32(masks, "bit fields") != 0x00FF0000 || in.u32(masks + 4, "bit fields") != 0x0000FF00 ||
       in.u32(masks + 8, "bit fields") != 0x000000FF)
     throw FormatError("bitmap's bit fields are not 8 bits each of red, green and blue");
@@ -101,7 +100,7 @@ GaugeImage decode_bitmap_file(std::span<const uint8_t> file) {
   }
   const uint64_t bytes_per_pixel = bit_count / 8;
   const uint64_t stride = (width * bytes_per_pixel + 3) & ~uint64_t{3};
-  if (pixel_offset < file_header_size + header_size)
+  if (pixel_offset < bmp_file_header_size + header_size)
     throw FormatError(fmt::format("pixel data at offset {} overlaps the headers", pixel_offset));
   in.need(pixel_offset + stride * height, "pixel data");
   return picture_of(static_cast<int>(width), static_cast<int>(height), [&](int x, int y) {

@@ -7,8 +7,6 @@
 namespace bench {
 namespace {
 
-constexpr size_t file_header_size = 14;
-
 uint32_t read_u32(std::span<const uint8_t> bytes, size_t offset) {
   if (offset + 4 > bytes.size())
     throw gauge::bmp::FormatError("bitmap truncated: its information header has " + std::to_string(bytes.size()) +
@@ -39,8 +37,8 @@ gauge::bmp::IndexedBitmap read_dib(std::span<const uint8_t> dib) {
                                   std::to_string(colours_used) + " palette entries; the resource has " +
                                   std::to_string(dib.size()) + " bytes");
   const uint64_t palette_size = 4 * uint64_t{colours_used == 0 ? 256 : colours_used};
-  const uint64_t pixel_offset = file_header_size + header_size + palette_size;
-  const uint64_t file_size = file_header_size + dib.size();
+  const uint64_t pixel_offset = bmp_file_header_size + header_size + palette_size;
+  const uint64_t file_size = bmp_file_header_size + dib.size();
 
   std::vector<uint8_t> file{'B', 'M'};
   file.reserve(file_size);

@@ -4,6 +4,7 @@
 
 #include <gauge/bmp.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -12,6 +13,9 @@ namespace bench {
 // The largest side the bench draws; anything bigger is refused before any
 // memory is taken for it (a gauge background is a few hundred pixels).
 inline constexpr int largest_bitmap_side = 8192;
+
+// The .bmp file header a resource goes without.
+inline constexpr size_t bmp_file_header_size = 14;
 
 // Throws gauge::bmp::FormatError naming what is wrong with the bytes.
 gauge::bmp::IndexedBitmap read_dib(std::span<const uint8_t> dib);

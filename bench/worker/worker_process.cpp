@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -48,6 +50,23 @@ std::string last_line(const std::string& text) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds default_worker_timeout() {
+  static const std::chrono::milliseconds timeout = [] {
+    const char* given = std::getenv("GAUGE_WORKER_TIMEOUT");
+    if (given == nullptr || *given == '\0') return std::chrono::milliseconds(10'000);
+    char* end = nullptr;
+    const double seconds = std::strtod(given, &end);
+    if (*end != '\0' || !(seconds > 0) || seconds > 86'400) {
+      throw std::invalid_argument(
+          fmt::format("GAUGE_WORKER_TIMEOUT is '{}': it takes the seconds a worker may take to answer, "
+                      "more than 0 and at most 86400",
+                      given));
+    }
+    return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000 + 0.5));
+  }();
+  return timeout;
+}
 
 std::filesystem::path own_executable() {
   return std::filesystem::read_symlink("/proc/self/exe");
@@ -98,7 +117,7 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const Work
     throw WorkerFailure(fmt::format("could not be started from {}: {}", program, std::strerror(spawned)));
   }
 
-  const nlohmann::json hello = await_message();
+  const nlohmann::json hello = await_message(limits.start_timeout);
   if (hello.value("protocol", 0) != protocol_version) {
     fail(fmt::format("speaks protocol {}, the bench {}", hello.value("protocol", 0), protocol_version));
   }
@@ -123,7 +142,15 @@ WorkerProcess::~WorkerProcess() {
 
 nlohmann::json WorkerProcess::exchange(const nlohmann::json& request) {
   send(request);
-  return await_message();
+  return receive();
+}
+
+nlohmann::json WorkerProcess::receive() {
+  return await_message(limits_.call_timeout);
+}
+
+nlohmann::json WorkerProcess::receive(std::chrono::milliseconds limit) {
+  return await_message(limit);
 }
 
 void WorkerProcess::send(const nlohmann::json& request) {
@@ -131,14 +158,14 @@ void WorkerProcess::send(const nlohmann::json& request) {
   if (!write_message(socket_, request)) fail(end_and_describe());
 }
 
-nlohmann::json WorkerProcess::await_message() {
-  const auto deadline = std::chrono::steady_clock::now() + limits_.call_timeout;
+nlohmann::json WorkerProcess::await_message(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       end_and_describe();
-      fail(fmt::format("answered nothing within {} ms and was ended", limits_.call_timeout.count()));
+      fail(fmt::format("answered nothing within {} ms and was ended", limit.count()));
     }
     pollfd watched[2] = {{socket_, POLLIN, 0}, {errors_, POLLIN, 0}};
     const int ready = ::poll(watched, errors_ >= 0 ? 2 : 1, static_cast<int>(left.count()));

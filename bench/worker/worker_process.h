@@ -8,7 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -20,8 +20,14 @@ class WorkerFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How long a worker may take to answer when its caller does not say: 10 s,
+// or the seconds GAUGE_WORKER_TIMEOUT gives (for a slow or loaded machine).
+// Throws std::invalid_argument when that variable holds no positive number.
+std::chrono::milliseconds default_worker_timeout();
+
 struct WorkerLimits {
-  std::chrono::milliseconds call_timeout{10'000};  // per request, loading included
+  std::chrono::milliseconds start_timeout = default_worker_timeout();  // to start and load the module
+  std::chrono::milliseconds call_timeout = default_worker_timeout();   // for each request after that
   uint64_t address_space = 4ull << 30;             // bytes; not applied under AddressSanitizer
   uint64_t processor_seconds = 3600;               // over the worker's whole life
 };
@@ -39,11 +45,12 @@ class WorkerProcess {
   nlohmann::json exchange(const nlohmann::json& request);
   // The two halves of an exchange, so that several workers can work at once.
   void send(const nlohmann::json& request);
-  nlohmann::json receive() { return await_message(); }
+  nlohmann::json receive();                                 // within the call limit
+  nlohmann::json receive(std::chrono::milliseconds limit);  // within `limit`
   pid_t pid() const { return pid_; }  // -1 once it has ended
 
  private:
-  nlohmann::json await_message();
+  nlohmann::json await_message(std::chrono::milliseconds limit);
   [[noreturn]] void fail(const std::string& cause);
   std::string end_and_describe();
 

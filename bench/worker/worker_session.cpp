@@ -19,8 +19,8 @@ WorkerSession::WorkerSession(const std::filesystem::path& module, SoundMode soun
   } catch (const worker::WorkerFailure& failure) {
     throw ModuleError(fmt::format("{}: its worker {}", module_name_, failure.what()));
   }
-  const nlohmann::json reply =
-      perform("load", {{"call", "open"}, {"module", module.string()}, {"sound", sound_mode_name(sound_mode)}});
+  begin("load", {{"call", "open"}, {"module", module.string()}, {"sound", sound_mode_name(sound_mode)}});
+  const nlohmann::json reply = complete(limits.start_timeout);
   try {
     format_ = reply.at("format").get<std::string>();
     description_ = worker::description_from(reply.at("description"));
@@ -76,11 +76,11 @@ void WorkerSession::begin(std::string_view doing, nlohmann::json request) {
   pending_ = doing;
 }
 
-nlohmann::json WorkerSession::complete() {
+nlohmann::json WorkerSession::complete(std::optional<std::chrono::milliseconds> limit) {
   const std::string doing = std::exchange(pending_, {});
   nlohmann::json reply;
   try {
-    reply = worker_->receive();
+    reply = limit ? worker_->receive(*limit) : worker_->receive();
   } catch (const worker::WorkerFailure& failure) {
     lose_worker(failure.what(), doing);
   }

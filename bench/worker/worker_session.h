@@ -8,6 +8,7 @@
 // every later call: the module is gone, the rest of the bench goes on.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -53,9 +54,10 @@ class WorkerSession : public ModuleSession {
   // Sends `request` and waits for the reply; `doing` names the call in an error ("a frame").
   nlohmann::json send(std::string_view doing, const nlohmann::json& request) const;
   // Sends `request` with the tokens set since the last one (begin), then
-  // waits for the reply and takes in what the module did (complete).
+  // waits for the reply, within `limit` or the worker's call limit, and takes
+  // in what the module did (complete).
   void begin(std::string_view doing, nlohmann::json request);
-  nlohmann::json complete();
+  nlohmann::json complete(std::optional<std::chrono::milliseconds> limit = {});
   nlohmann::json perform(std::string_view doing, nlohmann::json request);
   [[noreturn]] void lose_worker(std::string_view cause, std::string_view doing) const;
   void take_report(const nlohmann::json& reply);

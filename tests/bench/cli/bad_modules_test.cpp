@@ -131,6 +131,20 @@ TEST_F(BadModules, AFailedRunLeavesNoPictureBehind) {
   EXPECT_TRUE(fs::is_empty(directory_));
 }
 
+TEST_F(BadModules, AHangingModuleIsEndedAfterTheWorkerLimitTheEnvironmentSets) {
+  // 2: the needle's callback loops forever.
+  const CommandResult result =
+      run_bench({"run", GAUGE_WILD_MODULE, "--set", "0x10=2", "--frames", "1"}, "GAUGE_WORKER_TIMEOUT=0.5");
+  expect_refused(result, "answered nothing within 500 ms and was ended during a frame");
+  for (const char* limit : {"soon", "0", "-3", "1e9", "10s"}) {
+    const CommandResult refused =
+        run_bench({"run", GAUGE_WILD_MODULE}, std::string("GAUGE_WORKER_TIMEOUT=") + quoted(limit));
+    EXPECT_EQ(refused.status, 2) << limit;
+    EXPECT_EQ(refused.err, std::string("gauge-bench: GAUGE_WORKER_TIMEOUT is '") + limit +
+                               "': it takes the seconds a worker may take to answer, more than 0 and at most 86400\n");
+  }
+}
+
 TEST_F(BadModules, HundredsOfDamagedModulesNeverTakeTheBenchDown) {
 #if defined(__SANITIZE_ADDRESS__)
   constexpr int per_build = 30;  // each run is slower under the sanitizers
@@ -160,11 +174,12 @@ TEST_F(BadModules, HundredsOfDamagedModulesNeverTakeTheBenchDown) {
       }
       const fs::path module = directory_ / "Tarvon_Airspeed.gau";
       write_bytes(module, damaged);
-      // `timeout` stands for the user who would wait no longer: 124 is a hang.
+      // A damaged module that loops is ended by the worker limit; `timeout`
+      // stands for the user who would wait no longer than that allows.
       const CommandResult result =
           run_bench({"run", module.string(), "--set", "0x301=1", "--set", "0x3D=95.5", "--frames", "2", "--click",
                      "5,5", "--png", (directory_ / "damaged.png").string()},
-                    "timeout -s KILL 60");
+                    "GAUGE_WORKER_TIMEOUT=10 timeout -s KILL 300");
       ASSERT_TRUE(result.status == 0 || result.status == 2)
           << "trial " << trial << " of " << original << ": status " << result.status << "\n"
           << result.err;

@@ -98,7 +98,8 @@ TEST_P(BackendAgreementTest, SameValuesTextsAndCallsThroughALife) {
   EXPECT_EQ(sound.terminate_calls, native_sound.terminate_calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, BackendAgreementTest, ::testing::ValuesIn(modules_in_both_builds()));
+INSTANTIATE_TEST_SUITE_P(Shipped, BackendAgreementTest, ::testing::ValuesIn(modules_in_both_builds()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BackendAgreementTest);
 
 }  // namespace

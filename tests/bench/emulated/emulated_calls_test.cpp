@@ -115,7 +115,8 @@ TEST_P(EmulatedCallsTest, CountsTheInstructionsItRuns) {
   EXPECT_GT(emulated_instructions(session.backend()).value(), *before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Probes, EmulatedCallsTest, ::testing::Values("Probe", "ProbeMoved"));
+INSTANTIATE_TEST_SUITE_P(Probes, EmulatedCallsTest, ::testing::Values("Probe", "ProbeMoved"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace bench::testing

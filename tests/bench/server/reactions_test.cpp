@@ -24,6 +24,7 @@ TEST(Reactions, TheBuiltInTableStepsTheBaroAndLeavesTheFuelSelectorsEventsAlone)
 }
 
 struct StepCase {
+  const char* name;
   double before;
   double after;
 };
@@ -39,9 +40,15 @@ TEST_P(BaroStep, StaysOnItsMarksAndWrapsWithinTheDrumsRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, BaroStep,
-                         ::testing::Values(StepCase{29.92, 29.93}, StepCase{31.59, 31.6}, StepCase{31.6, 28.0},
-                                           StepCase{40.0, 28.0}, StepCase{0.0, 28.0}, StepCase{28.0, 28.01},
-                                           StepCase{std::numeric_limits<double>::quiet_NaN(), 28.0}));
+                         ::testing::Values(StepCase{"OneHundredthUp", 29.92, 29.93},
+                                           StepCase{"UpToTheTop", 31.59, 31.6},
+                                           StepCase{"FromTheTopToTheBottom", 31.6, 28.0},
+                                           StepCase{"FromAboveTheRangeToTheBottom", 40.0, 28.0},
+                                           StepCase{"FromBelowTheRangeToTheBottom", 0.0, 28.0},
+                                           StepCase{"UpFromTheBottom", 28.0, 28.01},
+                                           StepCase{"FromNanToTheBottom", std::numeric_limits<double>::quiet_NaN(),
+                                                    28.0}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 TEST(Reactions, ASetReactionGivesItsValueAndAStepDownWrapsToTheTop) {
   const ReactionTable table = read_reactions(R"({"reactions": [

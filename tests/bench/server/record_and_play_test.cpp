@@ -180,7 +180,7 @@ TEST(ServeRecording, RecordsTokensClicksAndKeyEventsThatReadBackAsATimeline) {
   const auto jump = std::find_if(timeline.rows.begin(), timeline.rows.end(),
                                  [&](const auto& row) { return row.cells.at(airspeed) == 140; });
   ASSERT_NE(jump, timeline.rows.end()) << csv.bytes;
-  const double frame = 1.0 / 60;
+  const double frame = 1.0 / served_rate;
   EXPECT_GE(jump->time, 10 * frame);
   EXPECT_EQ(values_at(timeline, jump->time / 2).at("0x3D"), 80) << "no ramp while it stood still\n" << csv.bytes;
   EXPECT_NEAR(values_at(timeline, jump->time - frame).at("0x3D"), 80, 1e-6) << csv.bytes;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -74,7 +75,7 @@ class ServeAircraftPanel : public ::testing::TestWithParam<ModuleBuild> {
 TEST_P(ServeAircraftPanel, DescribesItsWindowsPlacesAndModulesWithEveryBitmapThePageNeeds) {
   const Json panel = served().panel();
   EXPECT_EQ(panel["panel"], "panel.cfg");
-  EXPECT_EQ(panel["rate"], 60);
+  EXPECT_EQ(panel["rate"], served_rate);
   ASSERT_EQ(panel["windows"].size(), 2u);
   EXPECT_EQ(panel["windows"][0]["title"], "Main Panel");
   EXPECT_EQ(panel["windows"][0]["width"], 1660);
@@ -116,15 +117,13 @@ TEST_P(ServeAircraftPanel, RunsFramesOnItsOwnClockAndSaysWhatEachCosts) {
   const auto started = std::chrono::steady_clock::now();
   const int64_t first = served().state()["frame"].get<int64_t>();
   Json after;
-  ASSERT_TRUE(eventually(
-      [&] {
-        after = served().state();
-        return after["frame"].get<int64_t>() >= first + 30;
-      },
-      60));
+  ASSERT_TRUE(eventually([&] {
+    after = served().state();
+    return after["frame"].get<int64_t>() >= first + 30;
+  }));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  EXPECT_LE(after["frame"].get<int64_t>() - first, seconds * 60 + 2);
-  EXPECT_NEAR(after["time"].get<double>(), after["frame"].get<double>() / 60, 1e-9);
+  EXPECT_LE(after["frame"].get<int64_t>() - first, seconds * served_rate + 2);
+  EXPECT_NEAR(after["time"].get<double>(), after["frame"].get<double>() / served_rate, 1e-9);
   for (const Json& module : after["modules"]) {
     EXPECT_EQ(module["state"], "running");
     EXPECT_GT(module["frame_ms"].get<double>(), 0.0) << module["name"];
@@ -403,8 +402,14 @@ TEST_P(ServeStop, EndsTheServerItsStreamsAndItsWorkers) {
   served.state();
   const std::vector<pid_t> workers = children_of(served.pid());
   EXPECT_EQ(workers.size(), 16u);
-  std::thread stream([&] { served.client().Get("/api/events", [](const char*, size_t) { return true; }); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::atomic<bool> streaming = false;
+  std::thread stream([&] {
+    served.client().Get("/api/events", [&](const char*, size_t) {
+      streaming = true;
+      return true;
+    });
+  });
+  EXPECT_TRUE(eventually([&] { return streaming.load(); }));
   EXPECT_EQ(served.stop(GetParam()), 0);
   stream.join();
   for (pid_t worker : workers) EXPECT_TRUE(kill(worker, 0) == -1 && errno == ESRCH) << worker;

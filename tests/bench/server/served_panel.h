@@ -1,6 +1,7 @@
 // The real `gauge-bench serve` started on 127.0.0.1 and a free port, for the
 // server's tests: its address read from what it prints, an HTTP client for
-// it, and SIGINT to end it.
+// it, and SIGINT to end it. The server and its workers form a process group
+// of their own, killed whole should the server not stop when told.
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -26,8 +28,13 @@ namespace bench::testing {
 
 using Json = nlohmann::json;
 
+// How long a test waits for what must happen: a passing test never waits
+// this out; it is long because a loaded two-core machine running sanitized
+// servers with a worker per module may take minutes for what takes a second.
+inline constexpr double patience_seconds = 300;
+
 // Polls `condition` until it holds or `seconds` pass; returns whether it held.
-inline bool eventually(const std::function<bool()>& condition, double seconds = 10) {
+inline bool eventually(const std::function<bool()>& condition, double seconds = patience_seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (condition()) return true;
@@ -35,6 +42,11 @@ inline bool eventually(const std::function<bool()>& condition, double seconds = 
   }
   return condition();
 }
+
+// The frame rate the tests' servers run at unless a test gives its own: a
+// third of the default, since a panel of sanitized workers at 60 frames a
+// second keeps a whole core busy while the tests around it wait for one.
+inline constexpr int served_rate = 20;
 
 struct Reply {
   int status = 0;  // 0: no answer at all
@@ -45,8 +57,12 @@ struct Reply {
 
 class ServedPanel {
  public:
-  // `arguments` follow `gauge-bench serve`; --port 0 is added.
+  // `arguments` follow `gauge-bench serve`; --port 0 is added, and --rate
+  // served_rate unless they give a rate.
   explicit ServedPanel(std::vector<std::string> arguments) {
+    if (std::find(arguments.begin(), arguments.end(), "--rate") == arguments.end()) {
+      arguments.insert(arguments.end(), {"--rate", std::to_string(served_rate)});
+    }
     errors_ = std::filesystem::temp_directory_path() / ("served-panel-" + std::to_string(getpid()) + "-" +
                                                         std::to_string(++started_) + ".err");
     int output[2];
@@ -62,24 +78,32 @@ class ServedPanel {
     if (pid_ == 0) {
       // A test that dies (an abort, a crash) takes its server down with it,
       // and the server ends its workers: nothing outlives the test run.
-      if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+      if (setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
       const int errors = open(errors_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (errors < 0 || dup2(output[1], STDOUT_FILENO) < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(127);
       close(output[0]);
       execv(argv[0], argv.data());
       _exit(127);
     }
+    group_ = pid_;
+    setpgid(pid_, pid_);  // also here, so that the group exists before either side goes on
     close(output[1]);
     output_ = output[0];
-    const std::string line = read_line(60);
+    // The server prints its address once its panel's first frame has run,
+    // however long that takes, or ends.
+    const std::string line = read_line();
     std::smatch match;
-    if (!std::regex_search(line, match, std::regex(R"(http://127\.0\.0\.1:(\d+)/(\?token=([0-9a-f]+))?)")))
-      throw std::runtime_error("gauge-bench serve printed no address: '" + line + "'; it said: " + errors());
+    if (!std::regex_search(line, match, std::regex(R"(http://127\.0\.0\.1:(\d+)/(\?token=([0-9a-f]+))?)"))) {
+      const std::string said = errors();
+      end_group();
+      throw std::runtime_error("gauge-bench serve printed no address: '" + line + "'; it said: " + said);
+    }
     port_ = std::stoi(match[1].str());
     token_ = match[3].str();
   }
   ~ServedPanel() {
     if (pid_ > 0) stop();
+    end_group();
     if (output_ >= 0) close(output_);
     std::filesystem::remove(errors_);
   }
@@ -127,15 +151,13 @@ class ServedPanel {
     return later;
   }
 
-  // Sends `signal`; returns the exit status, or -1 when it did not end within `seconds`.
-  int stop(int signal = SIGINT, double seconds = 10) {
+  // Sends `signal`; returns the exit status, or -1 when it did not end
+  // within `seconds` and was killed, with its workers.
+  int stop(int signal = SIGINT, double seconds = patience_seconds) {
     kill(pid_, signal);
     int status = 0;
     const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
-    if (!ended) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
+    if (!ended) end_group();
     pid_ = -1;
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -151,22 +173,34 @@ class ServedPanel {
     return reply;
   }
 
-  std::string read_line(int seconds) {
+  // The first line the server prints, or what it printed before it ended
+  // or ran out of patience.
+  std::string read_line() {
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience_seconds);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd waiting{output_, POLLIN, 0};
-      if (poll(&waiting, 1, 100) <= 0) continue;
+      if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) == 0) break;
       char c = 0;
-      if (read(output_, &c, 1) != 1) break;
-      if (c == '\n') break;
+      if (read(output_, &c, 1) != 1 || c == '\n') break;
       line += c;
     }
     return line;
   }
 
+  // Whatever of the server's group is left (the server, its workers) is killed.
+  void end_group() {
+    if (group_ <= 0) return;
+    kill(-group_, SIGKILL);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    group_ = -1;
+  }
+
   static inline int started_ = 0;
   pid_t pid_ = -1;
+  pid_t group_ = -1;
   int output_ = -1;
   int port_ = 0;
   std::string token_;

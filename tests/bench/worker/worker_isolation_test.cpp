@@ -22,13 +22,23 @@ constexpr uint32_t input_token = 0x1;
 constexpr uint32_t behaviour_token = 0x10;
 enum Behaviour { returns_the_input, aborts, loops_forever, executes_an_invalid_instruction, exits_the_process };
 
-worker::WorkerLimits quick_limits() {
+// Limits no worker meets only by being slow, however loaded the machine: a
+// test that is not about a time limit never runs into one.
+worker::WorkerLimits patient_limits() {
   worker::WorkerLimits limits;
-  limits.call_timeout = 2000ms;
+  limits.start_timeout = 300s;
+  limits.call_timeout = 300s;
   return limits;
 }
 
-std::unique_ptr<WorkerSession> wild_session(const worker::WorkerLimits& limits = quick_limits()) {
+// Patient limits, but for a request that never gets an answer: the limit under test.
+worker::WorkerLimits limits_with_call_timeout(std::chrono::milliseconds call_timeout) {
+  worker::WorkerLimits limits = patient_limits();
+  limits.call_timeout = call_timeout;
+  return limits;
+}
+
+std::unique_ptr<WorkerSession> wild_session(const worker::WorkerLimits& limits = patient_limits()) {
   return std::make_unique<WorkerSession>(GAUGE_WILD_MODULE, SoundMode::present, GAUGE_BENCH_EXECUTABLE, limits);
 }
 
@@ -60,6 +70,7 @@ TEST(WorkerTest, AHealthyModuleRunsItsInstancesInOneWorker) {
 }
 
 struct Misdeed {
+  const char* name;
   int behaviour;
   std::string message;
 };
@@ -67,9 +78,7 @@ struct Misdeed {
 class ModuleMisdeedTest : public ::testing::TestWithParam<Misdeed> {};
 
 TEST_P(ModuleMisdeedTest, BecomesOneModuleErrorAndStaysOne) {
-  worker::WorkerLimits limits = quick_limits();
-  limits.call_timeout = 500ms;
-  auto session = wild_session(limits);
+  auto session = wild_session(limits_with_call_timeout(500ms));
   session->add_instance();
   EXPECT_EQ(failure_of(*session, GetParam().behaviour),
             "WildGauge: its worker " + GetParam().message + " during a frame");
@@ -80,10 +89,13 @@ TEST_P(ModuleMisdeedTest, BecomesOneModuleErrorAndStaysOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Misdeeds, ModuleMisdeedTest,
-                         ::testing::Values(Misdeed{aborts, "died of SIGABRT"},
-                                           Misdeed{executes_an_invalid_instruction, "died of SIGILL"},
-                                           Misdeed{exits_the_process, "exited with status 7"},
-                                           Misdeed{loops_forever, "answered nothing within 500 ms and was ended"}));
+                         ::testing::Values(Misdeed{"Aborts", aborts, "died of SIGABRT"},
+                                           Misdeed{"ExecutesAnInvalidInstruction", executes_an_invalid_instruction,
+                                                   "died of SIGILL"},
+                                           Misdeed{"ExitsTheProcess", exits_the_process, "exited with status 7"},
+                                           Misdeed{"LoopsForever", loops_forever,
+                                                   "answered nothing within 500 ms and was ended"}),
+                         [](const ::testing::TestParamInfo<Misdeed>& info) { return std::string(info.param.name); });
 
 TEST(WorkerTest, OtherModulesGoOnWhenOneWorkerDies) {
   auto doomed = wild_session();
@@ -106,9 +118,10 @@ class FakeWorker : public ::testing::Test {
     fs::permissions(path, fs::perms::owner_all);
     return path;
   }
-  std::string opening_with(const std::string& body) {
-    worker::WorkerLimits limits;
-    limits.call_timeout = 500ms;
+  // `start_timeout`: how long the script may take to greet the bench.
+  std::string opening_with(const std::string& body, std::chrono::milliseconds start_timeout = 300s) {
+    worker::WorkerLimits limits = patient_limits();
+    limits.start_timeout = start_timeout;
     try {
       WorkerSession session(GAUGE_WILD_MODULE, SoundMode::present, script(body), limits);
     } catch (const ModuleError& error) {
@@ -128,7 +141,7 @@ TEST_F(FakeWorker, EveryWayAWorkerCanFailIsNamed) {
   EXPECT_EQ(opening_with("exit 3"), "WildGauge: its worker exited with status 3");
   EXPECT_EQ(opening_with("echo 'out of luck' >&2; exit 4"),
             "WildGauge: its worker exited with status 4 (it said: out of luck)");
-  EXPECT_EQ(opening_with("exec sleep 30"), "WildGauge: its worker answered nothing within 500 ms and was ended");
+  EXPECT_EQ(opening_with("exec sleep 30", 500ms), "WildGauge: its worker answered nothing within 500 ms and was ended");
   // "garb" read as a length is far beyond any message.
   EXPECT_EQ(opening_with("printf 'garbage' >&3; exec sleep 30"),
             "WildGauge: its worker broke the protocol: a message of 1651663207 bytes, more than any message");

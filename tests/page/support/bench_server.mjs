@@ -7,13 +7,21 @@ import {readFileSync, readdirSync} from 'node:fs';
 
 export const benchExecutable = process.env.GAUGE_BENCH;
 
-const startupMs = 60_000;
+import {patienceMs} from './browser.mjs';
 
 // Servers still running when the test process ends, however it ends short of
-// a kill: each is told to stop, and ends its workers.
+// a kill: each is killed with its workers (a server is the leader of a
+// process group that holds them).
 const running = new Set();
+const killGroup = (child) => {
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch {
+    // already gone
+  }
+};
 process.on('exit', () => {
-  for (const child of running) child.kill('SIGTERM');
+  for (const child of running) killGroup(child);
 });
 
 // `panel` a panel file or folder; `gauges` the folders its modules are in;
@@ -22,7 +30,7 @@ process.on('exit', () => {
 export async function startServer({panel, gauges = [], rate = 60, requireToken = false}) {
   const args = ['serve', panel, ...gauges.flatMap((folder) => ['--gauges', folder]), '--host', '127.0.0.1',
                 '--port', '0', '--rate', String(rate), ...(requireToken ? ['--require-token'] : [])];
-  const child = spawn(benchExecutable, args, {stdio: ['ignore', 'pipe', 'pipe']});
+  const child = spawn(benchExecutable, args, {stdio: ['ignore', 'pipe', 'pipe'], detached: true});
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
@@ -30,13 +38,14 @@ export async function startServer({panel, gauges = [], rate = 60, requireToken =
   running.add(child);
   child.on('exit', () => running.delete(child));
 
-  const deadline = Date.now() + startupMs;
+  // The address comes once the panel's first frame has run, however long that takes.
+  const deadline = Date.now() + patienceMs;
   let address = null;
   while (!(address = /gauge-bench: serving .* at (http:\/\/\S+)/.exec(output))) {
     if (child.exitCode !== null) throw new Error(`gauge-bench ${args.join(' ')} ended: ${output}`);
     if (Date.now() > deadline) {
-      child.kill();
-      throw new Error(`gauge-bench serve said no address within ${startupMs / 1000} s: ${output}`);
+      killGroup(child);
+      throw new Error(`gauge-bench serve said no address within ${patienceMs / 1000} s: ${output}`);
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
@@ -60,13 +69,15 @@ export async function startServer({panel, gauges = [], rate = 60, requireToken =
       if (!response.ok) throw new Error(`POST ${path}: ${response.status} ${await response.text()}`);
       return response.json();
     },
+    // Asks the server to stop; one that has not within the patience is killed with its workers.
     async stop() {
       if (child.exitCode === null) {
         child.kill('SIGTERM');
-        const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+        const timer = setTimeout(() => killGroup(child), patienceMs);
         await exited;
         clearTimeout(timer);
       }
+      killGroup(child);  // a worker the server left behind
     },
   };
 }
