@@ -7,7 +7,7 @@
 
 #include "gauge/bmp.h"
 
-namespace {
+namespace airspeed_dial_test {
 
 using gauge::bmp::Colour;
 
@@ -84,4 +84,4 @@ TEST(AirspeedDial, IsTransparentOutsideTheBezelExceptForTheScrews) {
   EXPECT_NE(dial().colour_at(173, 10), transparent) << "bezel";
 }
 
-}  // namespace
+}  // namespace airspeed_dial_test

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace bmp_test {
 
 using gauge::bmp::Colour;
 using gauge::bmp::decode;
@@ -129,4 +129,4 @@ INSTANTIATE_TEST_SUITE_P(MalformedFiles, BmpReaderRefuses,
                            return name;
                          });
 
-}  // namespace
+}  // namespace bmp_test

@@ -6,7 +6,7 @@
 
 #include "gauge/bmp.h"
 
-namespace {
+namespace fuel_selector_lettering_test {
 
 using gauge::bmp::IndexedBitmap;
 
@@ -39,4 +39,4 @@ TEST(FuelSelectorLettering, NoHandlePositionCoversAWord) {
   }
 }
 
-}  // namespace
+}  // namespace fuel_selector_lettering_test

@@ -9,7 +9,7 @@
 #include "gauge/artwork.h"
 #include "gauge/paint.h"
 
-namespace {
+namespace palette_test {
 
 using gauge::bmp::Colour;
 using gauge::bmp::IndexedBitmap;
@@ -123,4 +123,4 @@ TEST(CommonNeedle, IsAWhiteShaftFromADarkHubAtThePivot) {
       EXPECT_EQ(needle.colour_at(x, 11 - d) == black, needle.colour_at(x, 11 + d) == black) << x << ", " << d;
 }
 
-}  // namespace
+}  // namespace palette_test

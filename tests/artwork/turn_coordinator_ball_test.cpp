@@ -6,7 +6,7 @@
 
 #include "gauge/bmp.h"
 
-namespace {
+namespace turn_coordinator_ball_test {
 
 TEST(TurnCoordinatorBall, IsARoundBallInItsBoxOnThePivotsRow) {
   const gauge::bmp::IndexedBitmap ball =
@@ -29,4 +29,4 @@ TEST(TurnCoordinatorBall, IsARoundBallInItsBoxOnThePivotsRow) {
   EXPECT_EQ(top + bottom, 2 * 20) << "centred on the pivot's row 20";
 }
 
-}  // namespace
+}  // namespace turn_coordinator_ball_test

@@ -10,7 +10,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace lifecycle_test {
 
 constexpr uint32_t airspeed = 0x3D;
 constexpr uint32_t power = 0x301;
@@ -173,5 +173,5 @@ TEST_P(LifecycleWithoutTerminateTest, KillSkipsTheMissingEntryAndStillReleases) 
 INSTANTIATE_TEST_SUITE_P(Builds, LifecycleWithoutTerminateTest, ::testing::ValuesIn(builds_of("Tarvon_Airspeed")),
                          build_name);
 
-}  // namespace
+}  // namespace lifecycle_test
 }  // namespace bench::testing

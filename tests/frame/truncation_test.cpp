@@ -6,7 +6,7 @@
 
 #include "gauge_frame.h"
 
-namespace {
+namespace truncation_test {
 
 TEST(TruncateTowardZero, DefinedForEveryDouble) {
   constexpr double inf = std::numeric_limits<double>::infinity();
@@ -23,4 +23,4 @@ TEST(TruncateTowardZero, DefinedForEveryDouble) {
   }
 }
 
-}  // namespace
+}  // namespace truncation_test

@@ -9,7 +9,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace airspeed_test {
 
 constexpr uint32_t airspeed = 0x3D;
 constexpr uint32_t power = 0x301;
@@ -99,5 +99,5 @@ TEST_P(AirspeedTest, RefreshesItsFourTokensInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, AirspeedTest, ::testing::ValuesIn(builds_of("Tarvon_Airspeed")), build_name);
 
-}  // namespace
+}  // namespace airspeed_test
 }  // namespace bench::testing

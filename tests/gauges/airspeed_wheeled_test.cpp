@@ -7,7 +7,7 @@
 #include "dial_gauge_test.h"
 
 namespace bench::testing {
-namespace {
+namespace airspeed_wheeled_test {
 
 constexpr uint32_t airspeed = 0x3D;
 constexpr size_t dial = 0;
@@ -113,5 +113,5 @@ TEST_P(AirspeedWheeledTest, NeedleStandsOnTheMarks) {
 INSTANTIATE_TEST_SUITE_P(Builds, AirspeedWheeledTest, ::testing::ValuesIn(builds_of("Tarvon_AirspeedWheeled")),
                          build_name);
 
-}  // namespace
+}  // namespace airspeed_wheeled_test
 }  // namespace bench::testing

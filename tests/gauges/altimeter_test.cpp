@@ -10,7 +10,7 @@
 #include "record_expectations.h"
 
 namespace bench::testing {
-namespace {
+namespace altimeter_test {
 
 constexpr uint32_t altitude = 0x4A;
 constexpr uint32_t pressure_setting = 0x4C;
@@ -223,5 +223,5 @@ TEST_P(AltimeterTest, DrumShowsTheSettingsLabelInTheWindowsMiddle) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, AltimeterTest, ::testing::ValuesIn(builds_of("Tarvik_Altimeter")), build_name);
 
-}  // namespace
+}  // namespace altimeter_test
 }  // namespace bench::testing

@@ -12,7 +12,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace annunciator_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -415,5 +415,5 @@ INSTANTIATE_TEST_SUITE_P(Builds, AnnunciatorTest, ::testing::ValuesIn(builds_of(
 INSTANTIATE_TEST_SUITE_P(Builds, AnnunciatorAtLoadTest, ::testing::ValuesIn(builds_of("Tarvik_Annunciator")),
                          build_name);
 
-}  // namespace
+}  // namespace annunciator_test
 }  // namespace bench::testing

@@ -14,7 +14,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace attitude_artwork_test {
 
 constexpr uint32_t bank_token = 0x50;
 constexpr uint32_t pitch_token = 0x4E;
@@ -104,5 +104,5 @@ TEST_P(AttitudeArtworkTest, TheCardsWindowLeavesOutExactlyTheFixedFace) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, AttitudeArtworkTest, ::testing::ValuesIn(builds_of("Tarvik_Attitude")), build_name);
 
-}  // namespace
+}  // namespace attitude_artwork_test
 }  // namespace bench::testing

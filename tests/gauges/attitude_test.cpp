@@ -16,7 +16,7 @@
 #include "record_expectations.h"
 
 namespace bench::testing {
-namespace {
+namespace attitude_test {
 
 constexpr uint32_t bank = 0x50;
 constexpr uint32_t pitch = 0x4E;
@@ -267,5 +267,5 @@ INSTANTIATE_TEST_SUITE_P(Builds, AttitudePictureTest, ::testing::ValuesIn(builds
 
 INSTANTIATE_TEST_SUITE_P(Builds, AttitudeTest, ::testing::ValuesIn(builds_of("Tarvik_Attitude")), build_name);
 
-}  // namespace
+}  // namespace attitude_test
 }  // namespace bench::testing

@@ -5,7 +5,7 @@
 #include "dial_gauge_test.h"
 
 namespace bench::testing {
-namespace {
+namespace cht_egt_test {
 
 constexpr uint32_t cht = 0x19F;
 constexpr uint32_t egt = 0x237;
@@ -80,5 +80,5 @@ TEST_P(ChtEgtTest, NeedlesStandOnTheirMarks) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, ChtEgtTest, ::testing::ValuesIn(builds_of("Tarvik_CHT_EGT")), build_name);
 
-}  // namespace
+}  // namespace cht_egt_test
 }  // namespace bench::testing

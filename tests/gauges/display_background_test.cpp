@@ -10,7 +10,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace display_background_test {
 
 constexpr int32_t background = 0x1100;
 constexpr int width = 800;
@@ -121,5 +121,5 @@ TEST_P(DisplayBackgroundTest, ReadsNothingSendsNothingAndTakesNoClicks) {
 INSTANTIATE_TEST_SUITE_P(Builds, DisplayBackgroundTest, ::testing::ValuesIn(builds_of("Pelmora_MDbckgrnd")),
                          build_name);
 
-}  // namespace
+}  // namespace display_background_test
 }  // namespace bench::testing

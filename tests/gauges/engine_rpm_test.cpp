@@ -3,7 +3,7 @@
 #include "dial_gauge_test.h"
 
 namespace bench::testing {
-namespace {
+namespace engine_rpm_test {
 
 constexpr uint32_t engine_rpm = 0x186;
 constexpr size_t needle = 1;
@@ -55,5 +55,5 @@ TEST_P(EngineRpmTest, NeedleStandsOnItsMarks) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, EngineRpmTest, ::testing::ValuesIn(builds_of("Tarvik_EngineRPM")), build_name);
 
-}  // namespace
+}  // namespace engine_rpm_test
 }  // namespace bench::testing

@@ -3,7 +3,7 @@
 #include "dial_gauge_test.h"
 
 namespace bench::testing {
-namespace {
+namespace fuel_flow_test {
 
 constexpr uint32_t fuel_flow = 0x27E;
 constexpr size_t needle = 1;
@@ -56,5 +56,5 @@ TEST_P(FuelFlowTest, NeedleStandsOnItsMarks) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, FuelFlowTest, ::testing::ValuesIn(builds_of("Tarvik_Fuelflow")), build_name);
 
-}  // namespace
+}  // namespace fuel_flow_test
 }  // namespace bench::testing

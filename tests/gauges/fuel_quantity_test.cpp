@@ -12,7 +12,7 @@
 #include "needle_geometry.h"
 
 namespace bench::testing {
-namespace {
+namespace fuel_quantity_test {
 
 constexpr uint32_t power = 0x301;
 constexpr uint32_t front_fuel = 0x130;
@@ -163,5 +163,5 @@ TEST_P(FuelQuantityTest, RefreshesItsSevenTokensInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, FuelQuantityTest, ::testing::ValuesIn(builds_of("Tarvik_FuelQTY")), build_name);
 
-}  // namespace
+}  // namespace fuel_quantity_test
 }  // namespace bench::testing

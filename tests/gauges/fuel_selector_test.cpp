@@ -10,7 +10,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace fuel_selector_test {
 
 constexpr size_t handle = 1;
 constexpr uint32_t select_off = 0x101A3, select_front = 0x101A5, select_both = 0x101A4, select_rear = 0x101A6;
@@ -176,5 +176,5 @@ TEST_P(FuelSelectorTest, RecordsDescribeThePlacardAndItsSectors) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, FuelSelectorTest, ::testing::ValuesIn(builds_of("Tarvik_FuelSelector")), build_name);
 
-}  // namespace
+}  // namespace fuel_selector_test
 }  // namespace bench::testing

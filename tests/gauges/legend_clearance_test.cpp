@@ -13,7 +13,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace legend_clearance_test {
 
 constexpr uint32_t power_token = 0x301;
 
@@ -125,5 +125,5 @@ INSTANTIATE_TEST_SUITE_P(Dials, LegendClearanceTest, ::testing::ValuesIn(cases()
   return info.param.first.module + std::string("_") + info.param.second.backend;
 });
 
-}  // namespace
+}  // namespace legend_clearance_test
 }  // namespace bench::testing

@@ -5,7 +5,7 @@
 #include "dial_gauge_test.h"
 
 namespace bench::testing {
-namespace {
+namespace manifold_pressure_test {
 
 constexpr uint32_t manifold_pressure = 0x187;
 constexpr uint32_t turbo = 0x19A;
@@ -73,5 +73,5 @@ TEST_P(ManifoldPressureTest, NeedlesStandOnTheirMarks) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, ManifoldPressureTest, ::testing::ValuesIn(builds_of("Tarvik_ManPRturbo")), build_name);
 
-}  // namespace
+}  // namespace manifold_pressure_test
 }  // namespace bench::testing

@@ -6,7 +6,7 @@
 #include "dial_gauge_test.h"
 
 namespace bench::testing {
-namespace {
+namespace oil_test {
 
 constexpr uint32_t oil_temperature = 0x231;
 constexpr uint32_t oil_pressure = 0x232;
@@ -86,5 +86,5 @@ TEST_P(OilTest, NeedlesStandOnTheirMarks) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, OilTest, ::testing::ValuesIn(builds_of("Tarvik_Oil")), build_name);
 
-}  // namespace
+}  // namespace oil_test
 }  // namespace bench::testing

@@ -3,7 +3,7 @@
 #include "dial_gauge_test.h"
 
 namespace bench::testing {
-namespace {
+namespace prop_rpm_test {
 
 constexpr uint32_t prop_rpm = 0x2BC;
 constexpr uint32_t engine_rpm = 0x186;
@@ -55,5 +55,5 @@ TEST_P(PropRpmTest, NeedleStandsOnItsMarks) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, PropRpmTest, ::testing::ValuesIn(builds_of("Tarvik_PropRPM")), build_name);
 
-}  // namespace
+}  // namespace prop_rpm_test
 }  // namespace bench::testing

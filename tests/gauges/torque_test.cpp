@@ -3,7 +3,7 @@
 #include "dial_gauge_test.h"
 
 namespace bench::testing {
-namespace {
+namespace torque_test {
 
 constexpr uint32_t torque = 0x194;
 constexpr size_t needle = 1;
@@ -53,5 +53,5 @@ TEST_P(TorqueTest, NeedleStandsOnItsMarks) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, TorqueTest, ::testing::ValuesIn(builds_of("Tarvik_Torque")), build_name);
 
-}  // namespace
+}  // namespace torque_test
 }  // namespace bench::testing

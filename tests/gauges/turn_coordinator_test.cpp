@@ -15,7 +15,7 @@
 #include "record_expectations.h"
 
 namespace bench::testing {
-namespace {
+namespace turn_coordinator_test {
 
 constexpr uint32_t ball_token = 0x45;
 constexpr uint32_t turn_rate = 0x46;
@@ -251,5 +251,5 @@ TEST_P(TurnCoordinatorPictureTest, TurnNeedlePointsAtTheIndexAtRest) {
 INSTANTIATE_TEST_SUITE_P(Builds, TurnCoordinatorPictureTest, ::testing::ValuesIn(builds_of("Tarvik_TurnCoordinator")),
                          build_name);
 
-}  // namespace
+}  // namespace turn_coordinator_test
 }  // namespace bench::testing

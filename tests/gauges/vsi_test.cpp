@@ -7,7 +7,7 @@
 #include "dial_gauge_test.h"
 
 namespace bench::testing {
-namespace {
+namespace vsi_test {
 
 constexpr uint32_t vertical_speed = 0x22C;
 constexpr size_t needle = 1;
@@ -88,5 +88,5 @@ TEST_P(VsiTest, ClimbTurnsTheNeedleClockwise) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, VsiTest, ::testing::ValuesIn(builds_of("Tarvik_VSI")), build_name);
 
-}  // namespace
+}  // namespace vsi_test
 }  // namespace bench::testing

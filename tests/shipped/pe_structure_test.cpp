@@ -14,7 +14,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace pe_structure_test {
 
 constexpr uint32_t english_us = 1033;
 
@@ -242,5 +242,5 @@ TEST_P(ShippedModuleTest, VersionResourceMatchesTheModule) {
 INSTANTIATE_TEST_SUITE_P(Modules, ShippedModuleTest, ::testing::ValuesIn(shipped_module_names()),
                          [](const auto& info) { return info.param; });
 
-}  // namespace
+}  // namespace pe_structure_test
 }  // namespace bench::testing

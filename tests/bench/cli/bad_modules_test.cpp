@@ -17,7 +17,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace bad_modules_test {
 
 namespace fs = std::filesystem;
 
@@ -195,5 +195,5 @@ TEST_F(BadModules, HundredsOfDamagedModulesNeverTakeTheBenchDown) {
   RecordProperty("ran", ran);
 }
 
-}  // namespace
+}  // namespace bad_modules_test
 }  // namespace bench::testing

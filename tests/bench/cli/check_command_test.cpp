@@ -15,7 +15,7 @@
 #include "png_picture.h"
 
 namespace bench::testing {
-namespace {
+namespace check_command_test {
 
 namespace fs = std::filesystem;
 
@@ -179,5 +179,5 @@ TEST_F(CheckCommandTest, WritesJUnitXmlOfEveryCheck) {
   EXPECT_NE(xml.find("<failure message=\"expected 1 +/- 0.5, got 100\">"), std::string::npos) << xml;
 }
 
-}  // namespace
+}  // namespace check_command_test
 }  // namespace bench::testing

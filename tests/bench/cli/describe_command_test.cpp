@@ -11,7 +11,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace describe_command_test {
 
 using nlohmann::json;
 
@@ -194,5 +194,5 @@ TEST(DescribeCommandErrors, AModuleThatCannotBeLoadedLeavesStandardOutputEmpty) 
   std::filesystem::remove(not_a_module);
 }
 
-}  // namespace
+}  // namespace describe_command_test
 }  // namespace bench::testing

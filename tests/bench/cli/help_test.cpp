@@ -7,7 +7,7 @@
 #include "command_runner.h"
 
 namespace bench::testing {
-namespace {
+namespace help_test {
 
 bool says(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -48,5 +48,5 @@ TEST(HelpTest, AMissingOrUnknownCommandIsRefusedWithUsage) {
   EXPECT_TRUE(says(unknown.err, "no command 'fly'")) << unknown.err;
 }
 
-}  // namespace
+}  // namespace help_test
 }  // namespace bench::testing

@@ -9,7 +9,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace panel_command_test {
 
 namespace fs = std::filesystem;
 
@@ -63,5 +63,5 @@ TEST_F(PanelCommandTest, FailsWhenNothingCanBeDrawn) {
   }
 }
 
-}  // namespace
+}  // namespace panel_command_test
 }  // namespace bench::testing

@@ -15,7 +15,7 @@
 #include "png_picture.h"
 
 namespace bench::testing {
-namespace {
+namespace panel_file_command_test {
 
 namespace fs = std::filesystem;
 
@@ -314,5 +314,5 @@ TEST(AircraftPanels, DrawEveryGaugeTheyPlaceWithNothingToNote) {
   fs::remove(out);
 }
 
-}  // namespace
+}  // namespace panel_file_command_test
 }  // namespace bench::testing

@@ -21,7 +21,7 @@
 #include "png_picture.h"
 
 namespace bench::testing {
-namespace {
+namespace replay_command_test {
 
 namespace fs = std::filesystem;
 
@@ -248,5 +248,5 @@ TEST_F(ReplayCommand, StoppedPartWayLeavesNoVideo) {
   EXPECT_EQ(files(), before);
 }
 
-}  // namespace
+}  // namespace replay_command_test
 }  // namespace bench::testing

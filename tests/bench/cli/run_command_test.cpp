@@ -12,7 +12,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace run_command_test {
 
 using nlohmann::json;
 
@@ -226,5 +226,5 @@ TEST(RunCommandErrors, ARefusedRunSaysWhyOnOneLineAndPrintsNothing) {
   std::filesystem::remove(not_a_module);
 }
 
-}  // namespace
+}  // namespace run_command_test
 }  // namespace bench::testing

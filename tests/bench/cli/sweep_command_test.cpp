@@ -12,7 +12,7 @@
 #include "png_picture.h"
 
 namespace bench::testing {
-namespace {
+namespace sweep_command_test {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -87,5 +87,5 @@ TEST(SweepCommand, RefusesWhatItCannotSweep) {
   }
 }
 
-}  // namespace
+}  // namespace sweep_command_test
 }  // namespace bench::testing

@@ -16,7 +16,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace text_rendering_test {
 
 namespace fs = std::filesystem;
 
@@ -72,5 +72,5 @@ TEST(TextRendering, LabelsAreAntiAliasedWhateverTheMachinesFontRules) {
   fs::remove_all(directory);
 }
 
-}  // namespace
+}  // namespace text_rendering_test
 }  // namespace bench::testing

@@ -16,7 +16,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace backend_agreement_test {
 
 constexpr uint32_t power_token = 0x301;
 
@@ -102,5 +102,5 @@ INSTANTIATE_TEST_SUITE_P(Shipped, BackendAgreementTest, ::testing::ValuesIn(modu
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BackendAgreementTest);
 
-}  // namespace
+}  // namespace backend_agreement_test
 }  // namespace bench::testing

@@ -15,7 +15,7 @@
 #include "scratch_modules.h"
 
 namespace bench::testing {
-namespace {
+namespace containment_test {
 
 using ::testing::AllOf;
 using ::testing::HasSubstr;
@@ -156,5 +156,5 @@ TEST_F(ScratchModules, DamagedFilesNeverTakeTheBenchDown) {
   }
 }
 
-}  // namespace
+}  // namespace containment_test
 }  // namespace bench::testing

@@ -13,7 +13,7 @@
 #include "probe_modules.h"
 
 namespace bench::testing {
-namespace {
+namespace emulated_calls_test {
 
 using ::testing::HasSubstr;
 
@@ -118,5 +118,5 @@ TEST_P(EmulatedCallsTest, CountsTheInstructionsItRuns) {
 INSTANTIATE_TEST_SUITE_P(Probes, EmulatedCallsTest, ::testing::Values("Probe", "ProbeMoved"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-}  // namespace
+}  // namespace emulated_calls_test
 }  // namespace bench::testing

@@ -12,7 +12,7 @@
 #include "scratch_modules.h"
 
 namespace bench::testing {
-namespace {
+namespace truncated_module_test {
 
 // Where each part of the file ends, as LIEF reads the whole file.
 struct Outline {
@@ -66,5 +66,5 @@ TEST_F(ScratchModules, AShippedModuleCutShortIsRefusedAsTruncated) {
   }
 }
 
-}  // namespace
+}  // namespace truncated_module_test
 }  // namespace bench::testing

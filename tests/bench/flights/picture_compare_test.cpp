@@ -12,7 +12,7 @@
 #include "cairo_handles.h"
 
 namespace bench::flights {
-namespace {
+namespace picture_compare_test {
 
 // A 4 x 3 picture of opaque grey 100 with one pixel (1, 1) of its own colour.
 GaugeImage picture(Rgba odd_pixel) {
@@ -88,5 +88,5 @@ TEST(PictureCompare, ReadingSomethingThatIsNotAPngNamesTheFile) {
   std::filesystem::remove(text);
 }
 
-}  // namespace
+}  // namespace picture_compare_test
 }  // namespace bench::flights

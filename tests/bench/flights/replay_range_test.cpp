@@ -8,7 +8,7 @@
 #include "replay.h"
 
 namespace bench::flights {
-namespace {
+namespace replay_range_test {
 
 TEST(ReplayRange, CountsFramesAndTheirMoments) {
   const double inf = std::numeric_limits<double>::infinity();
@@ -29,5 +29,5 @@ TEST(ReplayRange, CountsFramesAndTheirMoments) {
   EXPECT_EQ(range.time_of(3), 2.75);
 }
 
-}  // namespace
+}  // namespace replay_range_test
 }  // namespace bench::flights

@@ -7,7 +7,7 @@
 #include "scenario.h"
 
 namespace bench::flights {
-namespace {
+namespace scenario_reader_test {
 
 const std::filesystem::path scenario_file = "flights/takeoff.json";
 
@@ -125,5 +125,5 @@ TEST(ScenarioReader, AMissingFileIsNamed) {
       ScenarioError);
 }
 
-}  // namespace
+}  // namespace scenario_reader_test
 }  // namespace bench::flights

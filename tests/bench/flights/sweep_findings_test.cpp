@@ -15,7 +15,7 @@
 #include "token_catalogue.h"
 
 namespace bench::flights {
-namespace {
+namespace sweep_findings_test {
 
 using Angles = std::vector<std::optional<double>>;
 
@@ -123,5 +123,5 @@ TEST(SweepValues, IncludeBothEndsExactly) {
   EXPECT_THROW(sweep_values(0, INFINITY, 10), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace sweep_findings_test
 }  // namespace bench::flights

@@ -13,7 +13,7 @@
 #include <string>
 
 namespace bench::flights {
-namespace {
+namespace timeline_test {
 
 std::map<uint32_t, double> values_at(const Timeline& timeline, double time) {
   std::map<uint32_t, double> values;
@@ -225,5 +225,5 @@ TEST(TimelineValues, ComeInColumnOrderAndNotForATimeThatIsNotANumber) {
   EXPECT_TRUE(timeline.values_at(std::nan("")).empty());
 }
 
-}  // namespace
+}  // namespace timeline_test
 }  // namespace bench::flights

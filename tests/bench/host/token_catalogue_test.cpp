@@ -14,7 +14,7 @@
 #include "module_builds.h"
 
 namespace bench::testing {
-namespace {
+namespace token_catalogue_test {
 
 TEST(TokenCatalogue, EveryEntryIsFoundByItsNumberAndByItsName) {
   const std::regex lowercase_words("[a-z]+(_[a-z]+)*");
@@ -52,5 +52,5 @@ TEST(TokenCatalogue, TheCruiseStateLiesInsideEveryRange) {
   }
 }
 
-}  // namespace
+}  // namespace token_catalogue_test
 }  // namespace bench::testing

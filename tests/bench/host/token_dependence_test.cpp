@@ -11,7 +11,7 @@
 #include "open_module.h"
 
 namespace bench::testing {
-namespace {
+namespace token_dependence_test {
 
 std::unique_ptr<ModuleSession> open(const ModuleBuild& build, Isolation isolation) {
   return open_module(build.path, {.isolation = isolation, .executable = GAUGE_BENCH_EXECUTABLE});
@@ -95,5 +95,5 @@ TEST(TokenProbeFaults, AModuleThatFailsAtATriedValueIsNamedWithTheTokenAndTheVal
   }
 }
 
-}  // namespace
+}  // namespace token_dependence_test
 }  // namespace bench::testing

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace bench::testing {
-namespace {
+namespace printable_test {
 
 TEST(PrintableTest, EscapesEveryByteOutsidePrintableAscii) {
   struct Case {
@@ -25,5 +25,5 @@ TEST(PrintableTest, EscapesEveryByteOutsidePrintableAscii) {
   for (const auto& [text, shown] : cases) EXPECT_EQ(printable(text), shown) << shown;
 }
 
-}  // namespace
+}  // namespace printable_test
 }  // namespace bench::testing

@@ -14,7 +14,7 @@
 #include "scratch_modules.h"
 
 namespace bench::testing {
-namespace {
+namespace truncated_module_test {
 
 using ::testing::HasSubstr;
 
@@ -94,5 +94,5 @@ TEST_F(ScratchModules, AnElfFileOfAnotherKindIsRefusedByWhatItIs) {
   }
 }
 
-}  // namespace
+}  // namespace truncated_module_test
 }  // namespace bench::testing

@@ -9,7 +9,7 @@
 #include "panel_reader.h"
 
 namespace bench::panels {
-namespace {
+namespace aircraft_panel_test {
 
 void expect_places(const std::filesystem::path& panel_file, std::string_view airspeed_module) {
   const PanelFile panel = read_panel_file(panel_file);
@@ -41,5 +41,5 @@ TEST(AircraftPanel, PlacesEachInstrumentOnItsPaintedRecess) {
   expect_places(std::filesystem::path(GAUGE_AIRCRAFT_FOLDER) / "panel.wheeled" / "panel.cfg", "Tarvon_AirspeedWheeled");
 }
 
-}  // namespace
+}  // namespace aircraft_panel_test
 }  // namespace bench::panels

@@ -9,7 +9,7 @@
 #include <fstream>
 
 namespace bench::panels {
-namespace {
+namespace file_lookup_test {
 
 namespace fs = std::filesystem;
 
@@ -44,5 +44,5 @@ TEST(FileLookup, SearchesTheFoldersInOrderWithoutRegardToLetterCase) {
   fs::remove_all(root);
 }
 
-}  // namespace
+}  // namespace file_lookup_test
 }  // namespace bench::panels

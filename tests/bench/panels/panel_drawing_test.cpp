@@ -11,7 +11,7 @@
 #include "panel_reader.h"
 
 namespace bench::panels {
-namespace {
+namespace panel_drawing_test {
 
 // Passes every call on to the real session and counts the instances made.
 class CountingSession : public ModuleSession {
@@ -81,5 +81,5 @@ gauge01=TARVON_AIRSPEED!tarvon_airspeed, 300, 0, 200, 200
   EXPECT_GT(gauge_pixels, 200 * 200 / 2);
 }
 
-}  // namespace
+}  // namespace panel_drawing_test
 }  // namespace bench::panels

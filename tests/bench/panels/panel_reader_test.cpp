@@ -13,7 +13,7 @@
 #include <string>
 
 namespace bench::panels {
-namespace {
+namespace panel_reader_test {
 
 // A file whose one window, Window00, holds `lines` from line 5 on.
 std::string one_window(std::string_view lines) {
@@ -407,5 +407,5 @@ TEST(PanelReader, ReadsAFileAndNamesItInErrorsAndNotes) {
   std::filesystem::remove_all(directory);
 }
 
-}  // namespace
+}  // namespace panel_reader_test
 }  // namespace bench::panels

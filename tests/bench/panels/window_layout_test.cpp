@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace bench::panels {
-namespace {
+namespace window_layout_test {
 
 TEST(WindowLayout, ShowsTheWideBackgroundUnlessANarrowScreenHasItsOwn) {
   struct Case {
@@ -142,5 +142,5 @@ TEST(WindowLayout, PlacesWindowsOnTheScreenAsTheSimulatorDoes) {
   }
 }
 
-}  // namespace
+}  // namespace window_layout_test
 }  // namespace bench::panels

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace bench {
-namespace {
+namespace bitmap_file_test {
 
 using gauge::bmp::Colour;
 
@@ -121,5 +121,5 @@ TEST(BitmapFile, RefusesWhatItDoesNotReadByName) {
   }
 }
 
-}  // namespace
+}  // namespace bitmap_file_test
 }  // namespace bench

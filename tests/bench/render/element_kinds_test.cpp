@@ -7,7 +7,7 @@
 #include "render_fixture.h"
 
 namespace bench::testing {
-namespace {
+namespace element_kinds_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr Colour red{255, 0, 0};
@@ -240,5 +240,5 @@ TEST(Rendering, AMalformedBitmapIsRefusedNotRead) {
   }
 }
 
-}  // namespace
+}  // namespace element_kinds_test
 }  // namespace bench::testing

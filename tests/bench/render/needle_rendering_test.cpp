@@ -10,7 +10,7 @@
 #include "render_fixture.h"
 
 namespace bench::testing {
-namespace {
+namespace needle_rendering_test {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -126,5 +126,5 @@ TEST(NeedleRendering, PureBlackAroundTheNeedleLeavesTheDialSeen) {
   EXPECT_TRUE(image.pixel(80, 47) == face);  // three rows above the needle, inside its bitmap
 }
 
-}  // namespace
+}  // namespace needle_rendering_test
 }  // namespace bench::testing

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace bench::server {
-namespace {
+namespace access_policy_test {
 
 struct AccessCase {
   const char* name;
@@ -67,5 +67,5 @@ TEST(AccessPolicy, TellsLoopbackAddressesAndMakesUnguessableTokens) {
   EXPECT_NE(token, random_token());
 }
 
-}  // namespace
+}  // namespace access_policy_test
 }  // namespace bench::server

@@ -10,7 +10,7 @@
 #include "timeline.h"
 
 namespace bench::server {
-namespace {
+namespace flight_recorder_test {
 
 constexpr double rate = 10;
 constexpr uint32_t airspeed = 0x3D;
@@ -110,5 +110,5 @@ TEST(FlightRecorder, StartingAgainDropsTheEarlierRecording) {
   EXPECT_TRUE(recorder.events_json()["events"].empty());
 }
 
-}  // namespace
+}  // namespace flight_recorder_test
 }  // namespace bench::server

@@ -9,7 +9,7 @@
 #include "token_catalogue.h"
 
 namespace bench::server {
-namespace {
+namespace presets_test {
 
 using testing::ModuleBuild;
 
@@ -70,5 +70,5 @@ TEST(Presets, EachSetsEveryCataloguedTokenSoThatChoosingOneUndoesTheLast) {
   EXPECT_FALSE(preset_tokens("warm").has_value());
 }
 
-}  // namespace
+}  // namespace presets_test
 }  // namespace bench::server

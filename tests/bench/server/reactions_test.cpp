@@ -8,7 +8,7 @@
 #include "embedded_files.h"
 
 namespace bench::server {
-namespace {
+namespace reactions_test {
 
 TEST(Reactions, TheBuiltInTableStepsTheBaroAndLeavesTheFuelSelectorsEventsAlone) {
   const ReactionTable table = read_reactions(embedded_reactions(), "reactions.json");
@@ -102,5 +102,5 @@ INSTANTIATE_TEST_SUITE_P(
                  "reaction 2: event 0x1 has a reaction already"}),
     [](const ::testing::TestParamInfo<BadTable>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace reactions_test
 }  // namespace bench::server

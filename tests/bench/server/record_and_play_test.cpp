@@ -13,7 +13,7 @@
 #include "timeline.h"
 
 namespace bench::testing {
-namespace {
+namespace record_and_play_test {
 
 const std::filesystem::path aircraft_panel = std::filesystem::path(GAUGE_AIRCRAFT_FOLDER) / "panel" / "panel.cfg";
 const std::filesystem::path circuit = std::filesystem::path(GAUGE_AIRCRAFT_FOLDER) / ".." / "scenarios" / "circuit.csv";
@@ -202,5 +202,5 @@ TEST(ServeRecording, RecordsTokensClicksAndKeyEventsThatReadBackAsATimeline) {
   EXPECT_GE((*key_event)["time"].get<double>(), events[0]["time"].get<double>());
 }
 
-}  // namespace
+}  // namespace record_and_play_test
 }  // namespace bench::testing

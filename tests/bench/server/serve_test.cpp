@@ -15,7 +15,7 @@
 #include "served_panel.h"
 
 namespace bench::testing {
-namespace {
+namespace serve_test {
 
 const std::filesystem::path aircraft_panel = std::filesystem::path(GAUGE_AIRCRAFT_FOLDER) / "panel" / "panel.cfg";
 
@@ -421,5 +421,5 @@ INSTANTIATE_TEST_SUITE_P(Signals, ServeStop, ::testing::Values(SIGINT, SIGTERM),
                            return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
                          });
 
-}  // namespace
+}  // namespace serve_test
 }  // namespace bench::testing

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace bench::server {
-namespace {
+namespace timeline_player_test {
 
 const char* const ramp = "time,airspeed,stall_warning\n2,0,0\n4,100,1\n6,100,0\n";
 
@@ -73,5 +73,5 @@ TEST(TimelinePlayer, RefusesSpeedsOutOfRangeAndCommandsWithNothingLoaded) {
   EXPECT_EQ(player.json().dump(), R"({"loaded":false})");
 }
 
-}  // namespace
+}  // namespace timeline_player_test
 }  // namespace bench::server

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace bench::server {
-namespace {
+namespace token_keys_test {
 
 TEST(TokenKeys, ReadHexDecimalAndCatalogueNamesAndRefuseTheRest) {
   const std::pair<const char*, std::optional<uint32_t>> cases[] = {
@@ -29,5 +29,5 @@ TEST(TokenKeys, ValuesAreNumbersOrTheWordsForWhatJsonCannotHold) {
   }
 }
 
-}  // namespace
+}  // namespace token_keys_test
 }  // namespace bench::server

@@ -13,7 +13,7 @@
 #include "protocol.h"
 
 namespace bench::testing {
-namespace {
+namespace worker_agreement_test {
 
 struct Setting {
   uint32_t token;
@@ -83,5 +83,5 @@ std::vector<ModuleBuild> every_build() {
 
 INSTANTIATE_TEST_SUITE_P(Modules, WorkerAgreementTest, ::testing::ValuesIn(every_build()), build_name);
 
-}  // namespace
+}  // namespace worker_agreement_test
 }  // namespace bench::testing

@@ -13,7 +13,7 @@
 #include "worker_session.h"
 
 namespace bench::testing {
-namespace {
+namespace worker_isolation_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -159,5 +159,5 @@ TEST(WorkerTest, AModuleThatCannotBeFoundIsRefusedBeforeAnyWorkerStarts) {
   }
 }
 
-}  // namespace
+}  // namespace worker_isolation_test
 }  // namespace bench::testing
