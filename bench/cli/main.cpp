@@ -12,12 +12,12 @@
 #include "panel_command.h"
 #include "printable.h"
 #include "protocol.h"
-#include "worker_process.h"
 #include "replay_command.h"
 #include "run_command.h"
 #include "serve_command.h"
 #include "sweep_command.h"
 #include "worker_command.h"
+#include "worker_process.h"
 
 namespace {
 

@@ -26,10 +26,12 @@ class WorkerFailure : public std::runtime_error {
 std::chrono::milliseconds default_worker_timeout();
 
 struct WorkerLimits {
-  std::chrono::milliseconds start_timeout = default_worker_timeout();  // to start and load the module
-  std::chrono::milliseconds call_timeout = default_worker_timeout();   // for each request after that
-  uint64_t address_space = 4ull << 30;             // bytes; not applied under AddressSanitizer
-  uint64_t processor_seconds = 3600;               // over the worker's whole life
+  // To start the worker and load its module.
+  std::chrono::milliseconds start_timeout = default_worker_timeout();
+  // For each request after that.
+  std::chrono::milliseconds call_timeout = default_worker_timeout();
+  uint64_t address_space = 4ull << 30;  // bytes; not applied under AddressSanitizer
+  uint64_t processor_seconds = 3600;    // over the worker's whole life
 };
 
 class WorkerProcess {
@@ -45,8 +47,9 @@ class WorkerProcess {
   nlohmann::json exchange(const nlohmann::json& request);
   // The two halves of an exchange, so that several workers can work at once.
   void send(const nlohmann::json& request);
-  nlohmann::json receive();                                 // within the call limit
-  nlohmann::json receive(std::chrono::milliseconds limit);  // within `limit`
+  // The reply to what was sent, within the call limit or within `limit`.
+  nlohmann::json receive();
+  nlohmann::json receive(std::chrono::milliseconds limit);
   pid_t pid() const { return pid_; }  // -1 once it has ended
 
  private:

@@ -39,16 +39,14 @@ TEST_P(BaroStep, StaysOnItsMarksAndWrapsWithinTheDrumsRange) {
   EXPECT_DOUBLE_EQ(next->value, GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, BaroStep,
-                         ::testing::Values(StepCase{"OneHundredthUp", 29.92, 29.93},
-                                           StepCase{"UpToTheTop", 31.59, 31.6},
-                                           StepCase{"FromTheTopToTheBottom", 31.6, 28.0},
-                                           StepCase{"FromAboveTheRangeToTheBottom", 40.0, 28.0},
-                                           StepCase{"FromBelowTheRangeToTheBottom", 0.0, 28.0},
-                                           StepCase{"UpFromTheBottom", 28.0, 28.01},
-                                           StepCase{"FromNanToTheBottom", std::numeric_limits<double>::quiet_NaN(),
-                                                    28.0}),
-                         [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BaroStep,
+    ::testing::Values(StepCase{"OneHundredthUp", 29.92, 29.93}, StepCase{"UpToTheTop", 31.59, 31.6},
+                      StepCase{"FromTheTopToTheBottom", 31.6, 28.0},
+                      StepCase{"FromAboveTheRangeToTheBottom", 40.0, 28.0},
+                      StepCase{"FromBelowTheRangeToTheBottom", 0.0, 28.0}, StepCase{"UpFromTheBottom", 28.0, 28.01},
+                      StepCase{"FromNanToTheBottom", std::numeric_limits<double>::quiet_NaN(), 28.0}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 TEST(Reactions, ASetReactionGivesItsValueAndAStepDownWrapsToTheTop) {
   const ReactionTable table = read_reactions(R"({"reactions": [
@@ -86,15 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"NoName", R"({"reactions": [{"event": "0x1"}]})", "mine.json: reaction 1: \"name\" is missing"},
         BadTable{"EventNotANumber", R"({"reactions": [{"event": "airspeed", "name": "a"}]})",
                  "reaction 1: \"event\" must be a number"},
-        BadTable{"UnknownToken", R"({"reactions": [{"event": "1", "name": "a", "set": {"token": "nope", "value": 1}}]})",
+        BadTable{"UnknownToken",
+                 R"({"reactions": [{"event": "1", "name": "a", "set": {"token": "nope", "value": 1}}]})",
                  "\"set\".\"token\" \"nope\" names no token"},
         BadTable{"StepOfAnUncataloguedToken",
                  R"({"reactions": [{"event": "1", "name": "a", "step": {"token": "0x9999", "by": 1}}]})",
                  "not in the token catalogue"},
         BadTable{"ZeroStep", R"({"reactions": [{"event": "1", "name": "a", "step": {"token": "0x4C", "by": 0}}]})",
                  "\"step\".\"by\" must be non-zero"},
-        BadTable{"StepAndSet",
-                 R"({"reactions": [{"event": "1", "name": "a", "step": {}, "set": {}}]})", "not both"},
+        BadTable{"StepAndSet", R"({"reactions": [{"event": "1", "name": "a", "step": {}, "set": {}}]})", "not both"},
         BadTable{"ValueNotANumber",
                  R"({"reactions": [{"event": "1", "name": "a", "set": {"token": "0x4C", "value": "high"}}]})",
                  "\"set\".\"value\" must be a finite number"},

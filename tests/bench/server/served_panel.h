@@ -63,8 +63,8 @@ class ServedPanel {
     if (std::find(arguments.begin(), arguments.end(), "--rate") == arguments.end()) {
       arguments.insert(arguments.end(), {"--rate", std::to_string(served_rate)});
     }
-    errors_ = std::filesystem::temp_directory_path() / ("served-panel-" + std::to_string(getpid()) + "-" +
-                                                        std::to_string(++started_) + ".err");
+    errors_ = std::filesystem::temp_directory_path() /
+              ("served-panel-" + std::to_string(getpid()) + "-" + std::to_string(++started_) + ".err");
     int output[2];
     if (pipe(output) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> all = {GAUGE_BENCH_EXECUTABLE, "serve", "--port", "0"};
@@ -96,6 +96,7 @@ class ServedPanel {
     if (!std::regex_search(line, match, std::regex(R"(http://127\.0\.0\.1:(\d+)/(\?token=([0-9a-f]+))?)"))) {
       const std::string said = errors();
       end_group();
+      close(output_);
       throw std::runtime_error("gauge-bench serve printed no address: '" + line + "'; it said: " + said);
     }
     port_ = std::stoi(match[1].str());
@@ -179,7 +180,8 @@ class ServedPanel {
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience_seconds);
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd waiting{output_, POLLIN, 0};
       if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) == 0) break;
       char c = 0;

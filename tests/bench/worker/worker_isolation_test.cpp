@@ -88,14 +88,13 @@ TEST_P(ModuleMisdeedTest, BecomesOneModuleErrorAndStaysOne) {
   ASSERT_TRUE(session->failure().has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Misdeeds, ModuleMisdeedTest,
-                         ::testing::Values(Misdeed{"Aborts", aborts, "died of SIGABRT"},
-                                           Misdeed{"ExecutesAnInvalidInstruction", executes_an_invalid_instruction,
-                                                   "died of SIGILL"},
-                                           Misdeed{"ExitsTheProcess", exits_the_process, "exited with status 7"},
-                                           Misdeed{"LoopsForever", loops_forever,
-                                                   "answered nothing within 500 ms and was ended"}),
-                         [](const ::testing::TestParamInfo<Misdeed>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Misdeeds, ModuleMisdeedTest,
+    ::testing::Values(Misdeed{"Aborts", aborts, "died of SIGABRT"},
+                      Misdeed{"ExecutesAnInvalidInstruction", executes_an_invalid_instruction, "died of SIGILL"},
+                      Misdeed{"ExitsTheProcess", exits_the_process, "exited with status 7"},
+                      Misdeed{"LoopsForever", loops_forever, "answered nothing within 500 ms and was ended"}),
+    [](const ::testing::TestParamInfo<Misdeed>& info) { return std::string(info.param.name); });
 
 TEST(WorkerTest, OtherModulesGoOnWhenOneWorkerDies) {
   auto doomed = wild_session();
