@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -65,7 +66,12 @@ void serve(const ServeCommandOptions& options) {
     while (!served) {
       if (sigtimedwait(&stop_signals, nullptr, &a_while) > 0) {
         std::cerr << "gauge-bench: serve: stopping\n";
-        live.stop();
+        // Signalled before it listens, the server has nothing yet to stop:
+        // asked again until it has ended, it stops as soon as it listens.
+        while (!served) {
+          live.stop();
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         return;
       }
     }

@@ -93,6 +93,9 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const Work
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, error_pipe[1], STDERR_FILENO);
   posix_spawn_file_actions_adddup2(&actions, sockets[1], worker_fd);
+  // Nothing else of the bench's: not a client's connection, not a file, even
+  // one opened without close-on-exec, lest a module reach into it.
+  posix_spawn_file_actions_addclosefrom_np(&actions, worker_fd + 1);
   const std::string program = executable.string();
   const std::string fd = std::to_string(worker_fd);
   const std::string address_space = std::to_string(limits.address_space);

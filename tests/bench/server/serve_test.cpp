@@ -416,6 +416,16 @@ TEST_P(ServeStop, EndsTheServerItsStreamsAndItsWorkers) {
   EXPECT_NE(served.errors().find("stopped"), std::string::npos);
 }
 
+TEST_P(ServeStop, EndsWhenSignalledWhileItLoadsItsPanel) {
+  // Before it has listened or printed its address: it takes the signal as
+  // soon as it says it is loading.
+  ServedPanel served({aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string()},
+                     ServedPanel::Awaiting::nothing);
+  ASSERT_TRUE(eventually([&] { return served.errors().find("loading") != std::string::npos; }));
+  EXPECT_EQ(served.stop(GetParam()), 0);
+  EXPECT_NE(served.errors().find("stopped"), std::string::npos) << served.errors();
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, ServeStop, ::testing::Values(SIGINT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");

@@ -57,9 +57,13 @@ struct Reply {
 
 class ServedPanel {
  public:
+  // How far the constructor waits: until the server has printed its address
+  // (and so listens), or only until it has started.
+  enum class Awaiting { address, nothing };
+
   // `arguments` follow `gauge-bench serve`; --port 0 is added, and --rate
   // served_rate unless they give a rate.
-  explicit ServedPanel(std::vector<std::string> arguments) {
+  explicit ServedPanel(std::vector<std::string> arguments, Awaiting awaiting = Awaiting::address) {
     if (std::find(arguments.begin(), arguments.end(), "--rate") == arguments.end()) {
       arguments.insert(arguments.end(), {"--rate", std::to_string(served_rate)});
     }
@@ -89,6 +93,7 @@ class ServedPanel {
     setpgid(pid_, pid_);  // also here, so that the group exists before either side goes on
     close(output[1]);
     output_ = output[0];
+    if (awaiting == Awaiting::nothing) return;
     // The server prints its address once its panel's first frame has run,
     // however long that takes, or ends.
     const std::string line = read_line();

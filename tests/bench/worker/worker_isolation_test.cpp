@@ -1,9 +1,11 @@
 // Modules in worker processes: whatever a module does to its worker (abort,
 // crash, exit, hang), the bench gets one clear ModuleError naming the module,
 // the call and the cause, and goes on; so it does when the worker itself
-// misbehaves (silent, talking nonsense, speaking another protocol).
+// misbehaves (silent, talking nonsense, speaking another protocol). A worker
+// holds nothing of the bench's but its own connection.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -147,6 +149,22 @@ TEST_F(FakeWorker, EveryWayAWorkerCanFailIsNamed) {
   // A well-formed greeting in another protocol version: {"protocol": 99}.
   EXPECT_EQ(opening_with(R"(printf '\014\000\000\000\241\150protocol\030\143' >&3; exec sleep 30)"),
             "WildGauge: its worker speaks protocol 99, the bench 1");
+}
+
+TEST_F(FakeWorker, HoldsNoDescriptorOfTheBenchButItsConnectionAndStandardStreams) {
+  // A descriptor the bench holds without close-on-exec, as a client's
+  // connection or a file opened by a library may be.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  constexpr int held = 100;
+  ASSERT_EQ(::dup2(ends[0], held), held);
+  EXPECT_EQ(opening_with("for fd in 0 1 2 3; do [ -e /proc/$$/fd/$fd ] || exit 8; done\n"
+                         "[ -e /proc/$$/fd/100 ] && exit 9\n"
+                         "exit 3"),
+            "WildGauge: its worker exited with status 3");
+  ::close(held);
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 TEST(WorkerTest, AModuleThatCannotBeFoundIsRefusedBeforeAnyWorkerStarts) {
