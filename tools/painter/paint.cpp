@@ -308,8 +308,6 @@ void release_fonts() {
     font_map = nullptr;
   }
   pango_cairo_font_map_set_default(nullptr);
-  cairo_debug_reset_static_data();
-  FcFini();
 }
 
 }  // namespace gauge::paint

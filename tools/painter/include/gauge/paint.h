@@ -113,8 +113,11 @@ inline constexpr int common_needle_height = 23;
 inline constexpr Point common_needle_pivot = pixel(10, 11);
 void common_needle(cairo_t* cr);
 
-// Frees the font machinery's caches (pango, cairo, fontconfig) so that a leak
-// checker sees none; call once after all painting, before the program ends.
+// Frees the painter's font map; call once after all painting, before the
+// program ends. Cairo's, pango's and fontconfig's own caches stay until the
+// end: they are reachable, so a leak checker does not report them, and
+// tearing them down (cairo_debug_reset_static_data, FcFini) while a thread
+// of pango's may still hold a face aborted the painter now and then.
 void release_fonts();
 
 }  // namespace gauge::paint
