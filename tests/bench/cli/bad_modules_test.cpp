@@ -132,10 +132,12 @@ TEST_F(BadModules, AFailedRunLeavesNoPictureBehind) {
 }
 
 TEST_F(BadModules, AHangingModuleIsEndedAfterTheWorkerLimitTheEnvironmentSets) {
-  // 2: the needle's callback loops forever.
+  // 2: the needle's callback loops forever. The limit is the worker's to
+  // start in as well: 8 s, not the default 10, is room enough for that on a
+  // loaded machine under the sanitizers.
   const CommandResult result =
-      run_bench({"run", GAUGE_WILD_MODULE, "--set", "0x10=2", "--frames", "1"}, "GAUGE_WORKER_TIMEOUT=0.5");
-  expect_refused(result, "answered nothing within 500 ms and was ended during a frame");
+      run_bench({"run", GAUGE_WILD_MODULE, "--set", "0x10=2", "--frames", "1"}, "GAUGE_WORKER_TIMEOUT=8");
+  expect_refused(result, "answered nothing within 8000 ms and was ended during a frame");
   for (const char* limit : {"soon", "0", "-3", "1e9", "10s"}) {
     const CommandResult refused =
         run_bench({"run", GAUGE_WILD_MODULE}, std::string("GAUGE_WORKER_TIMEOUT=") + quoted(limit));

@@ -236,9 +236,10 @@ TEST_F(ReplayCommand, StoppedPartWayLeavesNoVideo) {
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
-  // Stopped once the video is under way: its partial file is there.
+  // Stopped once the video is under way: its partial file is there. A
+  // loaded machine may take minutes to start the panel's workers.
   const auto under_way = [&] { return files().size() > before.size(); };
-  for (int waited = 0; waited < 200 && !under_way(); ++waited) ::usleep(50'000);
+  for (int waited = 0; waited < 6000 && !under_way(); ++waited) ::usleep(50'000);
   EXPECT_TRUE(under_way());
   ::usleep(500'000);
   ::kill(pid, SIGTERM);

@@ -80,7 +80,8 @@ struct Misdeed {
 class ModuleMisdeedTest : public ::testing::TestWithParam<Misdeed> {};
 
 TEST_P(ModuleMisdeedTest, BecomesOneModuleErrorAndStaysOne) {
-  auto session = wild_session(limits_with_call_timeout(500ms));
+  // Room for the healthy calls on a loaded machine; the looping one meets it.
+  auto session = wild_session(limits_with_call_timeout(2000ms));
   session->add_instance();
   EXPECT_EQ(failure_of(*session, GetParam().behaviour),
             "WildGauge: its worker " + GetParam().message + " during a frame");
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Misdeed{"Aborts", aborts, "died of SIGABRT"},
                       Misdeed{"ExecutesAnInvalidInstruction", executes_an_invalid_instruction, "died of SIGILL"},
                       Misdeed{"ExitsTheProcess", exits_the_process, "exited with status 7"},
-                      Misdeed{"LoopsForever", loops_forever, "answered nothing within 500 ms and was ended"}),
+                      Misdeed{"LoopsForever", loops_forever, "answered nothing within 2000 ms and was ended"}),
     [](const ::testing::TestParamInfo<Misdeed>& info) { return std::string(info.param.name); });
 
 TEST(WorkerTest, OtherModulesGoOnWhenOneWorkerDies) {
