@@ -116,8 +116,8 @@ void common_needle(cairo_t* cr);
 // Frees the painter's font map; call once after all painting, before the
 // program ends. Cairo's, pango's and fontconfig's own caches stay until the
 // end: they are reachable, so a leak checker does not report them, and
-// tearing them down (cairo_debug_reset_static_data, FcFini) while a thread
-// of pango's may still hold a face aborted the painter now and then.
+// tearing them down (cairo_debug_reset_static_data, FcFini) aborted the
+// painter now and then on a loaded machine, a face still being held.
 void release_fonts();
 
 }  // namespace gauge::paint
