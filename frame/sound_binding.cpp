@@ -46,7 +46,10 @@ void rebind_sound_library() {
 
 void release_sound_library() {
   rebind_sound_library();
-  if (terminate_sounds_entry != nullptr) terminate_sounds_entry();
+  // TerminateSounds takes nothing and returns nothing: it is called as that,
+  // not as the loader's generic entry point.
+  using TerminateSoundsCall = void(LOADER_CALL*)();
+  if (terminate_sounds_entry != nullptr) reinterpret_cast<TerminateSoundsCall>(terminate_sounds_entry)();
   if (sound_library != nullptr && loads_held > 0) {
     FreeLibrary(sound_library);
     --loads_held;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "elf_check.h"
 #include "native_host.h"
@@ -49,6 +50,27 @@ class NativeMemory : public ModuleMemory {
   }
   std::vector<Segment> segments_;
 };
+
+// A value callback takes a pointer to its own kind of element record and
+// returns a double; it is called through exactly that type, as the module
+// declared it (a call through any other function type is undefined).
+template <typename Record>
+double call_as(uint64_t callback, uint64_t element) {
+  using Callback = FLOAT64(GAUGE_CALL*)(Record*);
+  return reinterpret_cast<Callback>(callback)(reinterpret_cast<Record*>(element));
+}
+
+double call_element_callback(ElementKind kind, uint64_t callback, uint64_t element) {
+  switch (kind) {
+    case ElementKind::needle: return call_as<ELEMENT_NEEDLE>(callback, element);
+    case ElementKind::string: return call_as<ELEMENT_STRING>(callback, element);
+    case ElementKind::icon: return call_as<ELEMENT_ICON>(callback, element);
+    case ElementKind::moving_image: return call_as<ELEMENT_MOVING_IMAGE>(callback, element);
+    case ElementKind::sprite: return call_as<ELEMENT_SPRITE>(callback, element);
+    case ElementKind::static_image: break;
+  }
+  throw std::logic_error("a static image has no value callback");
+}
 
 std::vector<Segment> loaded_segments(void* handle) {
   link_map* map = nullptr;
@@ -114,9 +136,8 @@ class NativeBackend : public GaugeBackend {
       throw ModuleError(fmt::format("module {}: element {} has no value callback {}", name_, element + 1, axis + 1));
     }
     CurrentServices current(services_);
-    // Every value callback takes its own element and returns a double.
-    auto callback = reinterpret_cast<FLOAT64(GAUGE_CALL*)(void*)>(callbacks[axis]);
-    double value = callback(reinterpret_cast<void*>(records_.element_addresses[element]));
+    const double value = call_element_callback(records_.description.elements.at(element).kind, callbacks[axis],
+                                               records_.element_addresses[element]);
     check_text_buffer(element);
     return value;
   }

@@ -85,7 +85,7 @@ int run_worker(int fd, uint64_t address_space, uint64_t processor_seconds) {
   ::setrlimit(RLIMIT_CORE, &no_core);  // a crashing module leaves no core file behind
   const rlimit processor{processor_seconds, processor_seconds};
   ::setrlimit(RLIMIT_CPU, &processor);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(GAUGE_ADDRESS_SANITIZER)
   const rlimit memory{address_space, address_space};
   ::setrlimit(RLIMIT_AS, &memory);
 #else

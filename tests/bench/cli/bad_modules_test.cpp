@@ -148,7 +148,7 @@ TEST_F(BadModules, AHangingModuleIsEndedAfterTheWorkerLimitTheEnvironmentSets) {
 }
 
 TEST_F(BadModules, HundredsOfDamagedModulesNeverTakeTheBenchDown) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GAUGE_ADDRESS_SANITIZER)
   constexpr int per_build = 30;  // each run is slower under the sanitizers
 #else
   constexpr int per_build = 150;
