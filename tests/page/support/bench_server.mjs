@@ -26,8 +26,11 @@ process.on('exit', () => {
 
 // `panel` a panel file or folder; `gauges` the folders its modules are in;
 // `requireToken` asks for the access token on loopback too. The server picks
-// a free port and says its address, with the token when it wants one.
-export async function startServer({panel, gauges = [], rate = 60, requireToken = false}) {
+// a free port and says its address, with the token when it wants one. The
+// tests' servers run at 20 frames a second unless they ask for more: the
+// tests wait for frames, not for times, and a whole panel flown at 60 frames a
+// second (and painted as often) keeps both cores busy while other tests wait.
+export async function startServer({panel, gauges = [], rate = 20, requireToken = false}) {
   const args = ['serve', panel, ...gauges.flatMap((folder) => ['--gauges', folder]), '--host', '127.0.0.1',
                 '--port', '0', '--rate', String(rate), ...(requireToken ? ['--require-token'] : [])];
   const child = spawn(benchExecutable, args, {stdio: ['ignore', 'pipe', 'pipe'], detached: true});
