@@ -3,8 +3,13 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cruise_state.h"
@@ -54,7 +59,7 @@ Json read_body(const httplib::Request& request) {
     Json body = Json::parse(request.body);
     if (!body.is_object()) throw BadRequest{400, "the body must be a JSON object"};
     return body;
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {  // malformed, or a number beyond a double (1e400)
     throw BadRequest{400, fmt::format("the body is not JSON: {}", error.what())};
   }
 }
@@ -139,6 +144,13 @@ LiveServer::LiveServer(ServeOptions options)
   http_->set_keep_alive_timeout(1);
   // Each event stream holds a thread: room for several pages and their requests.
   http_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // Not the library's default, which lets a second server share the port
+  // and take half its requests: a port another program holds is refused.
+  http_->set_socket_options([](socket_t socket) {
+    const int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  errno = 0;
   if (options_.port == 0) {
     policy_.port = http_->bind_to_any_port(options_.host);
   } else if (http_->bind_to_port(options_.host, options_.port)) {
@@ -146,8 +158,13 @@ LiveServer::LiveServer(ServeOptions options)
   } else {
     policy_.port = -1;
   }
-  if (policy_.port <= 0)
-    throw std::runtime_error(fmt::format("serve: cannot listen on {} port {}", options_.host, options_.port));
+  if (policy_.port <= 0) {
+    const int cause = errno;
+    throw std::runtime_error(fmt::format("serve: cannot listen on {} port {}: {}", options_.host, options_.port,
+                                         cause == EADDRINUSE ? "the port is taken (another program listens on it)"
+                                         : cause != 0        ? std::strerror(cause)
+                                                             : "the address cannot be used"));
+  }
 }
 
 LiveServer::~LiveServer() {
@@ -385,10 +402,14 @@ void LiveServer::add_routes() {
   http_->Get(R"(/api/window/(\d+)/background\.png)",
              answering([this](const httplib::Request& request, httplib::Response& response) {
                std::lock_guard lock(mutex_);
-               const size_t index = std::stoul(request.matches[1].str());
+               const std::string number = request.matches[1].str();
+               size_t index = 0;
+               if (std::from_chars(number.data(), number.data() + number.size(), index).ec != std::errc{})
+                 throw BadRequest{400, fmt::format("window {} is not a window number", number)};
                if (index >= panel_->windows().size() || !panel_->windows()[index].background)
-                 throw BadRequest{404, fmt::format("window {} has no background", request.matches[1].str())};
-               const std::string url = request.matches[0].str();
+                 throw BadRequest{404, fmt::format("window {} has no background", number)};
+               // One picture per window, however its number is spelled (0, 00, ...).
+               const std::string url = fmt::format("/api/window/{}/background.png", index);
                auto cached = bitmaps_.find(url);
                if (cached == bitmaps_.end())
                  cached = bitmaps_.emplace(url, png_bytes(*panel_->windows()[index].background)).first;

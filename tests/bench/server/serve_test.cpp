@@ -109,6 +109,8 @@ TEST_P(ServeAircraftPanel, DescribesItsWindowsPlacesAndModulesWithEveryBitmapThe
     EXPECT_EQ(picture.content_type, "image/png") << url;
     EXPECT_TRUE(picture.bytes.starts_with("\x89PNG")) << url;
   }
+  // A window's number however spelled is that window.
+  EXPECT_EQ(served().get("/api/window/000/background.png").bytes, served().get("/api/window/0/background.png").bytes);
 }
 
 // A loaded machine may run frames late, never early: the test waits for 30
@@ -270,6 +272,9 @@ TEST_P(ServeAircraftPanel, RefusesWhatItCannotUseSayingWhy) {
       {"UnknownModulesBitmap", "GET", "/api/module/Nothing/bitmap/256.png", "", 404, "has no bitmap"},
       {"PageFileOutsideThePage", "GET", "/page/..%2F..%2FCMakeLists.txt", "", 404, ""},
       {"UnknownWindow", "GET", "/api/window/7/background.png", "", 404, "window 7"},
+      {"WindowBeyondAnyNumber", "GET", "/api/window/99999999999999999999/background.png", "", 400,
+       "not a window number"},
+      {"NumberBeyondADouble", "POST", "/api/tokens", R"({"0x3D": 1e400})", 400, "the body is not JSON"},
       {"BodyTooLarge", "POST", "/api/tokens", std::string(65 * 1024, ' '), 413, "larger than 65536 bytes"},
   };
   for (const BadRequestCase& test : cases) {
@@ -322,6 +327,21 @@ class ModuleFolder {
  private:
   std::filesystem::path path_;
 };
+
+// A port another server holds is refused with the reason, and the first
+// server keeps it: two servers never share a port's requests.
+TEST(ServePort, ASecondServerOnATakenPortIsRefusedSayingSo) {
+  ModuleFolder folder;
+  folder.add(native_module("Tarvon_Airspeed"));
+  ServedPanel first({folder.path().string()});
+  try {
+    ServedPanel second({folder.path().string(), "--port", std::to_string(first.port())});
+    ADD_FAILURE() << "a second server listens on port " << first.port();
+  } catch (const std::runtime_error& refused) {
+    EXPECT_NE(std::string(refused.what()).find("the port is taken"), std::string::npos) << refused.what();
+  }
+  EXPECT_EQ(first.get("/api/state").status, 200);
+}
 
 TEST(ServeHotReload, RestartsAModuleWhoseFileIsReplacedAndTellsThePage) {
   ModuleFolder folder;

@@ -61,8 +61,8 @@ class ServedPanel {
   // (and so listens), or only until it has started.
   enum class Awaiting { address, nothing };
 
-  // `arguments` follow `gauge-bench serve`; --port 0 is added, and --rate
-  // served_rate unless they give a rate.
+  // `arguments` follow `gauge-bench serve`; --port 0 is added unless they
+  // give a port, and --rate served_rate unless they give a rate.
   explicit ServedPanel(std::vector<std::string> arguments, Awaiting awaiting = Awaiting::address) {
     if (std::find(arguments.begin(), arguments.end(), "--rate") == arguments.end()) {
       arguments.insert(arguments.end(), {"--rate", std::to_string(served_rate)});
@@ -71,7 +71,10 @@ class ServedPanel {
               ("served-panel-" + std::to_string(getpid()) + "-" + std::to_string(++started_) + ".err");
     int output[2];
     if (pipe(output) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> all = {GAUGE_BENCH_EXECUTABLE, "serve", "--port", "0"};
+    std::vector<std::string> all = {GAUGE_BENCH_EXECUTABLE, "serve"};
+    if (std::find(arguments.begin(), arguments.end(), "--port") == arguments.end()) {
+      all.insert(all.end(), {"--port", "0"});
+    }
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& argument : all) argv.push_back(argument.data());

@@ -1,0 +1,1 @@
+// The object that carries the suites' precompiled header (see tests/CMakeLists.txt).
