@@ -1,6 +1,7 @@
 // gauge-bench serve as the page uses it: the real command on the aircraft's
 // panel, with each build of the modules, and on folders of modules made for
 // the case (a module replaced while it runs, a module that crashes).
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -413,6 +414,40 @@ std::vector<pid_t> children_of(pid_t parent) {
     if (ppid == parent) children.push_back(std::stoi(entry.path().filename().string()));
   }
   return children;
+}
+
+// The descriptors a process holds, by number.
+std::vector<int> descriptors_of(pid_t process) {
+  std::vector<int> open;
+  for (const auto& entry : std::filesystem::directory_iterator(fmt::format("/proc/{}/fd", process))) {
+    open.push_back(std::stoi(entry.path().filename().string()));
+  }
+  std::sort(open.begin(), open.end());
+  return open;
+}
+
+// A worker started while a page is connected (here by a restart) holds its
+// standard streams and its own connection to the server, nothing else: no
+// module code in it can reach another client's connection.
+TEST(ServeIsolation, AWorkerStartedWhileAPageIsConnectedHoldsNoneOfItsConnections) {
+  ModuleFolder folder;
+  folder.add(native_module("Tarvon_Airspeed"));
+  ServedPanel served({folder.path().string()});
+  std::atomic<bool> streaming = false;
+  std::atomic<bool> done = false;
+  std::thread page([&] {
+    served.client().Get("/api/events", [&](const char*, size_t) {
+      streaming = true;
+      return !done;
+    });
+  });
+  ASSERT_TRUE(eventually([&] { return streaming.load(); }));
+  ASSERT_EQ(served.post("/api/restart", R"({"module": "Tarvon_Airspeed"})").body["state"], "running");
+  std::vector<pid_t> workers;
+  ASSERT_TRUE(eventually([&] { return (workers = children_of(served.pid())).size() == 1; }));  // the old one ended
+  EXPECT_EQ(descriptors_of(workers[0]), (std::vector<int>{0, 1, 2, 3}));
+  done = true;
+  page.join();
 }
 
 class ServeStop : public ::testing::TestWithParam<int> {};
