@@ -409,7 +409,7 @@ void LiveServer::add_routes() {
                if (index >= panel_->windows().size() || !panel_->windows()[index].background)
                  throw BadRequest{404, fmt::format("window {} has no background", number)};
                // One picture per window, however its number is spelled (0, 00, ...).
-               const std::string url = fmt::format("/api/window/{}/background.png", index);
+               const std::string url = window_background_url(index);
                auto cached = bitmaps_.find(url);
                if (cached == bitmaps_.end())
                  cached = bitmaps_.emplace(url, png_bytes(*panel_->windows()[index].background)).first;

@@ -151,6 +151,10 @@ std::string bitmap_url(const std::string& module, int32_t resource, std::string_
   return fmt::format("/api/module/{}/bitmap/{}{}{}.png", module, resource, reading.empty() ? "" : ".", reading);
 }
 
+std::string window_background_url(size_t window) {
+  return fmt::format("/api/window/{}/background.png", window);
+}
+
 Json panel_json(const PanelView& view, const ReactionTable& reactions) {
   const panels::LivePanel& panel = view.panel;
   Json windows = Json::array();
@@ -162,7 +166,7 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
          {"title", latin1_to_utf8(window.window->title)},
          {"width", window.design.width},
          {"height", window.design.height},
-         {"background", window.background ? Json(fmt::format("/api/window/{}/background.png", index)) : Json(nullptr)},
+         {"background", window.background ? Json(window_background_url(index)) : Json(nullptr)},
          {"fill",
           fill ? Json(fmt::format("#{:02x}{:02x}{:02x}", fill->red, fill->green, fill->blue)) : Json(nullptr)}});
   }

@@ -57,4 +57,7 @@ nlohmann::ordered_json state_json(const PanelView& view, const FrameView& frame)
 // "/api/module/Tarvik_Oil/bitmap/4352.png": where the page fetches a module's bitmap.
 std::string bitmap_url(const std::string& module, int32_t resource, std::string_view reading = "");
 
+// "/api/window/0/background.png": where the page fetches window 0's background.
+std::string window_background_url(size_t window);
+
 }  // namespace bench::server
