@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "check_command.h"
 #include "describe_command.h"
@@ -17,6 +18,7 @@
 #include "serve_command.h"
 #include "sweep_command.h"
 #include "worker_command.h"
+#include "worker_launcher.h"
 #include "worker_process.h"
 
 namespace {
@@ -46,6 +48,8 @@ void add_help_command(CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread: the launcher forks the workers of every command that opens modules.
+  if (argc < 2 || std::string_view(argv[1]) != "worker") bench::worker::start_launcher();
   CLI::App app{
       "gauge-bench: loads, runs and shows flight-simulator gauge modules (.gau), the shipped 32-bit files "
       "and native Linux builds alike. Each module runs in a worker process of its own, so a module that "

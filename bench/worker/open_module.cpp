@@ -9,8 +9,7 @@ namespace bench {
 std::unique_ptr<ModuleSession> open_module(const std::filesystem::path& module, const OpenOptions& options) {
   const std::filesystem::path path = resolve_module_path(module);
   if (options.isolation == Isolation::in_process) return std::make_unique<GaugeSession>(path, options.sound);
-  const std::filesystem::path executable = options.executable.empty() ? worker::own_executable() : options.executable;
-  return std::make_unique<WorkerSession>(path, options.sound, executable, options.limits);
+  return std::make_unique<WorkerSession>(path, options.sound, options.executable, options.limits);
 }
 
 }  // namespace bench

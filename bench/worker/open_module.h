@@ -16,7 +16,7 @@ enum class Isolation { worker, in_process };
 struct OpenOptions {
   SoundMode sound = SoundMode::present;
   Isolation isolation = Isolation::worker;
-  std::filesystem::path executable;  // the bench's executable, for workers; empty: this process's own
+  std::filesystem::path executable;  // the bench's executable, for workers; empty: forked by the launcher
   worker::WorkerLimits limits;
 };
 

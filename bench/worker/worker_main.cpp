@@ -81,6 +81,7 @@ nlohmann::json answer(GaugeSession& session, const nlohmann::json& request, Sent
 
 int run_worker(int fd, uint64_t address_space, uint64_t processor_seconds) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a worker never outlives its bench
+  ::prctl(PR_SET_NAME, "gauge-worker");  // as ps and top name it, forked or started
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);  // a crashing module leaves no core file behind
   const rlimit processor{processor_seconds, processor_seconds};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "protocol.h"
+#include "worker_launcher.h"
 
 extern char** environ;
 
@@ -47,6 +48,36 @@ std::string last_line(const std::string& text) {
   size_t begin = text.find_last_of('\n', end);
   begin = begin == std::string::npos ? 0 : begin + 1;
   return text.substr(begin, end + 1 - begin);
+}
+
+// Starts `program` in its worker mode with `connection` as descriptor 3 and
+// `errors` as its standard error; 0, or the error number.
+int spawn(const std::filesystem::path& program, int connection, int errors, const WorkerLimits& limits, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, connection, worker_fd);
+  // Nothing else of the bench's: not a client's connection, not a file, even
+  // one opened without close-on-exec, lest a module reach into it.
+  posix_spawn_file_actions_addclosefrom_np(&actions, worker_fd + 1);
+  const std::string path = program.string();
+  const std::string fd = std::to_string(worker_fd);
+  const std::string address_space = std::to_string(limits.address_space);
+  const std::string seconds = std::to_string(limits.processor_seconds);
+  std::vector<char*> arguments = {const_cast<char*>(path.c_str()),
+                                  const_cast<char*>("worker"),
+                                  const_cast<char*>("--fd"),
+                                  const_cast<char*>(fd.c_str()),
+                                  const_cast<char*>("--address-space"),
+                                  const_cast<char*>(address_space.c_str()),
+                                  const_cast<char*>("--processor-seconds"),
+                                  const_cast<char*>(seconds.c_str()),
+                                  nullptr};
+  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned;
 }
 
 }  // namespace
@@ -87,37 +118,20 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const Work
   errors_ = error_pipe[0];
   ::fcntl(errors_, F_SETFL, O_NONBLOCK);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, error_pipe[1], STDERR_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, sockets[1], worker_fd);
-  // Nothing else of the bench's: not a client's connection, not a file, even
-  // one opened without close-on-exec, lest a module reach into it.
-  posix_spawn_file_actions_addclosefrom_np(&actions, worker_fd + 1);
-  const std::string program = executable.string();
-  const std::string fd = std::to_string(worker_fd);
-  const std::string address_space = std::to_string(limits.address_space);
-  const std::string seconds = std::to_string(limits.processor_seconds);
-  std::vector<char*> arguments = {const_cast<char*>(program.c_str()),
-                                  const_cast<char*>("worker"),
-                                  const_cast<char*>("--fd"),
-                                  const_cast<char*>(fd.c_str()),
-                                  const_cast<char*>("--address-space"),
-                                  const_cast<char*>(address_space.c_str()),
-                                  const_cast<char*>("--processor-seconds"),
-                                  const_cast<char*>(seconds.c_str()),
-                                  nullptr};
-  const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  // With no executable given, the launcher forks the worker; without a
+  // launcher, it starts afresh from this process's own executable.
+  if (executable.empty()) {
+    pid_ = launch_worker(sockets[1], error_pipe[1], limits.address_space, limits.processor_seconds);
+  }
+  const std::filesystem::path program = executable.empty() ? own_executable() : executable;
+  const int spawned = pid_ > 0 ? 0 : spawn(program, sockets[1], error_pipe[1], limits, pid_);
   ::close(sockets[1]);
   ::close(error_pipe[1]);
   if (spawned != 0) {
     pid_ = -1;
     close_fd(socket_);
     close_fd(errors_);
-    throw WorkerFailure(fmt::format("could not be started from {}: {}", program, std::strerror(spawned)));
+    throw WorkerFailure(fmt::format("could not be started from {}: {}", program.string(), std::strerror(spawned)));
   }
 
   const nlohmann::json hello = await_message(limits.start_timeout);

@@ -1,5 +1,5 @@
-// A worker process seen from the bench: started from the bench's own
-// executable in its worker mode, spoken to one request at a time, each with a
+// A worker process seen from the bench: forked by the bench's launcher, or
+// started from an executable in its worker mode, spoken to one request at a time, each with a
 // time limit, and ended for certain. Whatever goes wrong with it (it dies, it
 // hangs, it talks nonsense) comes back as a WorkerFailure that says what.
 #pragma once
@@ -36,6 +36,9 @@ struct WorkerLimits {
 
 class WorkerProcess {
  public:
+  // Starts `executable` in its worker mode; with no executable, the
+  // launcher forks the worker (worker_launcher.h), or, without a launcher,
+  // this process's own executable starts.
   WorkerProcess(const std::filesystem::path& executable, const WorkerLimits& limits);
   ~WorkerProcess();  // asks the worker to close, and kills it if it does not
   WorkerProcess(const WorkerProcess&) = delete;

@@ -22,7 +22,7 @@ namespace bench {
 
 class WorkerSession : public ModuleSession {
  public:
-  // Starts a worker from `executable` and loads MODULE there.
+  // Starts a worker from `executable` (none: forked by the launcher) and loads MODULE there.
   WorkerSession(const std::filesystem::path& module, SoundMode sound_mode, const std::filesystem::path& executable,
                 const worker::WorkerLimits& limits = {});
   ~WorkerSession() override;

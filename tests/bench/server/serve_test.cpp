@@ -400,7 +400,9 @@ TEST(ServeFailures, AModuleWhoseWorkerDiesIsShownFailedWhileTheOthersRunUntilRes
   EXPECT_EQ(module_state(served.next_state(), "WildGauge")["state"], "running");
 }
 
-std::vector<pid_t> children_of(pid_t parent) {
+// The children of `parent` named `name` (all of them with none): its module
+// workers are "gauge-worker", the launcher that forks them "gauge-launcher".
+std::vector<pid_t> children_of(pid_t parent, std::string_view name = {}) {
   std::vector<pid_t> children;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat");
@@ -411,7 +413,10 @@ std::vector<pid_t> children_of(pid_t parent) {
     char state = 0;
     pid_t ppid = 0;
     rest >> state >> ppid;
-    if (ppid == parent) children.push_back(std::stoi(entry.path().filename().string()));
+    const size_t named = line.find('(') + 1;
+    if (ppid == parent && (name.empty() || line.substr(named, line.rfind(')') - named) == name)) {
+      children.push_back(std::stoi(entry.path().filename().string()));
+    }
   }
   return children;
 }
@@ -444,7 +449,7 @@ TEST(ServeIsolation, AWorkerStartedWhileAPageIsConnectedHoldsNoneOfItsConnection
   ASSERT_TRUE(eventually([&] { return streaming.load(); }));
   ASSERT_EQ(served.post("/api/restart", R"({"module": "Tarvon_Airspeed"})").body["state"], "running");
   std::vector<pid_t> workers;
-  ASSERT_TRUE(eventually([&] { return (workers = children_of(served.pid())).size() == 1; }));  // the old one ended
+  ASSERT_TRUE(eventually([&] { return (workers = children_of(served.pid(), "gauge-worker")).size() == 1; }));  // the old one ended
   EXPECT_EQ(descriptors_of(workers[0]), (std::vector<int>{0, 1, 2, 3}));
   done = true;
   page.join();
@@ -455,8 +460,10 @@ class ServeStop : public ::testing::TestWithParam<int> {};
 TEST_P(ServeStop, EndsTheServerItsStreamsAndItsWorkers) {
   ServedPanel served({aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string()});
   served.state();
-  const std::vector<pid_t> workers = children_of(served.pid());
+  const std::vector<pid_t> workers = children_of(served.pid(), "gauge-worker");
   EXPECT_EQ(workers.size(), 16u);
+  const std::vector<pid_t> launcher = children_of(served.pid(), "gauge-launcher");
+  EXPECT_EQ(launcher.size(), 1u);
   std::atomic<bool> streaming = false;
   std::thread stream([&] {
     served.client().Get("/api/events", [&](const char*, size_t) {
@@ -468,6 +475,8 @@ TEST_P(ServeStop, EndsTheServerItsStreamsAndItsWorkers) {
   EXPECT_EQ(served.stop(GetParam()), 0);
   stream.join();
   for (pid_t worker : workers) EXPECT_TRUE(kill(worker, 0) == -1 && errno == ESRCH) << worker;
+  // The launcher ends when it finds the server gone.
+  for (pid_t ended : launcher) EXPECT_TRUE(eventually([&] { return kill(ended, 0) == -1 && errno == ESRCH; }));
   EXPECT_NE(served.errors().find("stopped"), std::string::npos);
 }
 
