@@ -4,10 +4,9 @@
 
 #include <LIEF/PE.hpp>
 #include <LIEF/logging.hpp>
-#include <fstream>
-#include <iterator>
 
 #include "gauge_backend.h"
+#include "file_bytes.h"
 #include "pe_check.h"
 #include "printable.h"
 
@@ -187,9 +186,9 @@ PeImage read_pe_image(const std::filesystem::path& module, const std::string& mo
   const uintmax_t size = std::filesystem::file_size(module, error);
   if (error) throw ModuleError(fmt::format("module {}: cannot open {}", module_name, module.string()));
   if (size > max_file_size) throw ModuleError(fmt::format("module {}: is too large ({} bytes)", module_name, size));
-  std::ifstream stream(module, std::ios::binary);
-  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(stream), {}};
-  return read_pe_image(file, module_name);
+  const std::optional<std::vector<uint8_t>> file = read_file_bytes(module);
+  if (!file) throw ModuleError(fmt::format("module {}: cannot open {}", module_name, module.string()));
+  return read_pe_image(*file, module_name);
 }
 
 }  // namespace bench

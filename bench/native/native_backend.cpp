@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "elf_check.h"
+#include "file_bytes.h"
 #include "native_host.h"
 #include "printable.h"
 #include "record_reader.h"
@@ -170,9 +169,9 @@ class NativeBackend : public GaugeBackend {
   }
 
   std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const override {
-    std::ifstream file(resources_ / (std::to_string(resource) + ".bmp"), std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    std::optional<std::vector<uint8_t>> read = read_file_bytes(resources_ / (std::to_string(resource) + ".bmp"));
+    if (!read) return std::nullopt;
+    std::vector<uint8_t> bytes = std::move(*read);
     constexpr size_t file_header_size = 14;
     if (bytes.size() <= file_header_size || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
     bytes.erase(bytes.begin(), bytes.begin() + file_header_size);

@@ -4,11 +4,10 @@
 #include <gauge/bmp.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "dib_reader.h"
+#include "file_bytes.h"
 
 namespace bench {
 namespace {
@@ -116,12 +115,10 @@ GaugeImage read_bitmap_file(const std::filesystem::path& path) {
     throw std::runtime_error(fmt::format("cannot open {}", path.string()));
   if (std::filesystem::file_size(path, error) > largest_file)
     throw FormatError(fmt::format("{}: larger than any bitmap the bench draws", path.string()));
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error(fmt::format("cannot open {}", path.string()));
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) throw std::runtime_error(fmt::format("cannot read {}", path.string()));
+  const std::optional<std::vector<uint8_t>> bytes = read_file_bytes(path);
+  if (!bytes) throw std::runtime_error(fmt::format("cannot read {}", path.string()));
   try {
-    return decode_bitmap_file(bytes);
+    return decode_bitmap_file(*bytes);
   } catch (const FormatError& format_error) {
     throw FormatError(fmt::format("{}: {}", path.string(), format_error.what()));
   }

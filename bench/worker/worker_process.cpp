@@ -203,8 +203,11 @@ nlohmann::json WorkerProcess::await_message(std::chrono::milliseconds limit) {
     try {
       message = read_message(socket_);
     } catch (const ProtocolError& error) {
-      end_and_describe();
-      fail(fmt::format("broke the protocol: {}", error.what()));
+      // A worker killed while it wrote leaves half a message: the signal
+      // is the cause, not the half message.
+      bool died_of_a_signal = false;
+      const std::string end = end_and_describe(&died_of_a_signal);
+      fail(died_of_a_signal ? end : fmt::format("broke the protocol: {}", error.what()));
     }
     if (!message) fail(end_and_describe());
     if (message->contains("broken")) {
@@ -215,7 +218,7 @@ nlohmann::json WorkerProcess::await_message(std::chrono::milliseconds limit) {
   }
 }
 
-std::string WorkerProcess::end_and_describe() {
+std::string WorkerProcess::end_and_describe(bool* died_of_a_signal) {
   // Whatever the worker is doing, it ends here: a dead one is only reaped.
   close_fd(socket_);
   int status = 0;
@@ -224,6 +227,7 @@ std::string WorkerProcess::end_and_describe() {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     reaped = ::waitpid(pid_, &status, WNOHANG);
   }
+  if (died_of_a_signal != nullptr) *died_of_a_signal = reaped == pid_ && WIFSIGNALED(status);
   if (reaped == 0) {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, &status, 0);

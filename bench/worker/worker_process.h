@@ -58,7 +58,9 @@ class WorkerProcess {
  private:
   nlohmann::json await_message(std::chrono::milliseconds limit);
   [[noreturn]] void fail(const std::string& cause);
-  std::string end_and_describe();
+  // Ends the worker (a dead one is only reaped) and says how it ended;
+  // `died_of_a_signal` tells whether a signal had ended it before the bench killed it.
+  std::string end_and_describe(bool* died_of_a_signal = nullptr);
 
   WorkerLimits limits_;
   pid_t pid_ = -1;

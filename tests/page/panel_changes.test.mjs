@@ -71,7 +71,7 @@ describe('the page follows the panel', () => {
   test('a module whose worker dies is shown failed while the others run', async () => {
     // The workers do not say which module each holds: one of them is killed,
     // and the server says which module failed.
-    const [worker] = childProcesses(server.pid).filter(({commandLine}) => commandLine.includes(' worker '));
+    const [worker] = childProcesses(server.pid).filter(({name}) => name === 'gauge-worker');
     assert.ok(worker, `no worker among ${JSON.stringify(childProcesses(server.pid))}`);
     process.kill(worker.pid, 'SIGKILL');
     const failed = await until('the server to see a module fail', async () => {

@@ -147,6 +147,9 @@ TEST_F(FakeWorker, EveryWayAWorkerCanFailIsNamed) {
   // "garb" read as a length is far beyond any message.
   EXPECT_EQ(opening_with("printf 'garbage' >&3; exec sleep 30"),
             "WildGauge: its worker broke the protocol: a message of 1651663207 bytes, more than any message");
+  // Killed halfway through its greeting (12 bytes said, 3 sent): the signal is the cause.
+  EXPECT_EQ(opening_with(R"(printf '\014\000\000\000\241\150p' >&3; kill -KILL $$)"),
+            "WildGauge: its worker died of SIGKILL");
   // A well-formed greeting in another protocol version: {"protocol": 99}.
   EXPECT_EQ(opening_with(R"(printf '\014\000\000\000\241\150protocol\030\143' >&3; exec sleep 30)"),
             "WildGauge: its worker speaks protocol 99, the bench 1");

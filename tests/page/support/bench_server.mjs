@@ -85,8 +85,8 @@ export async function startServer({panel, gauges = [], rate = 20, requireToken =
   };
 }
 
-// The processes started by process `pid`, with their command lines: the
-// server's workers.
+// The processes started by process `pid`, with their names and command
+// lines: the server's workers, and the launcher that forks them.
 export function childProcesses(pid) {
   const children = [];
   for (const entry of readdirSync('/proc')) {
@@ -96,7 +96,9 @@ export function childProcesses(pid) {
       const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
       if (parent !== pid) continue;
       const commandLine = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0').join(' ');
-      children.push({pid: Number(entry), commandLine});
+      // The process's own name: a module's worker is "gauge-worker", whatever its command line.
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      children.push({pid: Number(entry), name, commandLine});
     } catch {
       // ended meanwhile
     }
