@@ -65,6 +65,12 @@ class ModuleSession {
   // cost of its frames; nothing when it runs in the bench's process, whose
   // time is not its alone.
   virtual std::optional<double> processor_seconds() const { return std::nullopt; }
+
+  // Asks the module's own process, where it has one, to end, ahead of the
+  // session's destruction: a panel asks all its modules first, and they end
+  // side by side rather than one after another. No call but destruction may
+  // follow.
+  virtual void start_closing() {}
 };
 
 // `count` frames of every session, as one panel: all start, then all finish.

@@ -56,6 +56,12 @@ LivePanel::LivePanel(PanelFile panel, LivePanelOptions options) : panel_(std::mo
   }
 }
 
+LivePanel::~LivePanel() {
+  for (const auto& module : modules_) {
+    if (module->session) module->session->start_closing();
+  }
+}
+
 void LivePanel::note(int line, std::string_view text) const {
   options_.note(line > 0 ? fmt::format("{}:{}: {}", panel_.file_name, line, text)
                          : fmt::format("{}: {}", panel_.file_name, text));

@@ -101,6 +101,7 @@ class LivePanel {
   // Loads the chosen windows' backgrounds and modules and creates one
   // instance per place. Throws PanelError when no chosen window can be drawn.
   LivePanel(PanelFile panel, LivePanelOptions options);
+  ~LivePanel();  // its modules' workers end side by side
   LivePanel(const LivePanel&) = delete;
   LivePanel& operator=(const LivePanel&) = delete;
 

@@ -140,10 +140,15 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const Work
   }
 }
 
-WorkerProcess::~WorkerProcess() {
-  if (pid_ < 0) return;
+void WorkerProcess::start_closing() {
+  if (pid_ < 0 || socket_ < 0) return;
   write_message(socket_, {{"call", "close"}});
   close_fd(socket_);
+}
+
+WorkerProcess::~WorkerProcess() {
+  if (pid_ < 0) return;
+  start_closing();
   // The worker unloads its module and exits; one that does not is killed.
   for (int waited = 0; waited < 100; ++waited) {
     int status = 0;

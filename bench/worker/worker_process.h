@@ -54,6 +54,9 @@ class WorkerProcess {
   nlohmann::json receive();
   nlohmann::json receive(std::chrono::milliseconds limit);
   pid_t pid() const { return pid_; }  // -1 once it has ended
+  // Tells the worker to close, without waiting for it: the destructor waits.
+  // Nothing may be sent after it.
+  void start_closing();
 
  private:
   nlohmann::json await_message(std::chrono::milliseconds limit);

@@ -31,6 +31,10 @@ WorkerSession::WorkerSession(const std::filesystem::path& module, SoundMode soun
 
 WorkerSession::~WorkerSession() = default;
 
+void WorkerSession::start_closing() {
+  if (worker_) worker_->start_closing();
+}
+
 std::optional<double> WorkerSession::processor_seconds() const {
   clockid_t clock;
   timespec used;

@@ -46,6 +46,7 @@ class WorkerSession : public ModuleSession {
   const std::vector<ElementValues>& last_frame() const override { return last_frame_; }
   bool click(Point point) override;
   std::optional<double> processor_seconds() const override;  // the worker's
+  void start_closing() override;
 
   // The reason the worker is gone, or nothing while it runs.
   const std::optional<std::string>& failure() const { return failure_; }
