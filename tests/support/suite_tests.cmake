@@ -1,6 +1,7 @@
 # Read by CTest when it starts (tests/CMakeLists.txt, gauge_register_tests):
-# one test per suite of a GoogleTest program, "<suite>.*", running its
-# enabled cases in one process.
+# one test per suite of a GoogleTest program, "<program>:<suite>.*" (two
+# programs may have suites of one name), running its enabled cases in one
+# process.
 #
 # add_suite_tests(<name> <program> <directory> <properties>): <name> names the
 # program where it cannot be listed; <properties> are set on every test.
@@ -33,7 +34,7 @@ function(add_suite_tests name program directory properties)
   endforeach()
   list(REMOVE_DUPLICATES suites)
   foreach(suite IN LISTS suites)
-    add_test("${suite}.*" "${program}" "--gtest_filter=${suite}.*")
-    set_tests_properties("${suite}.*" PROPERTIES WORKING_DIRECTORY "${directory}" ${properties})
+    add_test("${name}:${suite}.*" "${program}" "--gtest_filter=${suite}.*")
+    set_tests_properties("${name}:${suite}.*" PROPERTIES WORKING_DIRECTORY "${directory}" ${properties})
   endforeach()
 endfunction()
