@@ -1,5 +1,6 @@
 #include "access_policy.h"
 
+#include <arpa/inet.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -22,8 +23,10 @@ bool is_wildcard(std::string_view address) {
 
 // A literal IPv4 or bracketed IPv6 address: names no one can point elsewhere.
 bool is_address_literal(std::string_view host) {
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') return true;
-  return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+  unsigned char address[sizeof(in6_addr)];
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    return inet_pton(AF_INET6, std::string(host.substr(1, host.size() - 2)).c_str(), address) == 1;
+  return inet_pton(AF_INET, std::string(host).c_str(), address) == 1;
 }
 
 // The Host header's name and port; an IPv6 name keeps its brackets.

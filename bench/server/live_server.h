@@ -3,8 +3,10 @@
 // a frame thread runs one frame of every module per tick at the given rate.
 // The HTTP API (bench/README.md) reads what the last frame placed and
 // changes tokens, sends clicks, restarts modules, records the panel and plays
-// timelines on it; the page follows the frames through server-sent events. A watch thread restarts a module whose
-// file changes. One mutex guards the panel, which is not thread-safe.
+// timelines on it (its routes are in live_routes.cpp); the page follows the
+// frames through server-sent events. The connections are HttpServer's, on a
+// thread of their own. A watch thread restarts a module whose file changes.
+// One mutex guards the panel, which is not thread-safe.
 #pragma once
 
 #include <condition_variable>
@@ -21,16 +23,12 @@
 #include "access_policy.h"
 #include "bitmap_cache.h"
 #include "flight_recorder.h"
+#include "http_server.h"
 #include "live_panel.h"
 #include "panel_json.h"
 #include "reactions.h"
+#include "route_table.h"
 #include "timeline_player.h"
-
-namespace httplib {
-class Server;
-class Request;
-class Response;
-}  // namespace httplib
 
 namespace bench::server {
 
@@ -42,6 +40,7 @@ struct ServeOptions {
   double rate = 60;  // frames per second
   ReactionTable reactions;
   bool require_token = false;  // also on a loopback address
+  HttpLimits limits;
   std::function<void(const std::string&)> note = [](const std::string&) {};
 };
 
@@ -71,27 +70,35 @@ class LiveServer {
   void restart(panels::LiveModule& module);
   void panel_changed() { ++panel_generation_; }
   PanelView view() const;
-  const std::string& state_text();
+  std::shared_ptr<const std::string> state_text();
   panels::LiveModule* find_module(std::string_view name);
   std::optional<std::string> bitmap_png_bytes(const std::string& module, int32_t resource, std::string_view reading);
 
-  void add_routes();
-  void stream_events(const httplib::Request& request, httplib::Response& response);
-  void set_tokens(const httplib::Request& request, httplib::Response& response);
-  void choose_preset(const httplib::Request& request, httplib::Response& response);
-  void click(const httplib::Request& request, httplib::Response& response);
-  void restart_module(const httplib::Request& request, httplib::Response& response);
-  void record(const httplib::Request& request, httplib::Response& response);
-  void load_timeline(const httplib::Request& request, httplib::Response& response);
-  void drive_playback(const httplib::Request& request, httplib::Response& response);
   void play_timeline();
+  void publish_frame();
+
+  // live_routes.cpp
+  void add_routes();
+  Admission admit(const HttpRequest& head) const;
+  HttpResponse answer(const HttpRequest& request);
+  HttpResponse window_background(const std::string& number);
+  HttpResponse module_bitmap(const std::string& module, const std::string& resource, const std::string& reading);
+  HttpResponse set_tokens(const HttpRequest& request);
+  HttpResponse choose_preset(const HttpRequest& request);
+  HttpResponse click(const HttpRequest& request);
+  HttpResponse restart_module(const HttpRequest& request);
+  HttpResponse record(const HttpRequest& request);
+  HttpResponse recording_file(bool events);
+  HttpResponse load_timeline(const HttpRequest& request);
+  HttpResponse unload_timeline();
+  HttpResponse drive_playback(const HttpRequest& request);
 
   ServeOptions options_;
   AccessPolicy policy_;
-  std::unique_ptr<httplib::Server> http_;
+  RouteTable routes_;
+  std::unique_ptr<HttpServer> http_;
 
-  std::mutex mutex_;                    // guards everything below
-  std::condition_variable frame_done_;  // also told when stopping
+  std::mutex mutex_;  // guards everything below
   std::condition_variable stop_asked_;
   std::unique_ptr<panels::LivePanel> panel_;
   std::map<const panels::LiveModule*, ModuleRecord> records_;
@@ -104,7 +111,7 @@ class LiveServer {
   uint64_t frame_ = 0;
   uint64_t panel_generation_ = 0;
   uint64_t state_text_frame_ = UINT64_MAX;
-  std::string state_text_;
+  std::shared_ptr<const std::string> state_text_;
   // The tokens, the playback and the recording as the last frame ran with
   // them: a change between two frames shows in the state only with the frame
   // that follows it, beside the needles it moved.

@@ -38,13 +38,7 @@ std::string text_of(const std::filesystem::path& file) {
 
 Reply post_csv(const ServedPanel& served, const std::string& path, const std::string& csv,
                const std::string& content_type = "text/csv") {
-  httplib::Client client = served.client();
-  Reply reply;
-  const auto result = client.Post(served.with_token(path), csv, content_type);
-  if (!result) return reply;
-  reply.status = result->status;
-  reply.body = Json::parse(result->body, nullptr, false);
-  return reply;
+  return served.post(path, csv, {}, content_type);
 }
 
 // The token values a timeline gives at `time`, keyed as the server writes them ("0x3D").
@@ -90,7 +84,7 @@ TEST(ServePlayback, TheFramesTakeTheLoadedTimelinesValuesWhereverItIsSeekedAndPl
   EXPECT_EQ(served->next_state()["playback"]["time"], paused["time"]);
 
   EXPECT_EQ(served->get("/api/timeline").status, 404);
-  served->client().Delete(served->with_token("/api/timeline"));
+  EXPECT_EQ(served->ask("DELETE", "/api/timeline").status, 200);
   EXPECT_EQ(served->next_state()["playback"].dump(), R"({"loaded":false})");
 }
 
@@ -124,8 +118,6 @@ TEST(ServePlayback, RefusesWhatItCannotPlaySayingWhereAndWhy) {
       {"no rows", "/api/timeline", "time,airspeed\n", 400, "timeline.csv:"},
       {"a timeline too large", "/api/timeline", std::string(17 << 20, '#'), 413, "larger than 16777216 bytes"},
       {"a JSON body too large", "/api/tokens", std::string(70 << 10, ' '), 413, "larger than 65536 bytes"},
-      {"a timeline sent as a form", "/api/timeline", "time,airspeed\n" + std::string(9 << 10, '#'), 413,
-       "send it as text/csv", "application/x-www-form-urlencoded"},
   };
   for (const Case& c : cases) {
     const Reply reply = post_csv(*served, c.path, c.body, c.content_type);
@@ -134,7 +126,9 @@ TEST(ServePlayback, RefusesWhatItCannotPlaySayingWhereAndWhy) {
   }
   EXPECT_EQ(served->get("/api/recording/timeline.csv").status, 404);
 
-  ASSERT_EQ(post_csv(*served, "/api/timeline", "time,airspeed\n0,10\n5,20\n").status, 200);
+  // Whatever its type says (curl -d sends a form's): the body is the CSV.
+  ASSERT_EQ(post_csv(*served, "/api/timeline", "time,airspeed\n0,10\n5,20\n", "application/x-www-form-urlencoded").status,
+            200);
   const Case commands[] = {
       {"a speed too fast", "/api/playback", R"({"speed": 8, "seek": 2})", 400, "the speed must be from 0.25 to 4"},
       {"a time that is no number", "/api/playback", R"({"seek": "soon"})", 400, R"("seek" must be a number)"},

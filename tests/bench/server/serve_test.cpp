@@ -215,9 +215,8 @@ TEST_P(ServeAircraftPanel, StreamsEachFrameAsAnEvent) {
   // (an `event: panel`), so that the stream opens on frames alone.
   served().next_state();
   std::string received;
-  auto client = served().client();
-  client.Get(served().with_token("/api/events"), [&](const char* data, size_t length) {
-    received.append(data, length);
+  served().follow_events([&](const std::string& carried) {
+    received = carried;
     return std::count(received.begin(), received.end(), '\n') < 6;  // two whole events
   });
   ASSERT_TRUE(received.starts_with("event: frame\ndata: ")) << received.substr(0, 200);
@@ -295,11 +294,10 @@ TEST(ServeAccess, RefusesRequestsWithoutTheTokenOrFromElsewhere) {
                       "--require-token"});
   ASSERT_FALSE(served.token().empty());
   const std::string port = std::to_string(served.port());
-  auto bare = served.client();
-  EXPECT_EQ(bare.Get("/api/state")->status, 403);
-  EXPECT_EQ(bare.Get("/api/events")->status, 403);
-  EXPECT_EQ(bare.Get("/api/state?token=" + served.token().substr(1))->status, 403);
-  EXPECT_EQ(bare.Get("/api/state", {{"Authorization", "Bearer " + served.token()}})->status, 200);
+  EXPECT_EQ(served.get_as_is("/api/state").status, 403);
+  EXPECT_EQ(served.get_as_is("/api/events").status, 403);
+  EXPECT_EQ(served.get_as_is("/api/state?token=" + served.token().substr(1)).status, 403);
+  EXPECT_EQ(served.get_as_is("/api/state", {{"Authorization", "Bearer " + served.token()}}).status, 200);
   EXPECT_EQ(served.get("/api/state").status, 200);
   EXPECT_EQ(served.get("/api/state", {{"Host", "attacker.example:" + port}}).status, 403);
   EXPECT_EQ(served.get("/api/state", {{"Origin", "http://attacker.example"}}).status, 403);
@@ -351,9 +349,7 @@ TEST(ServeHotReload, RestartsAModuleWhoseFileIsReplacedAndTellsThePage) {
   ASSERT_EQ(served.panel()["modules"][0]["loads"], 1);
   std::atomic<bool> told = false;
   std::thread stream([&] {
-    std::string received;
-    served.client().Get("/api/events", [&](const char* data, size_t length) {
-      received.append(data, length);
+    served.follow_events([&](const std::string& received) {
       told = received.find("event: panel") != std::string::npos;
       return !told;
     });
@@ -441,7 +437,7 @@ TEST(ServeIsolation, AWorkerStartedWhileAPageIsConnectedHoldsNoneOfItsConnection
   std::atomic<bool> streaming = false;
   std::atomic<bool> done = false;
   std::thread page([&] {
-    served.client().Get("/api/events", [&](const char*, size_t) {
+    served.follow_events([&](const std::string&) {
       streaming = true;
       return !done;
     });
@@ -466,7 +462,7 @@ TEST_P(ServeStop, EndsTheServerItsStreamsAndItsWorkers) {
   EXPECT_EQ(launcher.size(), 1u);
   std::atomic<bool> streaming = false;
   std::thread stream([&] {
-    served.client().Get("/api/events", [&](const char*, size_t) {
+    served.follow_events([&](const std::string&) {
       streaming = true;
       return true;
     });

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -23,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "http_client.h"
 
 namespace bench::testing {
 
@@ -47,13 +48,6 @@ inline bool eventually(const std::function<bool()>& condition, double seconds = 
 // third of the default, since a panel of sanitized workers at 60 frames a
 // second keeps a whole core busy while the tests around it wait for one.
 inline constexpr int served_rate = 20;
-
-struct Reply {
-  int status = 0;  // 0: no answer at all
-  Json body;
-  std::string content_type;
-  std::string bytes;
-};
 
 class ServedPanel {
  public:
@@ -127,24 +121,40 @@ class ServedPanel {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  httplib::Client client(const httplib::Headers& headers = {}) const {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_default_headers(headers);
-    client.set_read_timeout(30);
-    return client;
-  }
-
   // With the access token in the query when the server requires one.
   std::string with_token(const std::string& path) const {
     if (token_.empty()) return path;
     return path + (path.find('?') == std::string::npos ? "?" : "&") + "token=" + token_;
   }
 
-  Reply get(const std::string& path, const httplib::Headers& headers = {}) const {
-    return reply_of(client(headers).Get(with_token(path)));
+  Reply get(const std::string& path, const Headers& headers = {}) const {
+    return exchange(port_, request_bytes(port_, "GET", with_token(path), headers), patience_seconds);
   }
-  Reply post(const std::string& path, const std::string& body, const httplib::Headers& headers = {}) const {
-    return reply_of(client(headers).Post(with_token(path), body, "application/json"));
+  // Without the token, whatever the server requires.
+  Reply get_as_is(const std::string& path, const Headers& headers = {}) const {
+    return exchange(port_, request_bytes(port_, "GET", path, headers), patience_seconds);
+  }
+  Reply post(const std::string& path, const std::string& body, Headers headers = {},
+             const std::string& content_type = "application/json") const {
+    headers.emplace_back("Content-Type", content_type);
+    return ask("POST", path, body, headers);
+  }
+  Reply ask(std::string_view method, const std::string& path, const std::string& body = {},
+            const Headers& headers = {}) const {
+    return exchange(port_, request_bytes(port_, method, with_token(path), headers, body), patience_seconds);
+  }
+
+  // Follows the event stream: `more` is given what the stream has carried
+  // (its body) whenever more comes, until it says no or the stream ends.
+  void follow_events(const std::function<bool(const std::string& received)>& more) const {
+    HttpConnection connection(port_);
+    if (!connection.connected() || !connection.send(request_bytes(port_, "GET", with_token("/api/events")))) return;
+    connection.receive(
+        [&](const std::string& received) {
+          const size_t body = received.find("\r\n\r\n");
+          return body != std::string::npos && !more(received.substr(body + 4));
+        },
+        patience_seconds);
   }
   Json state() const { return get("/api/state").body; }
   Json panel() const { return get("/api/panel").body; }
@@ -172,16 +182,6 @@ class ServedPanel {
   }
 
  private:
-  static Reply reply_of(const httplib::Result& result) {
-    Reply reply;
-    if (!result) return reply;
-    reply.status = result->status;
-    reply.bytes = result->body;
-    reply.content_type = result->get_header_value("Content-Type");
-    if (reply.content_type.starts_with("application/json")) reply.body = Json::parse(result->body, nullptr, false);
-    return reply;
-  }
-
   // The first line the server prints, or what it printed before it ended
   // or ran out of patience.
   std::string read_line() {

@@ -1,0 +1,298 @@
+// The live panel's HTTP API (bench/README.md): who may ask, the routes, and
+// what each answers. Every answer is taken under the panel's lock, briefly.
+#include <fmt/format.h>
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "live_server.h"
+#include "page_files.h"
+#include "png_bytes.h"
+#include "presets.h"
+#include "run_report.h"
+#include "token_keys.h"
+
+namespace bench::server {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr size_t largest_body = 64 * 1024;
+// A timeline is sent as CSV: room for minutes of one row per frame.
+constexpr size_t largest_timeline = 16 * 1024 * 1024;
+const char* const timeline_path = "/api/timeline";
+
+// A request the client got wrong: answered with its status and {"error": ...}.
+struct BadRequest {
+  int status;
+  std::string error;
+};
+
+HttpResponse json_response(const Json& body, int status = 200) {
+  return {.status = status,
+          .content_type = "application/json",
+          .headers = {{"Cache-Control", "no-store"}},
+          .body = body.dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+Json read_body(const HttpRequest& request) {
+  try {
+    Json body = Json::parse(request.body);
+    if (!body.is_object()) throw BadRequest{400, "the body must be a JSON object"};
+    return body;
+  } catch (const Json::exception& error) {  // malformed, or a number beyond a double (1e400)
+    throw BadRequest{400, fmt::format("the body is not JSON: {}", error.what())};
+  }
+}
+
+const Json& field(const Json& body, const char* name) {
+  const auto found = body.find(name);
+  if (found == body.end()) throw BadRequest{400, fmt::format("the body has no \"{}\"", name)};
+  return *found;
+}
+
+int whole_number(const Json& body, const char* name) {
+  const Json& value = field(body, name);
+  const bool fits = value.is_number_unsigned()  ? value.get<uint64_t>() <= INT32_MAX
+                    : value.is_number_integer() ? value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX
+                                                : false;
+  if (!fits) throw BadRequest{400, fmt::format("\"{}\" must be a whole number, not {}", name, value.dump())};
+  return value.get<int>();
+}
+
+HttpResponse page_file_response(std::string_view name) {
+  const auto file = page_file(name);
+  if (!file) throw BadRequest{404, fmt::format("the page has no file '{}'", name)};
+  return {.content_type = std::string(file->content_type), .body = std::string(file->bytes)};
+}
+
+HttpResponse png_response(std::string bytes, const char* cache_control) {
+  return {.content_type = "image/png", .headers = {{"Cache-Control", cache_control}}, .body = std::move(bytes)};
+}
+
+}  // namespace
+
+Admission LiveServer::admit(const HttpRequest& head) const {
+  const auto refused = policy_.refusal({.host_header = head.header("Host"),
+                                        .origin = head.header("Origin"),
+                                        .query_token = head.query_value("token"),
+                                        .authorization = head.header("Authorization")});
+  if (refused) return {.refusal = error_response(403, *refused)};
+  return {.largest_body = head.path == timeline_path ? largest_timeline : largest_body};
+}
+
+HttpResponse LiveServer::answer(const HttpRequest& request) {
+  try {
+    if (auto response = routes_.answer(request)) return std::move(*response);
+    throw BadRequest{404, fmt::format("no such path: {} {}", request.method, request.path)};
+  } catch (const BadRequest& bad) {
+    return error_response(bad.status, bad.error);
+  } catch (const std::exception& error) {
+    return error_response(500, error.what());
+  }
+}
+
+void LiveServer::add_routes() {
+  using Matches = std::smatch;
+  routes_.add("GET", "/", [](const HttpRequest&, const Matches&) { return page_file_response("index.html"); });
+  routes_.add("GET", "/page/([^/]+)",
+              [](const HttpRequest&, const Matches& matches) { return page_file_response(matches[1].str()); });
+  routes_.add("GET", "/api/panel", [this](const HttpRequest&, const Matches&) {
+    std::lock_guard lock(mutex_);
+    return json_response(panel_json(view(), options_.reactions));
+  });
+  routes_.add("GET", "/api/state", [this](const HttpRequest&, const Matches&) {
+    std::lock_guard lock(mutex_);
+    return HttpResponse{
+        .content_type = "application/json", .headers = {{"Cache-Control", "no-store"}}, .body = *state_text()};
+  });
+  routes_.add("GET", "/api/events", [this](const HttpRequest&, const Matches&) {
+    std::lock_guard lock(mutex_);
+    return HttpResponse{.headers = {{"Cache-Control", "no-store"}},
+                        .event_stream = EventStreamStart{
+                            .current = {.frame = frame_, .panel_generation = panel_generation_, .state = state_text()},
+                            .panel_generation = panel_generation_}};
+  });
+  routes_.add("GET", R"(/api/window/(\d+)/background\.png)",
+              [this](const HttpRequest&, const Matches& matches) { return window_background(matches[1].str()); });
+  routes_.add("GET", R"(/api/module/([^/]+)/bitmap/(-?\d{1,10})(?:\.(window|overlay))?\.png)",
+              [this](const HttpRequest&, const Matches& matches) {
+                return module_bitmap(matches[1].str(), matches[2].str(), matches[3].str());
+              });
+  routes_.add("POST", "/api/tokens", [this](const HttpRequest& request, const Matches&) { return set_tokens(request); });
+  routes_.add("POST", "/api/preset",
+              [this](const HttpRequest& request, const Matches&) { return choose_preset(request); });
+  routes_.add("POST", "/api/click", [this](const HttpRequest& request, const Matches&) { return click(request); });
+  routes_.add("POST", "/api/restart",
+              [this](const HttpRequest& request, const Matches&) { return restart_module(request); });
+  routes_.add("POST", "/api/recording", [this](const HttpRequest& request, const Matches&) { return record(request); });
+  routes_.add("GET", "/api/recording/timeline.csv",
+              [this](const HttpRequest&, const Matches&) { return recording_file(false); });
+  routes_.add("GET", "/api/recording/events.json",
+              [this](const HttpRequest&, const Matches&) { return recording_file(true); });
+  routes_.add("POST", timeline_path,
+              [this](const HttpRequest& request, const Matches&) { return load_timeline(request); });
+  routes_.add("DELETE", timeline_path, [this](const HttpRequest&, const Matches&) { return unload_timeline(); });
+  routes_.add("POST", "/api/playback",
+              [this](const HttpRequest& request, const Matches&) { return drive_playback(request); });
+}
+
+HttpResponse LiveServer::window_background(const std::string& number) {
+  std::lock_guard lock(mutex_);
+  size_t index = 0;
+  if (std::from_chars(number.data(), number.data() + number.size(), index).ec != std::errc{})
+    throw BadRequest{400, fmt::format("window {} is not a window number", number)};
+  if (index >= panel_->windows().size() || !panel_->windows()[index].background)
+    throw BadRequest{404, fmt::format("window {} has no background", number)};
+  // One picture per window, however its number is spelled (0, 00, ...).
+  const std::string url = window_background_url(index);
+  auto cached = bitmaps_.find(url);
+  if (cached == bitmaps_.end()) cached = bitmaps_.emplace(url, png_bytes(*panel_->windows()[index].background)).first;
+  return png_response(cached->second, "no-cache");
+}
+
+HttpResponse LiveServer::module_bitmap(const std::string& name, const std::string& resource_text,
+                                       const std::string& reading) {
+  std::lock_guard lock(mutex_);
+  const int64_t resource = std::stoll(resource_text);
+  if (resource < INT32_MIN || resource > INT32_MAX) throw BadRequest{404, fmt::format("no bitmap {}", resource_text)};
+  const auto png = bitmap_png_bytes(name, static_cast<int32_t>(resource), reading);
+  if (!png) throw BadRequest{404, fmt::format("module '{}' has no bitmap {}", name, resource_text)};
+  return png_response(*png, "no-cache");
+}
+
+HttpResponse LiveServer::set_tokens(const HttpRequest& request) {
+  const Json body = read_body(request);
+  std::vector<SetToken> settings;
+  for (const auto& [key, value] : body.items()) {
+    const auto token = parse_token_key(key);
+    if (!token) throw BadRequest{400, fmt::format("no token '{}': give 0x3D, 61 or a catalogue name", key)};
+    const auto number = parse_token_value(value);
+    if (!number)
+      throw BadRequest{400,
+                       fmt::format("token '{}': {} is not a number, \"nan\", \"inf\" or \"-inf\"", key, value.dump())};
+    settings.push_back({*token, *number});
+  }
+  std::lock_guard lock(mutex_);
+  for (const SetToken& setting : settings) panel_->set_token(setting.token, setting.value);
+  Json tokens = Json::object();
+  for (const auto& [token, value] : panel_->tokens()) tokens[token_key(token)] = json_number(value);
+  return json_response({{"tokens", std::move(tokens)}});
+}
+
+HttpResponse LiveServer::choose_preset(const HttpRequest& request) {
+  const Json body = read_body(request);
+  const Json& name = field(body, "preset");
+  const auto settings = name.is_string() ? preset_tokens(name.get<std::string>()) : std::nullopt;
+  if (!settings) {
+    std::string known;
+    for (std::string_view preset : preset_names()) known += (known.empty() ? "" : ", ") + std::string(preset);
+    throw BadRequest{400, fmt::format("no preset {}; the presets are {}", name.dump(), known)};
+  }
+  std::lock_guard lock(mutex_);
+  for (const SetToken& setting : *settings) panel_->set_token(setting.token, setting.value);
+  return json_response({{"preset", name}});
+}
+
+HttpResponse LiveServer::click(const HttpRequest& request) {
+  const Json body = read_body(request);
+  const int place = whole_number(body, "gauge");
+  const Point point{whole_number(body, "x"), whole_number(body, "y")};
+  std::lock_guard lock(mutex_);
+  if (place < 0 || static_cast<size_t>(place) >= panel_->places().size())
+    throw BadRequest{
+        400, fmt::format("no gauge {}: the places are 0 to {}", place, static_cast<int>(panel_->places().size()) - 1)};
+  // Its key events are logged and reacted to with the next frame's.
+  const bool taken = panel_->click(static_cast<size_t>(place), point);
+  const panels::LivePlace& clicked = panel_->places()[static_cast<size_t>(place)];
+  recorder_.note_click(frame_ + 1, static_cast<size_t>(place), clicked.module ? clicked.module->name : "", point,
+                       taken);
+  return json_response({{"taken", taken}});
+}
+
+HttpResponse LiveServer::restart_module(const HttpRequest& request) {
+  const Json body = read_body(request);
+  const Json& name = field(body, "module");
+  std::lock_guard lock(mutex_);
+  panels::LiveModule* module = name.is_string() ? find_module(name.get<std::string>()) : nullptr;
+  if (!module) throw BadRequest{400, fmt::format("no module {} in the panel", name.dump())};
+  restart(*module);
+  return json_response({{"state", module->running() ? "running" : "failed"},
+                        {"error", module->failure ? Json(*module->failure) : Json(nullptr)}});
+}
+
+HttpResponse LiveServer::record(const HttpRequest& request) {
+  const Json body = read_body(request);
+  const Json& action = field(body, "action");
+  std::lock_guard lock(mutex_);
+  if (action == "start") {
+    recorder_.start(frame_, panel_->tokens());
+  } else if (action == "stop") {
+    recorder_.stop(frame_);
+  } else {
+    throw BadRequest{400, fmt::format("\"action\" must be \"start\" or \"stop\", not {}", action.dump())};
+  }
+  return json_response({{"recording", recorder_.status_json(frame_)}});
+}
+
+HttpResponse LiveServer::recording_file(bool events) {
+  std::lock_guard lock(mutex_);
+  if (recorder_.empty()) throw BadRequest{404, "nothing has been recorded"};
+  HttpResponse response = events ? json_response(recorder_.events_json())
+                                 : HttpResponse{.content_type = "text/csv",
+                                                .headers = {{"Cache-Control", "no-store"}},
+                                                .body = recorder_.timeline_csv()};
+  response.headers.emplace_back("Content-Disposition", events ? "attachment; filename=\"recording-events.json\""
+                                                              : "attachment; filename=\"recording.csv\"");
+  return response;
+}
+
+// The body is the CSV; ?name= gives the file's name for the reader's messages.
+HttpResponse LiveServer::load_timeline(const HttpRequest& request) {
+  const std::string name = request.query_value("name").value_or("timeline.csv");
+  flights::Timeline timeline;
+  try {
+    timeline = flights::read_timeline(request.body, name);
+  } catch (const flights::TimelineError& error) {
+    throw BadRequest{400, error.what()};
+  }
+  Json columns = Json::array();
+  for (const flights::TimelineColumn& column : timeline.columns) columns.push_back(token_key(column.token));
+  std::lock_guard lock(mutex_);
+  player_.load(std::move(timeline), name);
+  play_timeline();
+  return json_response({{"playback", player_.json()}, {"columns", std::move(columns)}});
+}
+
+HttpResponse LiveServer::unload_timeline() {
+  std::lock_guard lock(mutex_);
+  player_.unload();
+  return json_response({{"playback", player_.json()}});
+}
+
+// {"speed": S}, {"seek": T}, {"play": true}, {"pause": true}: any of them, taken in that order, so
+// that a speed out of range changes nothing.
+HttpResponse LiveServer::drive_playback(const HttpRequest& request) {
+  const Json body = read_body(request);
+  for (const auto& [key, value] : body.items()) {
+    if (key != "seek" && key != "speed" && key != "play" && key != "pause")
+      throw BadRequest{400, fmt::format("no playback command \"{}\": give seek, speed, play or pause", key)};
+    const bool wants_number = key == "seek" || key == "speed";
+    if (wants_number ? !value.is_number() : value != true)
+      throw BadRequest{400,
+                       fmt::format("\"{}\" must be {}, not {}", key, wants_number ? "a number" : "true", value.dump())};
+  }
+  std::lock_guard lock(mutex_);
+  try {
+    if (body.contains("speed")) player_.set_speed(body["speed"].get<double>());
+    if (body.contains("seek")) player_.seek(body["seek"].get<double>());
+    if (body.contains("play")) player_.play();
+    if (body.contains("pause")) player_.pause();
+  } catch (const PlaybackError& error) {
+    throw BadRequest{player_.loaded() ? 400 : 409, error.what()};
+  }
+  play_timeline();
+  return json_response({{"playback", player_.json()}});
+}
+
+}  // namespace bench::server

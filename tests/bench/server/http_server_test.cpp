@@ -1,0 +1,267 @@
+// The server's connections, with routes of the tests' own: HTTP as the
+// standard says, the limits on connections, times and sizes, and the event
+// streams, whatever the client sends.
+#include "http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "http_client.h"
+#include "served_panel.h"
+
+namespace bench::testing {
+namespace http_server_test {
+
+using server::Admission;
+using server::EventStreamStart;
+using server::FrameNews;
+using server::HttpLimits;
+using server::HttpRequest;
+using server::HttpResponse;
+using server::HttpServer;
+
+constexpr size_t largest_body = 1000;
+
+// Echoes "METHOD path body"; /refused is refused as its head arrives;
+// /events is an event stream starting at frame 1.
+server::HttpHandlers echo_routes() {
+  return {.admit =
+              [](const HttpRequest& head) {
+                if (head.path == "/refused") return Admission{.refusal = server::error_response(403, "not you")};
+                return Admission{.largest_body = largest_body};
+              },
+          .answer = [](const HttpRequest& request) {
+            if (request.path == "/events") {
+              return HttpResponse{.event_stream = EventStreamStart{
+                                      .current = {.frame = 1, .panel_generation = 1,
+                                                  .state = std::make_shared<const std::string>("\"first\"")},
+                                      .panel_generation = 1}};
+            }
+            return HttpResponse{.content_type = "text/plain",
+                                .body = request.method + " " + request.path + " " + request.body};
+          }};
+}
+
+class EchoServer {
+ public:
+  explicit EchoServer(HttpLimits limits = {}) : server_("127.0.0.1", 0, limits, echo_routes()) {
+    thread_ = std::thread([this] { server_.run(); });
+  }
+  ~EchoServer() {
+    server_.stop();
+    thread_.join();
+  }
+  int port() const { return server_.port(); }
+  HttpServer& server() { return server_; }
+
+ private:
+  HttpServer server_;
+  std::thread thread_;
+};
+
+// Everything a connection carries back until the server closes it.
+std::string all_answers(int port, const std::string& bytes, bool half_close = false) {
+  HttpConnection connection(port);
+  connection.send(bytes);
+  if (half_close) connection.half_close();
+  return connection.receive([](const std::string&) { return false; }, patience_seconds);
+}
+
+struct RequestCase {
+  const char* what;
+  std::string bytes;  // after "POST /echo HTTP/1.1\r\nHost: h\r\n"
+  int status;
+  std::string answer;  // in the body
+};
+
+TEST(HttpServer, AnswersEachRequestAsTheStandardSays) {
+  EchoServer echo;
+  const RequestCase cases[] = {
+      {"a body by length", "Content-Length: 3\r\n\r\nabc", 200, "POST /echo abc"},
+      {"the same length twice", "Content-Length: 3\r\nContent-Length: 3\r\n\r\nabc", 200, "POST /echo abc"},
+      {"a chunked body", "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", 200, "POST /echo abcde"},
+      {"two lengths", "Content-Length: 3\r\nContent-Length: 5\r\n\r\nabcde", 400, "Content-Length"},
+      {"a length and chunks", "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 400,
+       "Transfer-Encoding"},
+      {"a coding not chunked", "Transfer-Encoding: gzip\r\n\r\nabc", 400, "not chunked"},
+      {"a negative length", "Content-Length: -1\r\n\r\n", 400, "Content-Length"},
+      {"a length beyond 64 bits", "Content-Length: 18446744073709551616\r\n\r\n", 400, "Content-Length"},
+      {"a length in floating point", "Content-Length: 1e12\r\n\r\n", 400, "Content-Length"},
+      // Refused before a byte of the body is sent.
+      {"a length over the limit", "Content-Length: 1000000000000\r\n\r\n", 413, "larger than 1000 bytes"},
+      {"chunks over the limit", "Transfer-Encoding: chunked\r\n\r\n7D0\r\n" + std::string(2000, 'x') + "\r\n0\r\n\r\n",
+       413, "larger than 1000 bytes"},
+      {"two Hosts", "Host: other\r\nContent-Length: 0\r\n\r\n", 400, "more than one Host"},
+      {"a head too large", "X-Filler: " + std::string(20'000, 'x') + "\r\n\r\n", 431, "over 16384 bytes"},
+      {"a header without a colon", "Content-Length 3\r\n\r\nabc", 400, "malformed"},
+  };
+  for (const RequestCase& c : cases) {
+    const Reply reply = exchange(echo.port(), "POST /echo HTTP/1.1\r\nHost: h\r\n" + c.bytes, patience_seconds);
+    EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.bytes;
+    EXPECT_NE(reply.bytes.find(c.answer), std::string::npos) << c.what << ": " << reply.bytes;
+    if (c.status != 200) EXPECT_EQ(reply.content_type, "application/json") << c.what;
+  }
+  const RequestCase targets[] = {
+      {"a decoded path and query", "GET /e%63ho?a=b+c HTTP/1.1\r\nHost: h\r\n\r\n", 200, "GET /echo "},
+      {"a malformed escape", "GET /echo%zz HTTP/1.1\r\nHost: h\r\n\r\n", 400, "target"},
+      {"no path", "GET echo HTTP/1.1\r\nHost: h\r\n\r\n", 400, "target"},
+      {"a target too long", "GET /" + std::string(3000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n", 414, "over 2048"},
+      {"no HTTP at all", "HELLO\r\n\r\n", 400, "malformed"},
+      {"refused by its head", "POST /refused HTTP/1.1\r\nHost: h\r\nContent-Length: 500\r\n\r\n", 403, "not you"},
+  };
+  for (const RequestCase& c : targets) {
+    const Reply reply = exchange(echo.port(), c.bytes, patience_seconds);
+    EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.bytes;
+    EXPECT_NE(reply.bytes.find(c.answer), std::string::npos) << c.what << ": " << reply.bytes;
+  }
+}
+
+TEST(HttpServer, AnswersPipelinedRequestsInOrderAndAHalfClosedOne) {
+  EchoServer echo;
+  const std::string three = "GET /a HTTP/1.1\r\nHost: h\r\n\r\n"
+                            "POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 1\r\n\r\nx"
+                            "GET /c HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n";
+  std::string answers = all_answers(echo.port(), three);
+  for (const char* expected : {"GET /a ", "POST /b x", "GET /c "}) {
+    const Reply reply = parse_reply(answers);
+    EXPECT_EQ(reply.status, 200) << answers;
+    EXPECT_EQ(reply.bytes, expected);
+    answers.erase(0, whole_response_length(answers));
+  }
+  EXPECT_TRUE(answers.empty()) << answers;
+  // The client has said all it will: answered, then closed.
+  const std::string half_closed = all_answers(echo.port(), "GET /h HTTP/1.1\r\nHost: h\r\n\r\n", true);
+  EXPECT_EQ(parse_reply(half_closed).bytes, "GET /h ");
+  // A client that waits for leave to send its body.
+  HttpConnection waiting(echo.port());
+  waiting.send("POST /e HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n");
+  EXPECT_TRUE(waiting.receive([](const std::string& got) { return got.find("\r\n\r\n") != std::string::npos; },
+                              patience_seconds)
+                  .starts_with("HTTP/1.1 100 Continue\r\n\r\n"));
+  waiting.consume(25);
+  waiting.send("ok");
+  EXPECT_EQ(parse_reply(waiting.receive([](const std::string& got) { return whole_response_length(got) != 0; },
+                                        patience_seconds))
+                .bytes,
+            "POST /e ok");
+}
+
+// A connection that has started a request and says no more.
+HttpConnection started_request(int port, const std::string& from = "127.0.0.1") {
+  HttpConnection connection(port, from);
+  connection.send("GET /echo HTTP/1.1\r\n");
+  return connection;
+}
+
+TEST(HttpServer, AnswersBeyondItsConnectionLimits503AndTakesMoreWhenSomeEnd) {
+  EchoServer echo(HttpLimits{.connections = 3, .connections_per_address = 2});
+  auto first = std::make_unique<HttpConnection>(echo.port());
+  first->send("GET /echo HTTP/1.1\r\n");
+  HttpConnection second = started_request(echo.port());
+  const Reply busy = exchange(echo.port(), request_bytes(echo.port(), "GET", "/echo"), patience_seconds);
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_EQ(busy.header("Retry-After"), "1");
+  EXPECT_NE(busy.body.value("error", "").find("2 from one address"), std::string::npos) << busy.bytes;
+  // Another address has room, until the limit in all.
+  EXPECT_EQ(exchange(echo.port(), request_bytes(echo.port(), "GET", "/echo")).status, 503);
+  HttpConnection third = started_request(echo.port(), "127.0.0.2");
+  third.send("Host: h\r\n\r\n");
+  EXPECT_EQ(parse_reply(third.receive([](const std::string& got) { return whole_response_length(got) != 0; },
+                                      patience_seconds))
+                .status,
+            200);
+  HttpConnection fourth(echo.port(), "127.0.0.3");
+  fourth.send(request_bytes(echo.port(), "GET", "/echo"));
+  EXPECT_EQ(parse_reply(fourth.receive([](const std::string& got) { return whole_response_length(got) != 0; },
+                                       patience_seconds))
+                .status,
+            503);
+  // Not reset: the 503 is read whole, and the connection then closed.
+  EXPECT_TRUE(fourth.receive([](const std::string&) { return false; }, patience_seconds).size() > 0);
+  EXPECT_FALSE(fourth.reset());
+
+  first.reset();
+  EXPECT_TRUE(eventually([&] {
+    return exchange(echo.port(), request_bytes(echo.port(), "GET", "/echo"), patience_seconds).status == 200;
+  }));
+}
+
+TEST(HttpServer, EndsHeadsAndBodiesThatTakeTooLong) {
+  EchoServer echo(HttpLimits{.head_time = std::chrono::milliseconds(200), .body_time = std::chrono::milliseconds(200)});
+  HttpConnection slow_head = started_request(echo.port());
+  const Reply head = parse_reply(slow_head.receive([](const std::string&) { return false; }, patience_seconds));
+  EXPECT_EQ(head.status, 408);
+  EXPECT_TRUE(slow_head.ended());
+
+  HttpConnection slow_body(echo.port());
+  slow_body.send("POST /echo HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc");
+  EXPECT_EQ(parse_reply(slow_body.receive([](const std::string&) { return false; }, patience_seconds)).status, 408);
+
+  // A connection that never asks anything is closed without a word.
+  HttpConnection idle(echo.port());
+  EXPECT_EQ(idle.receive([](const std::string&) { return false; }, patience_seconds), "");
+  EXPECT_TRUE(idle.ended());
+}
+
+// Reads a stream until it holds a frame event carrying `state`.
+bool stream_shows(HttpConnection& stream, const std::string& state) {
+  const std::string wanted = "event: frame\ndata: " + state + "\n\n";
+  return stream.receive([&](const std::string& got) { return got.find(wanted) != std::string::npos; },
+                        patience_seconds)
+             .find(wanted) != std::string::npos;
+}
+
+TEST(HttpServer, StreamsTheLatestFrameToEachClientAsFastAsItReads) {
+  EchoServer echo;
+  HttpConnection reader(echo.port());
+  reader.send(request_bytes(echo.port(), "GET", "/events"));
+  ASSERT_TRUE(stream_shows(reader, "\"first\""));
+  EXPECT_NE(reader.receive([](const std::string&) { return true; }, 0).find("Content-Type: text/event-stream"),
+            std::string::npos);
+  HttpConnection sleeper(echo.port());
+  sleeper.send(request_bytes(echo.port(), "GET", "/events"));
+  ASSERT_TRUE(eventually([&] { return echo.server().streams() == 2; }));
+
+  // Frames of a megabyte each: the sleeper, which reads nothing, is left
+  // behind while the reader takes every one of them.
+  const std::string bulk(1 << 20, 'x');
+  for (uint64_t frame = 2; frame <= 40; ++frame) {
+    const std::string state = "\"" + std::to_string(frame) + bulk + "\"";
+    echo.server().publish({.frame = frame, .panel_generation = 1, .state = std::make_shared<const std::string>(state)});
+    ASSERT_TRUE(stream_shows(reader, state)) << frame;
+    reader.consume(reader.receive([](const std::string&) { return true; }, 0).size());
+  }
+  // A panel change is told once.
+  echo.server().publish({.frame = 41, .panel_generation = 2, .state = std::make_shared<const std::string>("\"41\"")});
+  ASSERT_TRUE(stream_shows(reader, "\"41\""));
+  EXPECT_NE(reader.receive([](const std::string&) { return true; }, 0).find("event: panel\ndata: {}\n\nevent: frame"),
+            std::string::npos);
+
+  // Woken, the sleeper gets the latest frame without all it missed.
+  const std::string slept = sleeper.receive(
+      [](const std::string& got) { return got.find("data: \"41\"") != std::string::npos; }, patience_seconds);
+  EXPECT_NE(slept.find("data: \"41\""), std::string::npos);
+  EXPECT_LT(slept.size(), 20u << 20) << "frames queued for a client that read none";
+
+  sleeper.half_close();
+  EXPECT_TRUE(eventually([&] { return echo.server().streams() == 1; }));
+}
+
+TEST(HttpServer, StopsAtOnceWhateverItsClientsAreDoing) {
+  auto echo = std::make_unique<EchoServer>();
+  HttpConnection stream(echo->port());
+  stream.send(request_bytes(echo->port(), "GET", "/events"));
+  ASSERT_TRUE(stream_shows(stream, "\"first\""));
+  HttpConnection slow = started_request(echo->port());
+  HttpConnection uploading(echo->port());
+  uploading.send("POST /echo HTTP/1.1\r\nHost: h\r\nContent-Length: 900\r\n\r\nabc");
+  echo.reset();  // stops and joins its thread
+  for (HttpConnection* client : {&stream, &slow, &uploading}) {
+    client->receive([](const std::string&) { return false; }, patience_seconds);
+    EXPECT_TRUE(client->ended());
+  }
+}
+
+}  // namespace http_server_test
+}  // namespace bench::testing
