@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 #include <signal.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -27,6 +29,7 @@ struct ServeCommandOptions {
   double rate = 60;
   std::string reactions;
   bool require_token = false;
+  server::HttpLimits limits;
 };
 
 server::ReactionTable reactions_of(const std::string& file) {
@@ -38,47 +41,95 @@ server::ReactionTable reactions_of(const std::string& file) {
   return server::read_reactions(text.str(), file);
 }
 
-void serve(const ServeCommandOptions& options) {
-  // SIGINT and SIGTERM are taken by one thread of their own, which stops the
-  // server; blocked everywhere else, and in the workers, which the server ends.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+// Takes SIGINT and SIGTERM on a thread of its own (they are blocked
+// everywhere else, and in the workers, which the server ends). A server that
+// is running is stopped; one still loading its panel is given a moment to
+// finish and is then left at once: its workers end with it, by the death
+// signal each asked for.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&signals_);
+    sigaddset(&signals_, SIGINT);
+    sigaddset(&signals_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    thread_ = std::thread([this] { watch(); });
+  }
+  ~StopSignals() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
 
+  // The server to stop from now on, until it has ended.
+  void serving(server::LiveServer* live) {
+    {
+      std::lock_guard lock(mutex_);
+      live_ = live;
+      loaded_ = loaded_ || live;
+      if (live_ && stopping_) live_->stop();
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void watch() {
+    const timespec a_while{0, 100'000'000};
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (done_) return;
+      }
+      if (sigtimedwait(&signals_, nullptr, &a_while) > 0) break;
+    }
+    std::cerr << "gauge-bench: serve: stopping\n";
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    changed_.wait_for(lock, loading_grace, [this] { return live_ || loaded_ || done_; });
+    if (live_) {
+      live_->stop();
+    } else if (!loaded_ && !done_) {
+      std::cerr << "gauge-bench: serve: stopped while loading the panel\n";
+      std::_Exit(0);
+    }
+  }
+
+  static constexpr auto loading_grace = std::chrono::seconds(1);
+  sigset_t signals_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  server::LiveServer* live_ = nullptr;
+  bool loaded_ = false;
+  bool stopping_ = false;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+void serve(const ServeCommandOptions& options) {
+  StopSignals signals;
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: serve: note: " << printable(text) << "\n"; };
   server::ReactionTable reactions = reactions_of(options.reactions);
   std::cerr << "gauge-bench: serve: loading " << printable(options.panel) << "\n";
-  server::LiveServer live({.panel = options.panel,
-                           .gauge_folders = {options.gauge_folders.begin(), options.gauge_folders.end()},
-                           .host = options.host,
-                           .port = options.port,
-                           .rate = options.rate,
-                           .reactions = std::move(reactions),
-                           .require_token = options.require_token,
-                           .note = note});
-  std::cout << "gauge-bench: serving " << printable(options.panel) << " at " << live.url() << std::endl;
-
-  std::atomic<bool> served = false;
-  std::thread signals([&] {
-    const timespec a_while{0, 200'000'000};
-    while (!served) {
-      if (sigtimedwait(&stop_signals, nullptr, &a_while) > 0) {
-        std::cerr << "gauge-bench: serve: stopping\n";
-        // Signalled before it listens, the server has nothing yet to stop:
-        // asked again until it has ended, it stops as soon as it listens.
-        while (!served) {
-          live.stop();
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return;
-      }
-    }
-  });
-  live.run();
-  served = true;
-  signals.join();
+  {
+    server::LiveServer live({.panel = options.panel,
+                             .gauge_folders = {options.gauge_folders.begin(), options.gauge_folders.end()},
+                             .host = options.host,
+                             .port = options.port,
+                             .rate = options.rate,
+                             .reactions = std::move(reactions),
+                             .require_token = options.require_token,
+                             .limits = options.limits,
+                             .note = note});
+    std::cout << "gauge-bench: serving " << printable(options.panel) << " at " << live.url() << std::endl;
+    signals.serving(&live);
+    live.run();
+    signals.serving(nullptr);
+  }  // its workers end here
   std::cerr << "gauge-bench: serve: stopped\n";
 }
 
@@ -123,6 +174,18 @@ void add_serve_command(CLI::App& app) {
       ->type_name("FILE");
   command->add_flag("--require-token", options->require_token,
                     "require the access token on a loopback address too (a machine shared with other users)");
+  command
+      ->add_option("--max-connections", options->limits.connections,
+                   "connections open at once, in all; those beyond are answered 503 with Retry-After")
+      ->type_name("N")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
+  command
+      ->add_option("--max-connections-per-address", options->limits.connections_per_address,
+                   "connections open at once from one client address (a page takes a few)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 100000))
+      ->capture_default_str();
   command->callback([options] { serve(*options); });
 }
 
