@@ -21,6 +21,8 @@ constexpr size_t largest_body = 64 * 1024;
 // A timeline is sent as CSV: room for minutes of one row per frame.
 constexpr size_t largest_timeline = 16 * 1024 * 1024;
 const char* const timeline_path = "/api/timeline";
+// A timeline may drive every catalogued token and more: far fewer than this.
+constexpr size_t largest_timeline_columns = 256;
 
 // A request the client got wrong: answered with its status and {"error": ...}.
 struct BadRequest {
@@ -174,6 +176,13 @@ HttpResponse LiveServer::set_tokens(const HttpRequest& request) {
     settings.push_back({*token, *number});
   }
   std::lock_guard lock(mutex_);
+  std::string unknown;
+  for (const SetToken& setting : settings) {
+    if (!knows_token(setting.token)) unknown += (unknown.empty() ? "" : ", ") + token_key(setting.token);
+  }
+  // Kept, a token no one reads would only grow the state every frame sends.
+  if (!unknown.empty())
+    throw BadRequest{400, fmt::format("no module of the panel reads {} and the catalogue does not know it", unknown)};
   for (const SetToken& setting : settings) panel_->set_token(setting.token, setting.value);
   Json tokens = Json::object();
   for (const auto& [token, value] : panel_->tokens()) tokens[token_key(token)] = json_number(value);
@@ -256,9 +265,17 @@ HttpResponse LiveServer::load_timeline(const HttpRequest& request) {
   } catch (const flights::TimelineError& error) {
     throw BadRequest{400, error.what()};
   }
+  if (timeline.columns.size() > largest_timeline_columns)
+    throw BadRequest{400, fmt::format("{}: {} tokens; a timeline may hold at most {}", name, timeline.columns.size(),
+                                      largest_timeline_columns)};
   Json columns = Json::array();
   for (const flights::TimelineColumn& column : timeline.columns) columns.push_back(token_key(column.token));
   std::lock_guard lock(mutex_);
+  for (const flights::TimelineColumn& column : timeline.columns) {
+    if (!knows_token(column.token))
+      throw BadRequest{400, fmt::format("{}: no module of the panel reads token {} and the catalogue does not know it",
+                                        name, token_key(column.token))};
+  }
   player_.load(std::move(timeline), name);
   play_timeline();
   return json_response({{"playback", player_.json()}, {"columns", std::move(columns)}});

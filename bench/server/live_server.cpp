@@ -12,6 +12,7 @@
 #include "png_bytes.h"
 #include "presets.h"
 #include "run_report.h"
+#include "token_catalogue.h"
 #include "token_keys.h"
 
 namespace bench::server {
@@ -246,6 +247,11 @@ panels::LiveModule* LiveServer::find_module(std::string_view name) {
     if (module->name == name) return module.get();
   }
   return nullptr;
+}
+
+bool LiveServer::knows_token(uint32_t token) const {
+  if (find_token(token)) return true;
+  return std::ranges::any_of(records_, [&](const auto& entry) { return std::ranges::find(entry.second.tokens, token) != entry.second.tokens.end(); });
 }
 
 std::optional<std::string> LiveServer::bitmap_png_bytes(const std::string& name, int32_t resource,

@@ -72,6 +72,8 @@ class LiveServer {
   PanelView view() const;
   std::shared_ptr<const std::string> state_text();
   panels::LiveModule* find_module(std::string_view name);
+  // Whether the catalogue knows the token or a module of the panel reads it.
+  bool knows_token(uint32_t token) const;
   std::optional<std::string> bitmap_png_bytes(const std::string& module, int32_t resource, std::string_view reading);
 
   void play_timeline();

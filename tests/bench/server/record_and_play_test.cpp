@@ -41,6 +41,16 @@ Reply post_csv(const ServedPanel& served, const std::string& path, const std::st
   return served.post(path, csv, {}, content_type);
 }
 
+// A timeline of `count` tokens, each its own number.
+std::string many_columns(int count) {
+  std::string header = "time", row = "0";
+  for (int token = 1; token <= count; ++token) {
+    header += fmt::format(",0x{:X}", 0x10000 + token);
+    row += ",1";
+  }
+  return header + "\n" + row + "\n";
+}
+
 // The token values a timeline gives at `time`, keyed as the server writes them ("0x3D").
 std::map<std::string, double> values_at(const flights::Timeline& timeline, double time) {
   std::map<std::string, double> values;
@@ -116,6 +126,9 @@ TEST(ServePlayback, RefusesWhatItCannotPlaySayingWhereAndWhy) {
       {"a cell that is no number", "/api/timeline?name=bad.csv", "time,airspeed\n0,10\n1,abc\n", 400, "bad.csv:3:3: "},
       {"an unknown token", "/api/timeline", "time,airspeed,flaps_please\n0,1,2\n", 400, "timeline.csv:1:15: "},
       {"no rows", "/api/timeline", "time,airspeed\n", 400, "timeline.csv:"},
+      {"a token no one reads", "/api/timeline", "time,airspeed,0xBEEF\n0,1,2\n", 400,
+       "no module of the panel reads token 0xBEEF"},
+      {"too many tokens", "/api/timeline", many_columns(300), 400, "300 tokens; a timeline may hold at most 256"},
       {"a timeline too large", "/api/timeline", std::string(17 << 20, '#'), 413, "larger than 16777216 bytes"},
       {"a JSON body too large", "/api/tokens", std::string(70 << 10, ' '), 413, "larger than 65536 bytes"},
   };

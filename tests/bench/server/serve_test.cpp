@@ -258,6 +258,9 @@ TEST_P(ServeAircraftPanel, RefusesWhatItCannotUseSayingWhy) {
       {"NotAnObject", "POST", "/api/tokens", "[1]", 400, "must be a JSON object"},
       {"DeeplyNested", "POST", "/api/tokens", std::string(60000, '['), 400, "the body is not JSON"},
       {"UnknownToken", "POST", "/api/tokens", R"({"speed": 1})", 400, "no token 'speed'"},
+      // Kept, tokens no one reads would grow every frame the page is sent.
+      {"TokenNoOneReads", "POST", "/api/tokens", R"({"airspeed": 1, "0xBEEF": 1, "48879": 2, "0x7777": 3})", 400,
+       "no module of the panel reads 0xBEEF, 0xBEEF, 0x7777 and the catalogue does not know it"},
       {"ValueNotANumber", "POST", "/api/tokens", R"({"airspeed": "fast"})", 400, "token 'airspeed'"},
       {"UnknownPlace", "POST", "/api/click", R"({"gauge": 99, "x": 1, "y": 1})", 400, "no gauge 99"},
       {"ClickWithoutPoint", "POST", "/api/click", R"({"gauge": 0})", 400, "no \"x\""},
