@@ -166,7 +166,7 @@ inline Reply parse_reply(const std::string& bytes) {
 
 // One request on a connection of its own, and its answer; status 0 when
 // none came within `seconds`.
-inline Reply exchange(int port, const std::string& request, double seconds = 60) {
+inline Reply round_trip(int port, const std::string& request, double seconds = 60) {
   HttpConnection connection(port);
   if (!connection.connected()) return {};
   // A server may answer before it has read all (a body too large): the answer counts.

@@ -97,7 +97,7 @@ TEST(HttpServer, AnswersEachRequestAsTheStandardSays) {
       {"a header without a colon", "Content-Length 3\r\n\r\nabc", 400, "malformed"},
   };
   for (const RequestCase& c : cases) {
-    const Reply reply = exchange(echo.port(), "POST /echo HTTP/1.1\r\nHost: h\r\n" + c.bytes, patience_seconds);
+    const Reply reply = round_trip(echo.port(), "POST /echo HTTP/1.1\r\nHost: h\r\n" + c.bytes, patience_seconds);
     EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.bytes;
     EXPECT_NE(reply.bytes.find(c.answer), std::string::npos) << c.what << ": " << reply.bytes;
     if (c.status != 200) EXPECT_EQ(reply.content_type, "application/json") << c.what;
@@ -111,7 +111,7 @@ TEST(HttpServer, AnswersEachRequestAsTheStandardSays) {
       {"refused by its head", "POST /refused HTTP/1.1\r\nHost: h\r\nContent-Length: 500\r\n\r\n", 403, "not you"},
   };
   for (const RequestCase& c : targets) {
-    const Reply reply = exchange(echo.port(), c.bytes, patience_seconds);
+    const Reply reply = round_trip(echo.port(), c.bytes, patience_seconds);
     EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.bytes;
     EXPECT_NE(reply.bytes.find(c.answer), std::string::npos) << c.what << ": " << reply.bytes;
   }
@@ -159,12 +159,12 @@ TEST(HttpServer, AnswersBeyondItsConnectionLimits503AndTakesMoreWhenSomeEnd) {
   auto first = std::make_unique<HttpConnection>(echo.port());
   first->send("GET /echo HTTP/1.1\r\n");
   HttpConnection second = started_request(echo.port());
-  const Reply busy = exchange(echo.port(), request_bytes(echo.port(), "GET", "/echo"), patience_seconds);
+  const Reply busy = round_trip(echo.port(), request_bytes(echo.port(), "GET", "/echo"), patience_seconds);
   EXPECT_EQ(busy.status, 503);
   EXPECT_EQ(busy.header("Retry-After"), "1");
   EXPECT_NE(busy.body.value("error", "").find("2 from one address"), std::string::npos) << busy.bytes;
   // Another address has room, until the limit in all.
-  EXPECT_EQ(exchange(echo.port(), request_bytes(echo.port(), "GET", "/echo")).status, 503);
+  EXPECT_EQ(round_trip(echo.port(), request_bytes(echo.port(), "GET", "/echo")).status, 503);
   HttpConnection third = started_request(echo.port(), "127.0.0.2");
   third.send("Host: h\r\n\r\n");
   EXPECT_EQ(parse_reply(third.receive([](const std::string& got) { return whole_response_length(got) != 0; },
@@ -183,7 +183,7 @@ TEST(HttpServer, AnswersBeyondItsConnectionLimits503AndTakesMoreWhenSomeEnd) {
 
   first.reset();
   EXPECT_TRUE(eventually([&] {
-    return exchange(echo.port(), request_bytes(echo.port(), "GET", "/echo"), patience_seconds).status == 200;
+    return round_trip(echo.port(), request_bytes(echo.port(), "GET", "/echo"), patience_seconds).status == 200;
   }));
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
+#include <fstream>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -128,11 +128,11 @@ class ServedPanel {
   }
 
   Reply get(const std::string& path, const Headers& headers = {}) const {
-    return exchange(port_, request_bytes(port_, "GET", with_token(path), headers), patience_seconds);
+    return round_trip(port_, request_bytes(port_, "GET", with_token(path), headers), patience_seconds);
   }
   // Without the token, whatever the server requires.
   Reply get_as_is(const std::string& path, const Headers& headers = {}) const {
-    return exchange(port_, request_bytes(port_, "GET", path, headers), patience_seconds);
+    return round_trip(port_, request_bytes(port_, "GET", path, headers), patience_seconds);
   }
   Reply post(const std::string& path, const std::string& body, Headers headers = {},
              const std::string& content_type = "application/json") const {
@@ -141,7 +141,7 @@ class ServedPanel {
   }
   Reply ask(std::string_view method, const std::string& path, const std::string& body = {},
             const Headers& headers = {}) const {
-    return exchange(port_, request_bytes(port_, method, with_token(path), headers, body), patience_seconds);
+    return round_trip(port_, request_bytes(port_, method, with_token(path), headers, body), patience_seconds);
   }
 
   // Follows the event stream: `more` is given what the stream has carried

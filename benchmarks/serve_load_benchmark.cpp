@@ -1,0 +1,101 @@
+// gauge-bench serve on the aircraft's panel (native modules, 60 frames a
+// second) under the loads a panel shown across a room, and a hostile client,
+// put on it: pages following the event stream with API requests coming
+// every 5 ms (32 pages, as many as a server with a thread per connection
+// could hold, then 500), a thousand clients sending their heads a byte a
+// second, and a burst of connections beyond the limits; for each, the frames
+// it ran, the requests' times, what was refused or reset, and the server's
+// resident size; then how long it takes to stop once signalled, in each
+// state. Prints a table (bench/README.md has one).
+#include <fmt/format.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "load_clients.h"
+#include "served_panel.h"
+
+namespace {
+
+using namespace bench::testing;
+
+constexpr double seconds_per_load = 30;
+constexpr int rate = 60;
+
+std::vector<std::string> aircraft_arguments() {
+  return {std::string(GAUGE_AIRCRAFT_FOLDER) + "/panel/panel.cfg", "--gauges", GAUGE_NATIVE_MODULES, "--rate",
+          std::to_string(rate)};
+}
+
+double resident_mib(pid_t process) {
+  std::ifstream status(fmt::format("/proc/{}/status", process));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+void print_load(const char* load, const LoadFigures& figures, double resident) {
+  fmt::print("| {} | {:.1f} | {}/{} | {:.1f} | {:.1f} | {:.1f} | {} | {} | {:.0f} |\n", load, figures.frames_per_second,
+             figures.requests_answered, figures.requests, figures.request_percentile(0.5),
+             figures.request_percentile(0.99), figures.request_percentile(1.0), figures.busy, figures.resets, resident);
+}
+
+// Signals the server while `load` runs on it; the time until it has ended.
+double stop_time(const char* state, const LoadPlan& load) {
+  ServedPanel served(aircraft_arguments());
+  LoadPlan plan = load;
+  plan.port = served.port();
+  plan.seconds = 2;
+  std::thread clients([&] { LoadClients(plan).run(); });
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto signalled = std::chrono::steady_clock::now();
+  served.stop(SIGTERM);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+  clients.join();
+  fmt::print("| {} | {:.3f} |\n", state, seconds);
+  return seconds;
+}
+
+}  // namespace
+
+int main() {
+  fmt::print("| load | frames/s (of {}) | requests answered | p50 ms | p99 ms | max ms | 503 | resets | resident MiB |\n",
+             rate);
+  fmt::print("|---|---|---|---|---|---|---|---|---|\n");
+  struct Load {
+    const char* name;
+    LoadPlan plan;
+  };
+  const Load loads[] = {
+      {"32 pages, a request every 5 ms", {.streams = 32, .requests_per_second = 200}},
+      {"500 pages, a request every 5 ms", {.streams = 500, .requests_per_second = 200}},
+      {"1,000 heads a byte a second, a request every 5 ms", {.requests_per_second = 200, .slow_heads = 1000}},
+      {"a burst of 2,000 connections from 20 addresses", {.slow_heads = 2000}},
+  };
+  for (const Load& load : loads) {
+    ServedPanel served(aircraft_arguments());
+    LoadPlan plan = load.plan;
+    plan.port = served.port();
+    plan.seconds = seconds_per_load;
+    const LoadFigures figures = LoadClients(plan).run();
+    print_load(load.name, figures, resident_mib(served.pid()));
+  }
+  fmt::print("\n| stopped while | SIGTERM to exit, s |\n|---|---|\n");
+  stop_time("idle", {});
+  stop_time("500 pages follow it", {.streams = 500});
+  stop_time("1,000 heads come a byte a second", {.slow_heads = 1000});
+  {
+    // Still loading its panel: signalled as soon as it says so.
+    ServedPanel served(aircraft_arguments(), ServedPanel::Awaiting::nothing);
+    while (served.errors().find("loading") == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto signalled = std::chrono::steady_clock::now();
+    served.stop(SIGTERM);
+    fmt::print("| loading its panel | {:.3f} |\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count());
+  }
+}

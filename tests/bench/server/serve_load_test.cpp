@@ -1,0 +1,83 @@
+// gauge-bench serve under load, on the aircraft's panel: hundreds of pages
+// following it while requests keep coming, a thousand clients holding
+// connections with heads they never finish, and bursts beyond the limits.
+// What must hold whatever the machine's speed: every page is served frames,
+// every request within the limits is answered, nothing is reset, and what
+// is beyond the limits is answered 503. How fast is the benchmark's
+// (benchmarks/serve_load_benchmark).
+#include <gtest/gtest.h>
+
+#include "load_clients.h"
+#include "module_builds.h"
+#include "served_panel.h"
+
+namespace bench::testing {
+namespace serve_load_test {
+
+// Long enough for every page to be served frames on a slow machine.
+constexpr double load_seconds = 5;
+
+// The folder of the native modules: served, a panel of them all.
+std::string modules_folder(const char* module) {
+  return native_module(module).parent_path().string();
+}
+
+ServedPanel serve_aircraft() {
+  return ServedPanel({(std::filesystem::path(GAUGE_AIRCRAFT_FOLDER) / "panel" / "panel.cfg").string(), "--gauges",
+                      native_module("Tarvik_Altimeter").parent_path().string()});
+}
+
+TEST(ServeLoad, FiveHundredPagesAndARequestEvery5msAreAllServed) {
+  ServedPanel served = serve_aircraft();
+  const LoadFigures figures = LoadClients({.port = served.port(),
+                                           .streams = 500,
+                                           .requests_per_second = 200,
+                                           .seconds = load_seconds})
+                                  .run();
+  EXPECT_EQ(figures.streams_served, 500);
+  EXPECT_GT(figures.requests, 0);
+  EXPECT_EQ(figures.requests_answered, figures.requests - figures.unanswered);
+  EXPECT_LE(figures.unanswered, 5);  // sent in the last moments
+  EXPECT_EQ(figures.resets, 0);
+  EXPECT_EQ(figures.busy, 0);
+  EXPECT_EQ(figures.other_answers, 0);
+  EXPECT_GT(figures.frames_per_second, 0);
+  EXPECT_EQ(served.stop(), 0);
+}
+
+TEST(ServeLoad, AThousandClientsThatNeverFinishTheirHeadsHoldUpNoOne) {
+  ServedPanel served = serve_aircraft();
+  const LoadFigures figures = LoadClients({.port = served.port(),
+                                           .requests_per_second = 100,
+                                           .slow_heads = 1000,
+                                           .seconds = load_seconds})
+                                  .run();
+  EXPECT_EQ(figures.slow_heads_held, 1000);
+  EXPECT_EQ(figures.requests_answered, figures.requests - figures.unanswered);
+  EXPECT_LE(figures.unanswered, 5);
+  EXPECT_EQ(figures.resets, 0);
+  EXPECT_EQ(figures.busy, 0);
+}
+
+// A burst from one address beyond its limit, and one beyond the limit in all.
+TEST(ServeLoad, ABurstBeyondTheLimitsIsAnswered503WithoutAReset) {
+  struct Burst {
+    int clients;
+    int per_address;
+    int held;
+  };
+  for (const Burst burst : {Burst{80, 80, 50}, Burst{250, 25, 200}}) {
+    ServedPanel served({modules_folder("Tarvon_Airspeed"), "--max-connections", "200", "--max-connections-per-address", "50"});
+    const LoadFigures figures = LoadClients({.port = served.port(),
+                                             .slow_heads = burst.clients,
+                                             .seconds = 1,
+                                             .clients_per_address = burst.per_address})
+                                    .run();
+    EXPECT_EQ(figures.slow_heads_held, burst.held) << burst.clients;
+    EXPECT_EQ(figures.busy, burst.clients - burst.held) << burst.clients;
+    EXPECT_EQ(figures.resets, 0) << burst.clients;
+  }
+}
+
+}  // namespace serve_load_test
+}  // namespace bench::testing
