@@ -27,6 +27,7 @@ struct ServeCommandOptions {
   std::string host = "127.0.0.1";
   int port = 8080;
   double rate = 60;
+  int frame_deadline_ms = 0;
   std::string reactions;
   bool require_token = false;
   server::HttpLimits limits;
@@ -121,6 +122,9 @@ void serve(const ServeCommandOptions& options) {
                              .host = options.host,
                              .port = options.port,
                              .rate = options.rate,
+                             .frame_deadline = options.frame_deadline_ms > 0
+                                                   ? std::optional(std::chrono::milliseconds(options.frame_deadline_ms))
+                                                   : std::nullopt,
                              .reactions = std::move(reactions),
                              .require_token = options.require_token,
                              .limits = options.limits,
@@ -168,6 +172,13 @@ void add_serve_command(CLI::App& app) {
       ->type_name("FPS")
       ->check(CLI::Range(1.0, 1000.0))
       ->capture_default_str();
+  command
+      ->add_option("--frame-deadline", options->frame_deadline_ms,
+                   "how long a frame waits for a module, in ms, before it shows the module's last frame, marked "
+                   "stale, and goes on; the module is ended once silent for the worker's limit (10 s); default: one "
+                   "frame's time")
+      ->type_name("MS")
+      ->check(CLI::Range(1, 3600000));
   command
       ->add_option("--reactions", options->reactions,
                    "a JSON table of what key events do to tokens, instead of the built-in one (bench/README.md)")

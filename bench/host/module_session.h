@@ -4,6 +4,7 @@
 // bench's own process (GaugeSession) or in a worker process of its own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -52,6 +53,9 @@ class ModuleSession {
   // them at the start. Between the two, only finish_frames may be called.
   virtual void start_frames(int count) { run_frames(count); }
   virtual void finish_frames() {}
+  // Whether finish_frames would return at once (the frames' answer has
+  // come, or it will fail at once), waiting at most `wait` for it.
+  virtual bool frames_finished(std::chrono::milliseconds /*wait*/) { return true; }
   double value(size_t element, size_t axis = 0) const { return last_frame().at(element).values.at(axis); }
 
   // A left single click at `point`: the first click area holding it gets the

@@ -207,19 +207,39 @@ void LivePanel::set_token(uint32_t token, double value) {
   }
 }
 
-void LivePanel::run_frames(int count) {
+void LivePanel::run_frames(int count, std::optional<std::chrono::steady_clock::time_point> deadline) {
+  // A stale module's frames are still under way: it is only waited for.
   std::vector<LiveModule*> running;
-  std::vector<ModuleSession*> sessions;
+  std::vector<ModuleSession*> starting;
   for (const auto& module : modules_) {
-    if (!module->running() || module->session->live_instances() == 0) continue;
+    if (!module->running() || (!module->stale && module->session->live_instances() == 0)) continue;
     running.push_back(module.get());
-    sessions.push_back(module->session.get());
+    if (!module->stale) starting.push_back(module->session.get());
   }
   std::vector<std::optional<double>> used_before;
-  for (const ModuleSession* session : sessions) used_before.push_back(session->processor_seconds());
-  const auto errors = run_frames_together(sessions, count);
+  for (const LiveModule* module : running) used_before.push_back(module->session->processor_seconds());
+  std::vector<std::optional<std::string>> errors(running.size());
+  for (size_t i = 0; i < running.size(); ++i) {
+    if (running[i]->stale) continue;
+    try {
+      running[i]->session->start_frames(count);
+    } catch (const ModuleError& error) {
+      errors[i] = error.what();
+    }
+  }
   for (size_t i = 0; i < running.size(); ++i) {
     LiveModule& module = *running[i];
+    if (!errors[i]) {
+      const auto wait = deadline ? std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now())
+                                 : std::chrono::milliseconds::zero();
+      module.stale = deadline && !module.session->frames_finished(std::max(wait, std::chrono::milliseconds::zero()));
+      if (module.stale) continue;
+      try {
+        module.session->finish_frames();
+      } catch (const ModuleError& error) {
+        errors[i] = error.what();
+      }
+    }
     const auto used_after = module.session->processor_seconds();
     module.frame_seconds.reset();
     if (used_before[i] && used_after && count > 0) module.frame_seconds = (*used_after - *used_before[i]) / count;
@@ -239,7 +259,8 @@ void LivePanel::run_frames(int count) {
 
 bool LivePanel::click(size_t place, Point point) {
   LiveModule* module = places_.at(place).module;
-  if (!module || !module->running()) return false;
+  // A stale module would hold the caller until its late frames are done.
+  if (!module || !module->running() || module->stale) return false;
   try {
     return module->session->click(point);
   } catch (const std::exception& error) {
@@ -264,6 +285,7 @@ void LivePanel::lay_out(size_t window, PixelSize design, std::span<const Box> bo
 }
 
 void LivePanel::restart(LiveModule& module) {
+  module.stale = false;
   open(module);
   for (int instance = 0; instance < module.places && module.running(); ++instance) {
     try {

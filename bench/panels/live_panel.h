@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -75,6 +76,7 @@ struct LiveModule {
   // The processor time its process used per frame in the last run_frames;
   // nothing when that cannot be told apart (a module in the bench's process).
   std::optional<double> frame_seconds;
+  bool stale = false;  // its frames are late: its placements are older than the others'
   bool running() const { return session && !failure; }
 };
 
@@ -117,7 +119,10 @@ class LivePanel {
 
   // `count` frames of every running module, side by side; the placements
   // follow the last. A module whose frames fail is noted and stops.
-  void run_frames(int count = 1);
+  // With a deadline, a module that has not answered by then keeps the
+  // placements of its last frame and is stale: it is sent no frame until it
+  // has answered, in a later call, or failed (past its worker's limit).
+  void run_frames(int count = 1, std::optional<std::chrono::steady_clock::time_point> deadline = {});
 
   // A click at `point` in the place's gauge pixels, sent to its module.
   // Returns whether a click area took it; false for a placeholder.

@@ -66,7 +66,7 @@ LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), rec
   }
   // The first frame runs before anyone is told the address: the page's first
   // look finds every gauge sized, placed and drawn, however slow the machine.
-  tick();
+  tick(true);
 
   policy_.host = options_.host;
   if (!is_loopback(options_.host) || options_.require_token) policy_.token = random_token();
@@ -95,7 +95,7 @@ void LiveServer::run() {
     auto next = Clock::now();
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-      tick();
+      tick(false);
       lock.unlock();
       publish_frame();
       next += period;
@@ -133,10 +133,13 @@ void LiveServer::publish_frame() {
   http_->publish(std::move(news));
 }
 
-void LiveServer::tick() {
+void LiveServer::tick(bool wait_for_every_module) {
   player_.advance(1.0 / options_.rate);
   play_timeline();
-  panel_->run_frames(1);
+  // The clock waits for no module: one that is late shows its last frame.
+  const auto wait = options_.frame_deadline.value_or(
+      std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(1.0 / options_.rate)));
+  panel_->run_frames(1, wait_for_every_module ? std::nullopt : std::optional(Clock::now() + wait));
   frame_tokens_ = panel_->tokens();
   ++frame_;
   take_frame_reports();

@@ -38,6 +38,9 @@ struct ServeOptions {
   std::string host = "127.0.0.1";
   int port = 8080;   // 0: any free port
   double rate = 60;  // frames per second
+  // How long a frame waits for a module before it shows the module's last
+  // frame, marked stale; nothing: one frame's time.
+  std::optional<std::chrono::milliseconds> frame_deadline;
   ReactionTable reactions;
   bool require_token = false;  // also on a loopback address
   HttpLimits limits;
@@ -63,7 +66,7 @@ class LiveServer {
   void stop();
 
  private:
-  void tick();
+  void tick(bool wait_for_every_module);
   void take_frame_reports();
   void react(const panels::LiveModule& module, const KeyEvent& event);
   void watch_files();

@@ -220,6 +220,7 @@ Json state_json(const PanelView& view, const FrameView& frame) {
     modules.push_back(
         {{"name", module->name},
          {"state", state_word(*module)},
+         {"stale", module->stale},
          {"error", or_null(module->failure)},
          {"frame_ms", known && record->second.frame_ms ? json_number(*record->second.frame_ms) : Json(nullptr)}});
   }

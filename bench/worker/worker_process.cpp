@@ -123,7 +123,8 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const Work
   if (executable.empty()) {
     pid_ = launch_worker(sockets[1], error_pipe[1], limits.address_space, limits.processor_seconds);
   }
-  const std::filesystem::path program = executable.empty() ? own_executable() : executable;
+  std::filesystem::path program;  // started afresh when the launcher could not fork it
+  if (pid_ <= 0) program = executable.empty() ? own_executable() : executable;
   const int spawned = pid_ > 0 ? 0 : spawn(program, sockets[1], error_pipe[1], limits, pid_);
   ::close(sockets[1]);
   ::close(error_pipe[1]);
@@ -134,7 +135,7 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const Work
     throw WorkerFailure(fmt::format("could not be started from {}: {}", program.string(), std::strerror(spawned)));
   }
 
-  const nlohmann::json hello = await_message(limits.start_timeout);
+  const nlohmann::json hello = receive(limits.start_timeout);
   if (hello.value("protocol", 0) != protocol_version) {
     fail(fmt::format("speaks protocol {}, the bench {}", hello.value("protocol", 0), protocol_version));
   }
@@ -168,29 +169,31 @@ nlohmann::json WorkerProcess::exchange(const nlohmann::json& request) {
 }
 
 nlohmann::json WorkerProcess::receive() {
-  return await_message(limits_.call_timeout);
+  return await_message(sent_at_ + limits_.call_timeout, limits_.call_timeout);
 }
 
 nlohmann::json WorkerProcess::receive(std::chrono::milliseconds limit) {
-  return await_message(limit);
+  return await_message(std::chrono::steady_clock::now() + limit, limit);
+}
+
+bool WorkerProcess::reply_ready(std::chrono::milliseconds wait) {
+  if (pid_ < 0 || socket_ < 0) return true;
+  const auto deadline = sent_at_ + limits_.call_timeout;
+  return await_readable(std::min(std::chrono::steady_clock::now() + wait, deadline)) ||
+         std::chrono::steady_clock::now() >= deadline;
 }
 
 void WorkerProcess::send(const nlohmann::json& request) {
   if (pid_ < 0) throw WorkerFailure("is gone");
+  sent_at_ = std::chrono::steady_clock::now();
   if (!write_message(socket_, request)) fail(end_and_describe());
 }
 
-nlohmann::json WorkerProcess::await_message(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+bool WorkerProcess::await_readable(std::chrono::steady_clock::time_point until) {
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      end_and_describe();
-      fail(fmt::format("answered nothing within {} ms and was ended", limit.count()));
-    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     pollfd watched[2] = {{socket_, POLLIN, 0}, {errors_, POLLIN, 0}};
-    const int ready = ::poll(watched, errors_ >= 0 ? 2 : 1, static_cast<int>(left.count()));
+    const int ready = ::poll(watched, errors_ >= 0 ? 2 : 1, static_cast<int>(std::max<int64_t>(0, left.count())));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) fail(fmt::format("could not be waited for: {}", std::strerror(errno)));
     if (errors_ >= 0 && (watched[1].revents & (POLLIN | POLLHUP)) != 0) {
@@ -203,7 +206,18 @@ nlohmann::json WorkerProcess::await_message(std::chrono::milliseconds limit) {
         close_fd(errors_);
       }
     }
-    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return true;
+    if (left.count() <= 0) return false;
+  }
+}
+
+nlohmann::json WorkerProcess::await_message(std::chrono::steady_clock::time_point deadline,
+                                            std::chrono::milliseconds limit) {
+  for (;;) {
+    if (!await_readable(deadline)) {
+      end_and_describe();
+      fail(fmt::format("answered nothing within {} ms and was ended", limit.count()));
+    }
     std::optional<nlohmann::json> message;
     try {
       message = read_message(socket_);

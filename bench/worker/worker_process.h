@@ -50,16 +50,23 @@ class WorkerProcess {
   nlohmann::json exchange(const nlohmann::json& request);
   // The two halves of an exchange, so that several workers can work at once.
   void send(const nlohmann::json& request);
-  // The reply to what was sent, within the call limit or within `limit`.
+  // The reply to what was sent, within the call limit of its sending or
+  // within `limit` from now.
   nlohmann::json receive();
   nlohmann::json receive(std::chrono::milliseconds limit);
+  // Whether receive() would return at once: the reply (or the worker's end)
+  // has come, or the call limit has passed. Waits at most `wait` for it.
+  bool reply_ready(std::chrono::milliseconds wait);
   pid_t pid() const { return pid_; }  // -1 once it has ended
   // Tells the worker to close, without waiting for it: the destructor waits.
   // Nothing may be sent after it.
   void start_closing();
 
  private:
-  nlohmann::json await_message(std::chrono::milliseconds limit);
+  // Waits for a message until `deadline`; `limit` is how long it was given, for the message.
+  nlohmann::json await_message(std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit);
+  // Waits until the socket is readable or `until`; reads what the worker says on its standard error meanwhile.
+  bool await_readable(std::chrono::steady_clock::time_point until);
   [[noreturn]] void fail(const std::string& cause);
   // Ends the worker (a dead one is only reaped) and says how it ended;
   // `died_of_a_signal` tells whether a signal had ended it before the bench killed it.
@@ -70,6 +77,7 @@ class WorkerProcess {
   int socket_ = -1;
   int errors_ = -1;   // the worker's standard error, read for the last thing it said
   std::string said_;  // the tail of what it wrote there
+  std::chrono::steady_clock::time_point sent_at_;  // the last request's
 };
 
 // The bench's own executable, in which the worker mode lives.

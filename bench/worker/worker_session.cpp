@@ -169,6 +169,10 @@ void WorkerSession::finish_frames() {
   }
 }
 
+bool WorkerSession::frames_finished(std::chrono::milliseconds wait) {
+  return pending_.empty() || !worker_ || worker_->reply_ready(wait);
+}
+
 bool WorkerSession::click(Point point) {
   return perform("a click", {{"call", "click"}, {"x", point.x}, {"y", point.y}}).value("hit", false);
 }

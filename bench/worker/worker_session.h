@@ -43,6 +43,7 @@ class WorkerSession : public ModuleSession {
   void run_frames(int count = 1) override;
   void start_frames(int count) override;
   void finish_frames() override;
+  bool frames_finished(std::chrono::milliseconds wait) override;
   const std::vector<ElementValues>& last_frame() const override { return last_frame_; }
   bool click(Point point) override;
   std::optional<double> processor_seconds() const override;  // the worker's

@@ -1,4 +1,5 @@
-// Each module's state: running with its cost per frame, or failed with its
+// Each module's state: running with its cost per frame (or late with its
+// frames, "stale", its gauges showing its last frame), or failed with its
 // error and a Restart button.
 
 import {postJson} from './api.js';
@@ -37,7 +38,8 @@ export class ModuleList {
     if (!row) return;
     const running = module.state === 'running';
     row.row.classList.toggle('failed', !running);
-    setText(row.state, module.state);
+    row.row.classList.toggle('stale', running && module.stale === true);
+    setText(row.state, running && module.stale ? 'stale' : module.state);
     setText(row.cost, running && typeof module.frame_ms === 'number' ? `${module.frame_ms.toFixed(3)} ms` : '');
     setText(row.error, module.error ?? '');
     row.restart.hidden = running;
@@ -47,7 +49,7 @@ export class ModuleList {
   // twice a second, as fast as anyone reads them.
   show(state) {
     const modules = state?.modules ?? [];
-    const states = modules.map(({name, state: running, error}) => `${name}:${running}:${error}`).join('|');
+    const states = modules.map(({name, state: running, stale, error}) => `${name}:${running}:${stale}:${error}`).join('|');
     const now = performance.now();
     if (states === this.states && now - this.shownAt < costInterval) return;
     this.states = states;

@@ -32,6 +32,9 @@ struct LoadPlan {
   int slow_heads = 0;
   double seconds = 10;
   int clients_per_address = 100;
+  // After the load, how long the requests still under way may take: they
+  // are waited for, however slow the machine, not counted unanswered.
+  double drain_seconds = 300;
 };
 
 struct LoadFigures {
@@ -40,11 +43,11 @@ struct LoadFigures {
   int requests = 0;
   int requests_answered = 0;  // 200
   std::vector<double> request_ms;
-  int slow_heads_held = 0;  // still open, unanswered, at the end
+  int slow_heads_held = 0;  // still open, unanswered, when the load ends
   int busy = 0;             // answered 503, any kind
   int other_answers = 0;    // any other status
   int resets = 0;           // connections reset or refused
-  int unanswered = 0;       // requests still waiting at the end
+  int unanswered = 0;       // requests still waiting once the load has been drained
   double frames_per_second = 0;
 
   double request_percentile(double share) const {
@@ -85,6 +88,15 @@ class LoadClients {
       }
       wait_and_read(std::min({next_request, next_byte, end}));
     }
+    for (const Client& client : clients_) {
+      if (client.kind == Kind::slow && client.fd >= 0 && client.status == 0) ++figures_.slow_heads_held;
+    }
+    const auto drained = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(plan_.drain_seconds));
+    while (Clock::now() < drained && std::ranges::any_of(clients_, [](const Client& client) {
+             return client.kind == Kind::request && client.fd >= 0;
+           }))
+      wait_and_read(std::min(drained, Clock::now() + std::chrono::milliseconds(100)));
     figures_.frames_per_second = static_cast<double>(frame_now() - first_frame) /
                                  std::chrono::duration<double>(Clock::now() - start).count();
     for (Client& client : clients_) {
@@ -92,8 +104,6 @@ class LoadClients {
       if (client.kind == Kind::stream) {
         if (client.status == 200 && client.frames > 0) ++figures_.streams_served;
         else if (client.status == 200 || client.status == 0) ++figures_.streams_without_frames;
-      } else if (client.kind == Kind::slow && client.status == 0) {
-        ++figures_.slow_heads_held;
       } else if (client.kind == Kind::request) {
         ++figures_.unanswered;
       }

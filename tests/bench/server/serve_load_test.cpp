@@ -7,6 +7,8 @@
 // (benchmarks/serve_load_benchmark).
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "load_clients.h"
 #include "module_builds.h"
 #include "served_panel.h"
@@ -36,8 +38,7 @@ TEST(ServeLoad, FiveHundredPagesAndARequestEvery5msAreAllServed) {
                                   .run();
   EXPECT_EQ(figures.streams_served, 500);
   EXPECT_GT(figures.requests, 0);
-  EXPECT_EQ(figures.requests_answered, figures.requests - figures.unanswered);
-  EXPECT_LE(figures.unanswered, 5);  // sent in the last moments
+  EXPECT_EQ(figures.requests_answered, figures.requests);
   EXPECT_EQ(figures.resets, 0);
   EXPECT_EQ(figures.busy, 0);
   EXPECT_EQ(figures.other_answers, 0);
@@ -53,8 +54,7 @@ TEST(ServeLoad, AThousandClientsThatNeverFinishTheirHeadsHoldUpNoOne) {
                                            .seconds = load_seconds})
                                   .run();
   EXPECT_EQ(figures.slow_heads_held, 1000);
-  EXPECT_EQ(figures.requests_answered, figures.requests - figures.unanswered);
-  EXPECT_LE(figures.unanswered, 5);
+  EXPECT_EQ(figures.requests_answered, figures.requests);
   EXPECT_EQ(figures.resets, 0);
   EXPECT_EQ(figures.busy, 0);
 }
@@ -77,6 +77,46 @@ TEST(ServeLoad, ABurstBeyondTheLimitsIsAnswered503WithoutAReset) {
     EXPECT_EQ(figures.busy, burst.clients - burst.held) << burst.clients;
     EXPECT_EQ(figures.resets, 0) << burst.clients;
   }
+}
+
+// A worker stopped (SIGSTOP) in the middle of the panel's frames.
+TEST(ServeStuckModule, IsShownStaleWhileTheOthersGoOnThenFailed) {
+  // A worker limit a healthy module never meets, even loaded and sanitized,
+  // and a test that waits it out.
+  setenv("GAUGE_WORKER_TIMEOUT", "10", 1);
+  ServedPanel served({modules_folder("Tarvon_Airspeed"), "--frame-deadline", "100"});
+  setenv("GAUGE_WORKER_TIMEOUT", "300", 1);
+  const std::vector<pid_t> workers = children_of(served.pid(), "gauge-worker");
+  ASSERT_GE(workers.size(), 2u);
+  const uint64_t before = served.state()["frame"].get<uint64_t>();
+  kill(workers[0], SIGSTOP);
+
+  // It shows stale until it is ended for its silence, then failed; the clock
+  // and the API go on meanwhile. (On a loaded machine a healthy module may
+  // miss a deadline too: the one that fails is the stopped one.)
+  std::set<std::string> seen_stale;
+  Json failed;
+  uint64_t frame = before;
+  double slowest_ms = 0;
+  ASSERT_TRUE(eventually([&] {
+    const auto asked = std::chrono::steady_clock::now();
+    const Json state = served.state();
+    slowest_ms = std::max(slowest_ms,
+                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+    frame = state["frame"].get<uint64_t>();
+    for (const Json& module : state["modules"]) {
+      if (module["stale"] == true) seen_stale.insert(module["name"].get<std::string>());
+      if (module["state"] == "failed") failed = module;
+    }
+    return !failed.is_null();
+  }));
+  ::testing::Test::RecordProperty("slowest_state_ms_while_stuck", std::to_string(slowest_ms));
+  EXPECT_TRUE(seen_stale.contains(failed["name"].get<std::string>())) << failed.dump();
+  EXPECT_GT(frame, before + 10) << "the clock waited for the stopped module";
+  EXPECT_NE(failed["error"].get<std::string>().find("answered nothing within 10000 ms"), std::string::npos)
+      << failed.dump();
+  EXPECT_EQ(failed["stale"], false);
+  EXPECT_EQ(served.stop(), 0);
 }
 
 }  // namespace serve_load_test

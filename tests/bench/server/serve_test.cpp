@@ -399,27 +399,6 @@ TEST(ServeFailures, AModuleWhoseWorkerDiesIsShownFailedWhileTheOthersRunUntilRes
   EXPECT_EQ(module_state(served.next_state(), "WildGauge")["state"], "running");
 }
 
-// The children of `parent` named `name` (all of them with none): its module
-// workers are "gauge-worker", the launcher that forks them "gauge-launcher".
-std::vector<pid_t> children_of(pid_t parent, std::string_view name = {}) {
-  std::vector<pid_t> children;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (name) state ppid ...: the name may hold spaces, so read after its ')'.
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    const size_t named = line.find('(') + 1;
-    if (ppid == parent && (name.empty() || line.substr(named, line.rfind(')') - named) == name)) {
-      children.push_back(std::stoi(entry.path().filename().string()));
-    }
-  }
-  return children;
-}
-
 // The descriptors a process holds, by number.
 std::vector<int> descriptors_of(pid_t process) {
   std::vector<int> open;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -49,6 +50,27 @@ inline bool eventually(const std::function<bool()>& condition, double seconds = 
 // second keeps a whole core busy while the tests around it wait for one.
 inline constexpr int served_rate = 20;
 
+// The children of `parent` named `name` (all of them with none): its module
+// workers are "gauge-worker", the launcher that forks them "gauge-launcher".
+inline std::vector<pid_t> children_of(pid_t parent, std::string_view name = {}) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid ...: the name may hold spaces, so read after its ')'.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    const size_t named = line.find('(') + 1;
+    if (ppid == parent && (name.empty() || line.substr(named, line.rfind(')') - named) == name)) {
+      children.push_back(std::stoi(entry.path().filename().string()));
+    }
+  }
+  return children;
+}
+
 class ServedPanel {
  public:
   // How far the constructor waits: until the server has printed its address
@@ -56,10 +78,16 @@ class ServedPanel {
   enum class Awaiting { address, nothing };
 
   // `arguments` follow `gauge-bench serve`; --port 0 is added unless they
-  // give a port, and --rate served_rate unless they give a rate.
+  // give a port, --rate served_rate unless they give a rate, and a frame
+  // deadline no module misses unless they give one.
   explicit ServedPanel(std::vector<std::string> arguments, Awaiting awaiting = Awaiting::address) {
     if (std::find(arguments.begin(), arguments.end(), "--rate") == arguments.end()) {
       arguments.insert(arguments.end(), {"--rate", std::to_string(served_rate)});
+    }
+    // A loaded machine may take longer than a frame for a module's frame:
+    // the tests' frames wait for every module unless they test the deadline.
+    if (std::find(arguments.begin(), arguments.end(), "--frame-deadline") == arguments.end()) {
+      arguments.insert(arguments.end(), {"--frame-deadline", "3600000"});
     }
     errors_ = std::filesystem::temp_directory_path() /
               ("served-panel-" + std::to_string(getpid()) + "-" + std::to_string(++started_) + ".err");

@@ -30,9 +30,12 @@ process.on('exit', () => {
 // tests' servers run at 20 frames a second unless they ask for more: the
 // tests wait for frames, not for times, and a whole panel flown at 60 frames a
 // second (and painted as often) keeps both cores busy while other tests wait.
+// Their frames wait for every module (a loaded machine may take longer than a
+// frame for one), so that what a test sets is in the next frame.
 export async function startServer({panel, gauges = [], rate = 20, requireToken = false}) {
   const args = ['serve', panel, ...gauges.flatMap((folder) => ['--gauges', folder]), '--host', '127.0.0.1',
-                '--port', '0', '--rate', String(rate), ...(requireToken ? ['--require-token'] : [])];
+                '--port', '0', '--rate', String(rate), '--frame-deadline', '3600000',
+                ...(requireToken ? ['--require-token'] : [])];
   const child = spawn(benchExecutable, args, {stdio: ['ignore', 'pipe', 'pipe'], detached: true});
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
