@@ -6,13 +6,16 @@
 // second, and a burst of connections beyond the limits; for each, the frames
 // it ran, the requests' times, what was refused or reset, and the server's
 // resident size; then how long it takes to stop once signalled, in each
-// state. Prints a table (bench/README.md has one).
+// state; and its resident size after 100,000 random requests (window
+// backgrounds spelled a thousand ways among them). Prints tables
+// (bench/README.md has them).
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -61,6 +64,55 @@ double stop_time(const char* state, const LoadPlan& load) {
   return seconds;
 }
 
+// 100,000 requests drawn at random from what the API takes and what it
+// refuses; the server's resident size before and after.
+void random_requests() {
+  ServedPanel served(aircraft_arguments());
+  const double before = resident_mib(served.pid());
+  std::mt19937 draw(7);
+  const auto any = [&](int count) { return static_cast<int>(draw() % static_cast<unsigned>(count)); };
+  const std::vector<std::string> modules = {"Tarvon_Airspeed", "Tarvik_Altimeter", "Nothing", "%2e%2e"};
+  int answered = 0;
+  for (int request = 0; request < 100'000; ++request) {
+    std::string wire;
+    switch (any(8)) {
+      case 0:  // a window background, spelled with leading zeros
+        wire = request_bytes(served.port(), "GET", "/api/window/" + std::string(any(1000), '0') + std::to_string(any(3)) +
+                                                       "/background.png");
+        break;
+      case 1:
+        wire = request_bytes(served.port(), "GET",
+                             fmt::format("/api/module/{}/bitmap/{}.png", modules[any(4)], any(600) - 100));
+        break;
+      case 2:
+        wire = request_bytes(served.port(), "POST", "/api/tokens", {},
+                             fmt::format(R"({{"0x{:X}": {}}})", any(0x400), any(100000) / 7.0));
+        break;
+      case 3:
+        wire = request_bytes(served.port(), "POST", "/api/click", {},
+                             fmt::format(R"({{"gauge": {}, "x": {}, "y": {}}})", any(20), any(400), any(400)));
+        break;
+      case 4:
+        wire = request_bytes(served.port(), "GET", "/api/state");
+        break;
+      case 5:
+        wire = request_bytes(served.port(), "GET", "/api/" + std::string(any(100), 'x') + "?token=" + std::to_string(any(1000)));
+        break;
+      case 6:
+        wire = request_bytes(served.port(), "POST", "/api/timeline", {},
+                             fmt::format("time,airspeed,0x{:X}\n0,{}\n", any(0x400), any(200)));
+        break;
+      default:
+        wire = request_bytes(served.port(), "POST", "/api/recording", {},
+                             any(2) ? R"({"action": "start"})" : R"({"action": "stop"})");
+        break;
+    }
+    if (round_trip(served.port(), wire).status != 0) ++answered;
+  }
+  fmt::print("\n| 100,000 random requests | answered | resident MiB before | after |\n|---|---|---|---|\n");
+  fmt::print("| | {} | {:.0f} | {:.0f} |\n", answered, before, resident_mib(served.pid()));
+}
+
 }  // namespace
 
 int main() {
@@ -98,4 +150,5 @@ int main() {
     fmt::print("| loading its panel | {:.3f} |\n",
                std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count());
   }
+  random_requests();
 }

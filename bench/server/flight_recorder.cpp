@@ -33,13 +33,36 @@ std::string cell(double value) {
 
 void FlightRecorder::start(uint64_t frame, const std::map<uint32_t, double>& tokens) {
   started_ = active_ = true;
+  full_ = false;
   first_frame_ = last_frame_ = frame;
   values_ = tokens;
   changed_at_.clear();
   rows_.clear();
+  columns_.clear();
+  cell_bytes_ = 0;
   events_ = Json::array();
-  for (const auto& [token, value] : tokens) changed_at_[token] = frame;
-  rows_[frame] = tokens;
+  for (const auto& [token, value] : tokens) {
+    changed_at_[token] = frame;
+    add_cell(frame, token, value);
+  }
+}
+
+void FlightRecorder::add_cell(uint64_t frame, uint32_t token, double value) {
+  auto& cells = rows_[frame];
+  if (const auto known = cells.find(token); known != cells.end()) cell_bytes_ -= cell(known->second).size();
+  cells[token] = value;
+  cell_bytes_ += cell(value).size();
+  columns_.try_emplace(token, column_name(token).size() + 1);
+}
+
+void FlightRecorder::stop_when_full(uint64_t frame) {
+  size_t header = 5;
+  for (const auto& [token, name] : columns_) header += name;
+  // Each row: its time (at most 24 characters), a comma per column, a newline.
+  const size_t csv = header + rows_.size() * (24 + columns_.size() + 1) + cell_bytes_;
+  if (csv < largest_csv_ && events_.size() < largest_events_) return;
+  stop(frame);
+  full_ = true;
 }
 
 void FlightRecorder::stop(uint64_t frame) {
@@ -55,11 +78,12 @@ void FlightRecorder::note_tokens(uint64_t frame, const std::map<uint32_t, double
     const auto known = values_.find(token);
     if (known != values_.end() && same_value(known->second, value)) continue;
     if (known != values_.end() && !switch_like(token) && changed_at_[token] + 1 < frame)
-      rows_[frame - 1][token] = known->second;
-    rows_[frame][token] = value;
+      add_cell(frame - 1, token, known->second);
+    add_cell(frame, token, value);
     values_[token] = value;
     changed_at_[token] = frame;
   }
+  stop_when_full(frame);
 }
 
 void FlightRecorder::note_click(uint64_t frame, size_t place, const std::string& module, Point point, bool taken) {
@@ -71,6 +95,7 @@ void FlightRecorder::note_click(uint64_t frame, size_t place, const std::string&
                      {"x", point.x},
                      {"y", point.y},
                      {"taken", taken}});
+  stop_when_full(frame);
 }
 
 void FlightRecorder::note_key_event(uint64_t frame, const std::string& module, KeyEvent event,
@@ -82,6 +107,7 @@ void FlightRecorder::note_key_event(uint64_t frame, const std::string& module, K
                      {"event", event.event},
                      {"value", event.value},
                      {"name", name.empty() ? Json(nullptr) : Json(name)}});
+  stop_when_full(frame);
 }
 
 std::string FlightRecorder::timeline_csv() const {
@@ -111,11 +137,12 @@ Json FlightRecorder::events_json() const {
 }
 
 Json FlightRecorder::status_json(uint64_t frame) const {
-  if (!started_) return {{"active", false}, {"time", nullptr}, {"rows", 0}, {"events", 0}};
+  if (!started_) return {{"active", false}, {"time", nullptr}, {"rows", 0}, {"events", 0}, {"full", false}};
   return {{"active", active_},
           {"time", time_of(active_ ? frame : last_frame_)},
           {"rows", rows_.size()},
-          {"events", events_.size()}};
+          {"events", events_.size()},
+          {"full", full_}};
 }
 
 }  // namespace bench::server

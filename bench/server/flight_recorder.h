@@ -21,15 +21,23 @@
 
 namespace bench::server {
 
+// Under the 16 MiB a timeline sent to the server may have.
+inline constexpr size_t largest_timeline_csv = 15 * 1024 * 1024;
+inline constexpr size_t largest_event_count = 100'000;
+
 class FlightRecorder {
  public:
-  explicit FlightRecorder(double rate) : rate_(rate) {}
+  explicit FlightRecorder(double rate, size_t largest_csv = largest_timeline_csv,
+                          size_t largest_events = largest_event_count)
+      : rate_(rate), largest_csv_(largest_csv), largest_events_(largest_events) {}
 
   // Starts afresh, with the tokens as they are after `frame`; drops any earlier recording.
   void start(uint64_t frame, const std::map<uint32_t, double>& tokens);
   // Ends the recording at `frame`; what was recorded stays for the downloads.
   void stop(uint64_t frame);
   bool active() const { return active_; }
+  // Whether it stopped by itself, at its bounds.
+  bool full() const { return full_; }
   bool empty() const { return !started_; }
 
   // The tokens after `frame` has run: a row when any changed.
@@ -40,21 +48,29 @@ class FlightRecorder {
 
   std::string timeline_csv() const;
   nlohmann::ordered_json events_json() const;
-  // For GET /api/state: {"active": ..., "time": ..., "rows": ..., "events": ...}.
+  // For GET /api/state: {"active": ..., "time": ..., "rows": ..., "events": ..., "full": ...}.
   nlohmann::ordered_json status_json(uint64_t frame) const;
 
  private:
   double time_of(uint64_t frame) const { return static_cast<double>(frame - first_frame_) / rate_; }
+  void add_cell(uint64_t frame, uint32_t token, double value);
+  // Stops it at `frame` when it has reached its bounds.
+  void stop_when_full(uint64_t frame);
 
   double rate_;
+  size_t largest_csv_;
+  size_t largest_events_;
   bool started_ = false;
   bool active_ = false;
+  bool full_ = false;
   uint64_t first_frame_ = 0;
   uint64_t last_frame_ = 0;                              // the latest frame recorded, or the one it stopped at
   std::map<uint32_t, double> values_;                    // each token's latest value
   std::map<uint32_t, uint64_t> changed_at_;              // the frame of each token's latest change
   std::map<uint64_t, std::map<uint32_t, double>> rows_;  // by frame: the cells given
   nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
+  std::map<uint32_t, size_t> columns_;  // each token's column, and its name's length
+  size_t cell_bytes_ = 0;               // the cells' text, all rows
 };
 
 }  // namespace bench::server

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,10 +81,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(server->port()))};
   inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) __builtin_trap();
+  // The fuzzer's own timers interrupt calls now and then: a connect goes on
+  // by itself, the others are made again.
+  if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    pollfd connecting{client, POLLOUT, 0};
+    int error = errno;
+    socklen_t length = sizeof error;
+    if (error == EINTR) {
+      while (::poll(&connecting, 1, -1) < 0 && errno == EINTR) {
+      }
+      ::getsockopt(client, SOL_SOCKET, SO_ERROR, &error, &length);
+    }
+    if (error != 0 && error != EINTR) {
+      std::fprintf(stderr, "connect: %s\n", std::strerror(error));
+      __builtin_trap();
+    }
+  }
   // What the server does not read is its to drop: a send it refuses ends the sending.
   for (size_t sent = 0; sent < size;) {
     const ssize_t n = ::send(client, data + sent, size - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     sent += static_cast<size_t>(n);
   }
@@ -90,12 +109,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (;;) {
     pollfd waiting{client, POLLIN, 0};
     // Well within the fuzzer's own time limit: an answer that never ends is a hang.
-    if (::poll(&waiting, 1, 10'000) != 1) __builtin_trap();
+    const int ready = ::poll(&waiting, 1, 10'000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready != 1) __builtin_trap();
     char chunk[65536];
     const ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
+    if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     answers.append(chunk, static_cast<size_t>(got));
   }
+  // Closed without lingering: the client spoke first, and tens of thousands of
+  // its connections left waiting out TIME_WAIT would use up the ports.
+  const linger at_once{1, 0};
+  ::setsockopt(client, SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
   ::close(client);
   if (!answers.empty() && !answers.starts_with("HTTP/1.1 ")) __builtin_trap();
   return 0;

@@ -1,6 +1,8 @@
 // Record and Stop: the bench records the panel's tokens after each frame, the
 // clicks and the key events; once stopped, the recording is offered as a
-// timeline CSV and a JSON file of the clicks and key events.
+// timeline CSV and a JSON file of the clicks and key events. A recording
+// stops by itself at its limit (a 15 MiB CSV, which the bench loads back, or
+// 100,000 clicks and key events), and says so.
 
 import {apiUrl, postJson} from './api.js';
 import {setText} from './set_text.js';
@@ -29,7 +31,9 @@ export class Recording {
     this.recordButton.classList.toggle('recording', active);
     const time = recording.time === null ? '' : `${Number(recording.time).toFixed(1)} s`;
     setText(this.statusText, active ? `recording ${time} · ${recording.events} clicks and key events`
-        : recording.time === null ? 'nothing recorded' : `recorded ${time}`);
+        : recording.time === null ? 'nothing recorded'
+        : recording.full ? `recorded ${time}: stopped at the limit (15 MiB of CSV or 100,000 events)`
+        : `recorded ${time}`);
     const offered = !active && recording.time !== null;
     if (offered === (this.downloads.childElementCount > 0)) return;
     const link = (path, file, text) => {

@@ -110,5 +110,39 @@ TEST(FlightRecorder, StartingAgainDropsTheEarlierRecording) {
   EXPECT_TRUE(recorder.events_json()["events"].empty());
 }
 
+// An hour at 60 frames a second with a dozen tokens changing every frame:
+// the recording stops by itself within its bounds (here a tenth of the
+// server's), says so, and what it kept still reads back as a timeline.
+TEST(FlightRecorder, StopsItselfAtItsBoundsAndStaysLoadable) {
+  constexpr size_t largest_csv = largest_timeline_csv / 10;
+  constexpr size_t largest_events = 1000;
+  FlightRecorder recorder(60, largest_csv, largest_events);
+  Tokens tokens;
+  for (uint32_t token = 0; token < 12; ++token) tokens[0x10000 + token] = 0;
+  recorder.start(0, tokens);
+  uint64_t frame = 1;
+  for (; frame <= 60 * 60 * 60 && recorder.active(); ++frame) {
+    for (auto& [token, value] : tokens) value = static_cast<double>(frame) * 1.000001 + token;
+    recorder.note_tokens(frame, tokens);
+  }
+  EXPECT_TRUE(recorder.full());
+  EXPECT_FALSE(recorder.active());
+  EXPECT_LT(frame, 60u * 60 * 60) << "an hour fitted";
+  EXPECT_EQ(recorder.status_json(frame)["full"], true);
+  const std::string csv = recorder.timeline_csv();
+  EXPECT_LE(csv.size(), largest_csv);
+  EXPECT_GT(csv.size(), largest_csv * 9 / 10);
+  const flights::Timeline read = flights::read_timeline(csv, "recording.csv");
+  EXPECT_EQ(read.columns.size(), 12u);
+  recorder.note_tokens(frame + 1, tokens);  // stopped: nothing more is kept
+  EXPECT_EQ(recorder.timeline_csv(), csv);
+
+  recorder.start(frame + 2, tokens);  // a new recording starts empty again
+  EXPECT_FALSE(recorder.full());
+  for (int click = 0; click < 2000 && recorder.active(); ++click) recorder.note_click(frame + 3, 0, "A", {1, 1}, true);
+  EXPECT_TRUE(recorder.full());
+  EXPECT_EQ(recorder.events_json()["events"].size(), largest_events);
+}
+
 }  // namespace flight_recorder_test
 }  // namespace bench::server
