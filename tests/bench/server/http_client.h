@@ -48,6 +48,10 @@ class HttpConnection {
   // test uses to act as many clients).
   explicit HttpConnection(int port, const std::string& from = "127.0.0.1") {
     socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // The port is chosen at connect, for this server: chosen at bind, it may
+    // be one whose last connection to it is still in TIME_WAIT.
+    const int yes = 1;
+    ::setsockopt(socket_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
     sockaddr_in source{.sin_family = AF_INET};
     inet_pton(AF_INET, from.c_str(), &source.sin_addr);
     sockaddr_in server{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(port))};

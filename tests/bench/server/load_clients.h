@@ -145,6 +145,8 @@ class LoadClients {
                                                    : "127.1." + std::to_string(index / plan_.clients_per_address / 250) +
                                                          "." + std::to_string(1 + index / plan_.clients_per_address % 250);
     client.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;  // the port chosen at connect (see HttpConnection)
+    ::setsockopt(client.fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
     sockaddr_in source{.sin_family = AF_INET};
     inet_pton(AF_INET, from.c_str(), &source.sin_addr);
     sockaddr_in server{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(plan_.port))};
