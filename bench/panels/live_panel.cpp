@@ -167,26 +167,41 @@ LiveModule& LivePanel::load_module(const std::filesystem::path& file) {
   LiveModule& module = *modules_.emplace_back(std::make_unique<LiveModule>());
   module.file = file;
   module.name = file.stem().string();
-  open(module);
+  open(module, open_session(module));
   return module;
 }
 
-// A new session for the module, with the panel's tokens, and its renderer.
+LivePanel::OpenedSession LivePanel::open_session(const LiveModule& module) const {
+  try {
+    return {.session = options_.open(module.file)};
+  } catch (const std::exception& error) {
+    return {.error = error.what()};
+  }
+}
+
+// The new session for the module, with the panel's tokens, and its renderer.
 // Nothing is drawn yet: a module that no place can show (it holds another
 // gauge) is never asked for its bitmaps.
-void LivePanel::open(LiveModule& module) {
+std::unique_ptr<ModuleSession> LivePanel::open(LiveModule& module, OpenedSession opened) {
   module.renderer.reset();
-  module.session.reset();
+  std::unique_ptr<ModuleSession> replaced = std::move(module.session);
+  if (replaced) replaced->start_closing();
   module.failure.reset();
   module.size.reset();
   module.placements.clear();
+  module.stale = false;
+  if (!opened.session) {
+    fail(module, opened.error);
+    return replaced;
+  }
   try {
-    module.session = options_.open(module.file);
+    module.session = std::move(opened.session);
     for (const auto& [token, value] : tokens_) module.session->set_token(token, value);
     module.renderer.emplace(*module.session);
   } catch (const std::exception& error) {
     fail(module, error.what());
   }
+  return replaced;
 }
 
 void LivePanel::fail(LiveModule& module, std::string_view error) {
@@ -210,11 +225,9 @@ void LivePanel::set_token(uint32_t token, double value) {
 void LivePanel::run_frames(int count, std::optional<std::chrono::steady_clock::time_point> deadline) {
   // A stale module's frames are still under way: it is only waited for.
   std::vector<LiveModule*> running;
-  std::vector<ModuleSession*> starting;
   for (const auto& module : modules_) {
     if (!module->running() || (!module->stale && module->session->live_instances() == 0)) continue;
     running.push_back(module.get());
-    if (!module->stale) starting.push_back(module->session.get());
   }
   std::vector<std::optional<double>> used_before;
   for (const LiveModule* module : running) used_before.push_back(module->session->processor_seconds());
@@ -284,9 +297,8 @@ void LivePanel::lay_out(size_t window, PixelSize design, std::span<const Box> bo
   }
 }
 
-void LivePanel::restart(LiveModule& module) {
-  module.stale = false;
-  open(module);
+std::unique_ptr<ModuleSession> LivePanel::restart(LiveModule& module, OpenedSession opened) {
+  std::unique_ptr<ModuleSession> replaced = open(module, std::move(opened));
   for (int instance = 0; instance < module.places && module.running(); ++instance) {
     try {
       module.session->add_instance();
@@ -294,6 +306,7 @@ void LivePanel::restart(LiveModule& module) {
       fail(module, error.what());
     }
   }
+  return replaced;
 }
 
 std::optional<GaugeImage> LivePanel::gauge_picture(LiveModule& module) {

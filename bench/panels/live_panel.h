@@ -133,10 +133,21 @@ class LivePanel {
   // `design`, and its gauge places, in order, the boxes `boxes`.
   void lay_out(size_t window, PixelSize design, std::span<const Box> boxes);
 
-  // The module opened afresh from its file (after a rebuild, or after it
-  // failed): a new session with the panel's tokens and one instance per
-  // place; its first draw happens again. A failure to open is noted and kept.
-  void restart(LiveModule& module);
+  // A session of the module's file opened afresh, or why it could not be:
+  // made without touching the panel (the panel need not be held meanwhile,
+  // and its frames go on), for restart().
+  struct OpenedSession {
+    std::unique_ptr<ModuleSession> session;
+    std::string error;  // when there is no session
+  };
+  OpenedSession open_session(const LiveModule& module) const;
+
+  // The module running `opened` (after a rebuild, or after it failed): the
+  // panel's tokens and one instance per place; its first draw happens again.
+  // A failure to open is noted and kept. Returns the session it replaced,
+  // asked to close: its end, which waits for its worker, is the caller's to
+  // have where it holds nothing up.
+  std::unique_ptr<ModuleSession> restart(LiveModule& module, OpenedSession opened);
 
   // The module's picture as its last frame placed it; nothing before the
   // first frame or when it is not running.
@@ -157,7 +168,9 @@ class LivePanel {
   std::optional<LiveWindow> load_window(const PanelWindow& window) const;
   void load_place(size_t window, const GaugePlace& place);
   LiveModule& load_module(const std::filesystem::path& file);
-  void open(LiveModule& module);
+  // The module with `opened` as its session, or failed with its error.
+  // Returns the session it had.
+  std::unique_ptr<ModuleSession> open(LiveModule& module, OpenedSession opened);
   void fail(LiveModule& module, std::string_view error);
   GaugeImage compose(size_t window, std::map<const LiveModule*, GaugeImage>& pictures);
 

@@ -224,10 +224,10 @@ HttpResponse LiveServer::click(const HttpRequest& request) {
 HttpResponse LiveServer::restart_module(const HttpRequest& request) {
   const Json body = read_body(request);
   const Json& name = field(body, "module");
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   panels::LiveModule* module = name.is_string() ? find_module(name.get<std::string>()) : nullptr;
   if (!module) throw BadRequest{400, fmt::format("no module {} in the panel", name.dump())};
-  restart(*module);
+  restart(*module, lock);
   return json_response({{"state", module->running() ? "running" : "failed"},
                         {"error", module->failure ? Json(*module->failure) : Json(nullptr)}});
 }

@@ -108,7 +108,7 @@ void LiveServer::run() {
   });
   watch_thread_ = std::thread([this] {
     std::unique_lock lock(mutex_);
-    while (!stop_asked_.wait_for(lock, watch_interval, [this] { return stopping_; })) watch_files();
+    while (!stop_asked_.wait_for(lock, watch_interval, [this] { return stopping_; })) watch_files(lock);
   });
   http_->run();
 }
@@ -209,25 +209,36 @@ void LiveServer::react(const panels::LiveModule& module, const KeyEvent& event) 
 }
 
 // A module whose file changed since the last look is opened afresh.
-void LiveServer::watch_files() {
+void LiveServer::watch_files(std::unique_lock<std::mutex>& lock) {
+  std::vector<panels::LiveModule*> changed;
   for (const auto& module : panel_->modules()) {
     const auto stamp = stamp_of(module->file);
     auto& known = file_stamps_[module->file];
     if (stamp == known) continue;
     known = stamp;
     options_.note(fmt::format("{} changed: restarting it", module->file.string()));
-    restart(*module);
+    changed.push_back(module.get());
   }
+  for (panels::LiveModule* module : changed) restart(*module, lock);
 }
 
-void LiveServer::restart(panels::LiveModule& module) {
-  panel_->restart(module);
+// The new worker starts, and loads its module, with the panel let go: the
+// frames go on meanwhile (the modules live as long as the panel).
+void LiveServer::restart(panels::LiveModule& module, std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  panels::LivePanel::OpenedSession opened = panel_->open_session(module);
+  lock.lock();
+  std::unique_ptr<ModuleSession> replaced = panel_->restart(module, std::move(opened));
   ModuleRecord& record = records_[&module];
   record = ModuleRecord{.failed = module.failure.has_value(), .loads = record.loads + 1};
   bitmap_caches_.erase(module.name);
   const std::string urls = fmt::format("/api/module/{}/", module.name);
   std::erase_if(bitmaps_, [&](const auto& entry) { return entry.first.starts_with(urls); });
   panel_changed();
+  // The old worker's end is waited for with the panel let go as well.
+  lock.unlock();
+  replaced.reset();
+  lock.lock();
 }
 
 PanelView LiveServer::view() const {

@@ -69,8 +69,9 @@ class LiveServer {
   void tick(bool wait_for_every_module);
   void take_frame_reports();
   void react(const panels::LiveModule& module, const KeyEvent& event);
-  void watch_files();
-  void restart(panels::LiveModule& module);
+  // Both hold `lock` on mutex_, and let it go while a worker starts.
+  void watch_files(std::unique_lock<std::mutex>& lock);
+  void restart(panels::LiveModule& module, std::unique_lock<std::mutex>& lock);
   void panel_changed() { ++panel_generation_; }
   PanelView view() const;
   std::shared_ptr<const std::string> state_text();

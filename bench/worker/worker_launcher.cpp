@@ -29,14 +29,25 @@ pid_t launcher_pid = -1;
 
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-ssize_t send_with_descriptors(int socket, const Request& request, int first, int second) {
-  iovec data{const_cast<Request*>(&request), sizeof request};
+// A request and the room for the two descriptors that go with it.
+struct RequestMessage {
+  iovec data;
   alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
   msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
+
+  explicit RequestMessage(Request& request) : data{&request, sizeof request} {
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+  }
+  RequestMessage(const RequestMessage&) = delete;
+  RequestMessage& operator=(const RequestMessage&) = delete;
+};
+
+ssize_t send_with_descriptors(int socket, Request request, int first, int second) {
+  RequestMessage sending(request);
+  msghdr& message = sending.message;
   cmsghdr* header = CMSG_FIRSTHDR(&message);
   header->cmsg_level = SOL_SOCKET;
   header->cmsg_type = SCM_RIGHTS;
@@ -51,13 +62,8 @@ ssize_t send_with_descriptors(int socket, const Request& request, int first, int
 
 // Reads one request; false when the bench is gone or the request is not one.
 bool receive_request(int socket, Request& request, int& first, int& second) {
-  iovec data{&request, sizeof request};
-  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
+  RequestMessage receiving(request);
+  msghdr& message = receiving.message;
   ssize_t got;
   do got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
   while (got < 0 && errno == EINTR);

@@ -16,7 +16,9 @@ function(add_suite_tests name program directory properties)
   if(NOT status EQUAL 0)
     # A test that fails, saying why, rather than none at all.
     string(REPLACE "\n" " " errors "${errors}")
-    add_test("${name}_CANNOT_LIST" sh -c "echo '${name} --gtest_list_tests: ${status} ${errors}' >&2; exit 1")
+    # The words go to the shell as its arguments, whatever quotes they hold.
+    add_test("${name}_CANNOT_LIST" sh -c "echo \"$*\" >&2; exit 1" sh
+             "${name} --gtest_list_tests: ${status} ${errors}")
     return()
   endif()
   # "Suite." (or "Instance/Suite.  # TypeParam = ...") opens a suite; each
