@@ -156,8 +156,11 @@ HttpResponse LiveServer::window_background(const std::string& number) {
 HttpResponse LiveServer::module_bitmap(const std::string& name, const std::string& resource_text,
                                        const std::string& reading) {
   std::lock_guard lock(mutex_);
-  if (const panels::LiveModule* module = find_module(name); module && module->stale)
-    throw BadRequest{503, fmt::format("module '{}' is late with its frames: ask again in a moment", name)};
+  if (const panels::LiveModule* module = find_module(name); module && module->stale) {
+    HttpResponse late = error_response(503, fmt::format("module '{}' is late with its frames: ask again in a moment", name));
+    late.headers.emplace_back("Retry-After", "1");
+    return late;
+  }
   const int64_t resource = std::stoll(resource_text);
   if (resource < INT32_MIN || resource > INT32_MAX) throw BadRequest{404, fmt::format("no bitmap {}", resource_text)};
   const auto png = bitmap_png_bytes(name, static_cast<int32_t>(resource), reading);

@@ -71,7 +71,7 @@ function paintLoop() {
 
 async function loadPanel() {
   const next = await getJson('/api/panel');
-  await loadBitmaps(next.modules);
+  await loadBitmaps(next.modules, reloadPanel);
   panel = next;
   document.title = `${panel.panel} — gauge-bench`;
   byId('panel-name').textContent = panel.panel;

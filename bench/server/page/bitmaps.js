@@ -10,23 +10,48 @@ export function bitmap(url) {
   return url ? loaded.get(url) ?? null : null;
 }
 
-async function fetchBitmap(url) {
+// A module late with its frames cannot give its bitmaps (503): they are
+// asked for again, a second apart, while the panel goes on without them; once
+// one comes, the panel is loaded afresh, with them.
+const lateRetries = 30;
+const lateRetryMs = 1000;
+
+function decoded(response) {
+  return response.blob().then((blob) => createImageBitmap(blob, {premultiplyAlpha: 'premultiply',
+                                                                colorSpaceConversion: 'none'}));
+}
+
+// The bitmap, null when it cannot be had; `late` is told of one to ask for again.
+async function fetchBitmap(url, late) {
   try {
     const response = await fetch(apiUrl(url), {cache: 'no-store'});
+    if (response.status === 503) late(url);
     if (!response.ok) return null;
-    return await createImageBitmap(await response.blob(),
-                                   {premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none'});
+    return await decoded(response);
   } catch {
     return null;
   }
 }
 
+function askAgain(url, bitmaps, left, arrived) {
+  setTimeout(async () => {
+    if (loaded !== bitmaps) return;  // the panel has been loaded afresh since
+    const bitmap = await fetchBitmap(url, () => {
+      if (left > 1) askAgain(url, bitmaps, left - 1, arrived);
+    });
+    if (bitmap && loaded === bitmaps) arrived();
+  }, lateRetryMs);
+}
+
 // Every bitmap the modules' elements name, fetched afresh (a module reloaded
 // from a changed file serves new bitmaps under the same URLs) and put in
 // place all at once, so that the gauges keep their old pictures until then.
-export async function loadBitmaps(modules) {
+// `arrived` is called when a bitmap that was late can be had.
+export async function loadBitmaps(modules, arrived) {
   const urls = [...new Set(modules.flatMap((module) => (module.elements ?? []).flatMap((element) =>
     [element.bitmap, element.mask_window, element.mask_overlay, ...(element.pictures ?? [])].filter(Boolean))))];
-  const bitmaps = await Promise.all(urls.map(fetchBitmap));
+  const late = [];
+  const bitmaps = await Promise.all(urls.map((url) => fetchBitmap(url, (lateUrl) => late.push(lateUrl))));
   loaded = new Map(urls.map((url, index) => [url, bitmaps[index]]));
+  for (const url of late) askAgain(url, loaded, lateRetries, arrived);
 }
