@@ -232,8 +232,10 @@ void LivePanel::run_frames(int count, std::optional<std::chrono::steady_clock::t
   std::vector<std::optional<double>> used_before;
   for (const LiveModule* module : running) used_before.push_back(module->session->processor_seconds());
   std::vector<std::optional<std::string>> errors(running.size());
+  std::vector<bool> late(running.size());
   for (size_t i = 0; i < running.size(); ++i) {
-    if (running[i]->stale) continue;
+    late[i] = running[i]->stale;
+    if (late[i]) continue;
     try {
       running[i]->session->start_frames(count);
     } catch (const ModuleError& error) {
@@ -243,9 +245,12 @@ void LivePanel::run_frames(int count, std::optional<std::chrono::steady_clock::t
   for (size_t i = 0; i < running.size(); ++i) {
     LiveModule& module = *running[i];
     if (!errors[i]) {
-      const auto wait = deadline ? std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now())
-                                 : std::chrono::milliseconds::zero();
-      module.stale = deadline && !module.session->frames_finished(std::max(wait, std::chrono::milliseconds::zero()));
+      // One already late is only looked at: waited for, a module that hangs
+      // would take every frame's whole time.
+      const auto left = deadline && !late[i]
+                            ? std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now())
+                            : std::chrono::milliseconds::zero();
+      module.stale = deadline && !module.session->frames_finished(std::max(left, std::chrono::milliseconds::zero()));
       if (module.stale) continue;
       try {
         module.session->finish_frames();

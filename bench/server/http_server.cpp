@@ -94,8 +94,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Connection(HttpServer::State& server, tcp::socket socket, asio::ip::address address, bool counted)
       : server_(server), socket_(std::move(socket)), deadline_(socket_.get_executor()), address_(address), counted_(counted) {}
 
-  bool is_stream() const { return streaming_; }
-
   void start() { read_head(); }
 
   // Beyond the limits: told so at once, and closed.
