@@ -42,22 +42,33 @@ struct Reply {
   }
 };
 
+// A socket connected to 127.0.0.1:`port` from `from`; -1 when it cannot be.
+inline int connected_socket(int port, const std::string& from) {
+  const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (connection < 0) return -1;
+  // The port is chosen at connect, for this server: chosen at bind, it may
+  // be one whose last connection to it is still in TIME_WAIT.
+  const int yes = 1;
+  ::setsockopt(connection, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
+  sockaddr_in source{.sin_family = AF_INET};
+  inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+  sockaddr_in server{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(port))};
+  inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+  if (::bind(connection, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+      ::connect(connection, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    ::close(connection);
+    return -1;
+  }
+  return connection;
+}
+
 class HttpConnection {
  public:
   // Connects to the port from `from` (any address of 127.0.0.0/8, which a
   // test uses to act as many clients).
   explicit HttpConnection(int port, const std::string& from = "127.0.0.1") {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // The port is chosen at connect, for this server: chosen at bind, it may
-    // be one whose last connection to it is still in TIME_WAIT.
-    const int yes = 1;
-    ::setsockopt(socket_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
-    sockaddr_in source{.sin_family = AF_INET};
-    inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-    sockaddr_in server{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(port))};
-    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-    connected_ = socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&source), sizeof source) == 0 &&
-                 ::connect(socket_, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+    socket_ = connected_socket(port, from);
+    connected_ = socket_ >= 0;
   }
   ~HttpConnection() {
     if (socket_ >= 0) ::close(socket_);

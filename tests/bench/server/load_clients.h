@@ -144,17 +144,9 @@ class LoadClients {
     const std::string from = kind == Kind::request ? "127.0.0.1"
                                                    : "127.1." + std::to_string(index / plan_.clients_per_address / 250) +
                                                          "." + std::to_string(1 + index / plan_.clients_per_address % 250);
-    client.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;  // the port chosen at connect (see HttpConnection)
-    ::setsockopt(client.fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
-    sockaddr_in source{.sin_family = AF_INET};
-    inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-    sockaddr_in server{.sin_family = AF_INET, .sin_port = htons(static_cast<uint16_t>(plan_.port))};
-    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-    if (client.fd < 0 || ::bind(client.fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
-        ::connect(client.fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    client.fd = connected_socket(plan_.port, from);
+    if (client.fd < 0) {
       ++figures_.resets;
-      if (client.fd >= 0) ::close(client.fd);
       return;
     }
     ::fcntl(client.fd, F_SETFL, O_NONBLOCK);
