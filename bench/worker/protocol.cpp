@@ -69,22 +69,6 @@ bool write_all(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-// Reads exactly `size` bytes; false at end of file before the first byte.
-bool read_all(int fd, uint8_t* data, size_t size, bool at_message_start) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(fd, data + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw ProtocolError(fmt::format("the connection failed: {}", std::strerror(errno)));
-    if (got == 0) {
-      if (done == 0 && at_message_start) return false;
-      throw ProtocolError(fmt::format("the connection closed inside a message ({} of {} bytes)", done, size));
-    }
-    done += static_cast<size_t>(got);
-  }
-  return true;
-}
-
 template <class T>
 T converted(const nlohmann::json& message, std::string_view what) {
   try {
@@ -103,18 +87,6 @@ bool write_message(int fd, const nlohmann::json& message) {
   const auto size = static_cast<uint32_t>(bytes.size() - 4);
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(size >> (8 * i));
   return write_all(fd, bytes.data(), bytes.size());
-}
-
-std::optional<nlohmann::json> read_message(int fd) {
-  uint8_t length[4];
-  if (!read_all(fd, length, sizeof length, true)) return std::nullopt;
-  const uint32_t size = length[0] | length[1] << 8 | length[2] << 16 | static_cast<uint32_t>(length[3]) << 24;
-  if (size > max_message) throw ProtocolError(fmt::format("a message of {} bytes, more than any message", size));
-  std::vector<uint8_t> body(size);
-  read_all(fd, body.data(), body.size(), false);
-  nlohmann::json message = nlohmann::json::from_cbor(body, true, false);
-  if (!message.is_object()) throw ProtocolError("a message that is not a CBOR map");
-  return message;
 }
 
 nlohmann::json to_message(const GaugeDescription& description) {

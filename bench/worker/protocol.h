@@ -20,6 +20,7 @@
 #include <string>
 
 #include "gauge_model.h"
+#include "message_reader.h"
 #include "module_session.h"
 
 namespace bench::worker {
@@ -37,10 +38,6 @@ class ProtocolError : public std::runtime_error {
 
 // Writes one message; false when the peer has gone.
 bool write_message(int fd, const nlohmann::json& message);
-// Reads one message; nothing when the peer closed the connection before a
-// message began. Throws ProtocolError for a malformed one. Blocks: the bench
-// waits for readiness (with its time limit) before calling.
-std::optional<nlohmann::json> read_message(int fd);
 
 nlohmann::json to_message(const GaugeDescription& description);
 GaugeDescription description_from(const nlohmann::json& message);

@@ -96,8 +96,9 @@ int run_worker(int fd, uint64_t address_space, uint64_t processor_seconds) {
 
   std::unique_ptr<GaugeSession> session;
   Sent sent;
+  MessageReader requests(fd);
   try {
-    while (auto request = read_message(fd)) {
+    while (auto request = requests.next()) {
       const std::string call = request->value("call", "");
       if (call == "close") break;
       nlohmann::json reply;

@@ -115,6 +115,7 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const Work
     throw WorkerFailure(fmt::format("could not be started: pipe: {}", std::strerror(errno)));
   }
   socket_ = sockets[0];
+  replies_.emplace(socket_);
   errors_ = error_pipe[0];
   ::fcntl(errors_, F_SETFL, O_NONBLOCK);
 
@@ -130,7 +131,7 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const Work
   ::close(error_pipe[1]);
   if (spawned != 0) {
     pid_ = -1;
-    close_fd(socket_);
+    close_socket();
     close_fd(errors_);
     throw WorkerFailure(fmt::format("could not be started from {}: {}", program.string(), std::strerror(spawned)));
   }
@@ -144,7 +145,7 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const Work
 void WorkerProcess::start_closing() {
   if (pid_ < 0 || socket_ < 0) return;
   write_message(socket_, {{"call", "close"}});
-  close_fd(socket_);
+  close_socket();
 }
 
 WorkerProcess::~WorkerProcess() {
@@ -178,6 +179,7 @@ nlohmann::json WorkerProcess::receive(std::chrono::milliseconds limit) {
 
 bool WorkerProcess::reply_ready(std::chrono::milliseconds wait) {
   if (pid_ < 0 || socket_ < 0) return true;
+  if (replies_ && replies_->has_message()) return true;
   const auto deadline = sent_at_ + limits_.call_timeout;
   return await_readable(std::min(std::chrono::steady_clock::now() + wait, deadline)) ||
          std::chrono::steady_clock::now() >= deadline;
@@ -213,14 +215,15 @@ bool WorkerProcess::await_readable(std::chrono::steady_clock::time_point until) 
 
 nlohmann::json WorkerProcess::await_message(std::chrono::steady_clock::time_point deadline,
                                             std::chrono::milliseconds limit) {
+  if (!replies_) fail("is gone");
   for (;;) {
-    if (!await_readable(deadline)) {
+    if (!replies_->has_message() && !await_readable(deadline)) {
       end_and_describe();
       fail(fmt::format("answered nothing within {} ms and was ended", limit.count()));
     }
     std::optional<nlohmann::json> message;
     try {
-      message = read_message(socket_);
+      message = replies_->next();
     } catch (const ProtocolError& error) {
       // A worker killed while it wrote leaves half a message: the signal
       // is the cause, not the half message.
@@ -239,7 +242,7 @@ nlohmann::json WorkerProcess::await_message(std::chrono::steady_clock::time_poin
 
 std::string WorkerProcess::end_and_describe(bool* died_of_a_signal) {
   // Whatever the worker is doing, it ends here: a dead one is only reaped.
-  close_fd(socket_);
+  close_socket();
   int status = 0;
   pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
   for (int waited = 0; reaped == 0 && waited < 50; ++waited) {
@@ -262,9 +265,14 @@ std::string WorkerProcess::end_and_describe(bool* died_of_a_signal) {
   return cause;
 }
 
+void WorkerProcess::close_socket() {
+  replies_.reset();
+  close_fd(socket_);
+}
+
 void WorkerProcess::fail(const std::string& cause) {
   if (pid_ >= 0) end_and_describe();
-  close_fd(socket_);
+  close_socket();
   close_fd(errors_);
   throw WorkerFailure(cause);
 }

@@ -9,8 +9,11 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "message_reader.h"
 
 namespace bench::worker {
 
@@ -68,6 +71,7 @@ class WorkerProcess {
   // Waits until the socket is readable or `until`; reads what the worker says on its standard error meanwhile.
   bool await_readable(std::chrono::steady_clock::time_point until);
   [[noreturn]] void fail(const std::string& cause);
+  void close_socket();  // and forgets what was read of it
   // Ends the worker (a dead one is only reaped) and says how it ended;
   // `died_of_a_signal` tells whether a signal had ended it before the bench killed it.
   std::string end_and_describe(bool* died_of_a_signal = nullptr);
@@ -75,6 +79,7 @@ class WorkerProcess {
   WorkerLimits limits_;
   pid_t pid_ = -1;
   int socket_ = -1;
+  std::optional<MessageReader> replies_;  // from socket_
   int errors_ = -1;   // the worker's standard error, read for the last thing it said
   std::string said_;  // the tail of what it wrote there
   std::chrono::steady_clock::time_point sent_at_;  // the last request's

@@ -36,11 +36,12 @@ void WorkerSession::start_closing() {
 }
 
 std::optional<double> WorkerSession::processor_seconds() const {
-  clockid_t clock;
+  if (!worker_ || worker_->pid() < 0) return std::nullopt;
+  // The worker's processor clock as Linux numbers it (what clock_getcpuclockid
+  // gives, without its check, a system call more, every frame of every module).
+  const clockid_t clock = static_cast<clockid_t>(~static_cast<unsigned>(worker_->pid()) << 3 | 2);
   timespec used;
-  if (!worker_ || worker_->pid() < 0 || ::clock_getcpuclockid(worker_->pid(), &clock) != 0 ||
-      ::clock_gettime(clock, &used) != 0)
-    return std::nullopt;
+  if (::clock_gettime(clock, &used) != 0) return std::nullopt;
   return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
 }  // the worker kills what lives, unloads, and exits
 
