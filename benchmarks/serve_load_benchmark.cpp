@@ -14,12 +14,11 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 
 #include "load_clients.h"
+#include "random_requests.h"
 #include "served_panel.h"
 
 namespace {
@@ -32,14 +31,6 @@ constexpr int rate = 60;
 std::vector<std::string> aircraft_arguments() {
   return {std::string(GAUGE_AIRCRAFT_FOLDER) + "/panel/panel.cfg", "--gauges", GAUGE_NATIVE_MODULES, "--rate",
           std::to_string(rate)};
-}
-
-double resident_mib(pid_t process) {
-  std::ifstream status(fmt::format("/proc/{}/status", process));
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
-  }
-  return 0;
 }
 
 void print_load(const char* load, const LoadFigures& figures, double resident) {
@@ -69,45 +60,10 @@ double stop_time(const char* state, const LoadPlan& load) {
 void random_requests() {
   ServedPanel served(aircraft_arguments());
   const double before = resident_mib(served.pid());
-  std::mt19937 draw(7);
-  const auto any = [&](int count) { return static_cast<int>(draw() % static_cast<unsigned>(count)); };
-  const std::vector<std::string> modules = {"Tarvon_Airspeed", "Tarvik_Altimeter", "Nothing", "%2e%2e"};
+  RandomRequests requests(served.port(), 7);
   int answered = 0;
   for (int request = 0; request < 100'000; ++request) {
-    std::string wire;
-    switch (any(8)) {
-      case 0:  // a window background, spelled with leading zeros
-        wire = request_bytes(served.port(), "GET", "/api/window/" + std::string(any(1000), '0') + std::to_string(any(3)) +
-                                                       "/background.png");
-        break;
-      case 1:
-        wire = request_bytes(served.port(), "GET",
-                             fmt::format("/api/module/{}/bitmap/{}.png", modules[any(4)], any(600) - 100));
-        break;
-      case 2:
-        wire = request_bytes(served.port(), "POST", "/api/tokens", {},
-                             fmt::format(R"({{"0x{:X}": {}}})", any(0x400), any(100000) / 7.0));
-        break;
-      case 3:
-        wire = request_bytes(served.port(), "POST", "/api/click", {},
-                             fmt::format(R"({{"gauge": {}, "x": {}, "y": {}}})", any(20), any(400), any(400)));
-        break;
-      case 4:
-        wire = request_bytes(served.port(), "GET", "/api/state");
-        break;
-      case 5:
-        wire = request_bytes(served.port(), "GET", "/api/" + std::string(any(100), 'x') + "?token=" + std::to_string(any(1000)));
-        break;
-      case 6:
-        wire = request_bytes(served.port(), "POST", "/api/timeline", {},
-                             fmt::format("time,airspeed,0x{:X}\n0,{}\n", any(0x400), any(200)));
-        break;
-      default:
-        wire = request_bytes(served.port(), "POST", "/api/recording", {},
-                             any(2) ? R"({"action": "start"})" : R"({"action": "stop"})");
-        break;
-    }
-    if (round_trip(served.port(), wire).status != 0) ++answered;
+    if (round_trip_status(served.port(), requests.next()) != 0) ++answered;
   }
   fmt::print("\n| 100,000 random requests | answered | resident MiB before | after |\n|---|---|---|---|\n");
   fmt::print("| | {} | {:.0f} | {:.0f} |\n", answered, before, resident_mib(served.pid()));

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <set>
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "same_value.h"
 #include "token_catalogue.h"
@@ -40,7 +42,7 @@ void FlightRecorder::start(uint64_t frame, const std::map<uint32_t, double>& tok
   rows_.clear();
   columns_.clear();
   cell_bytes_ = 0;
-  events_ = Json::array();
+  events_.clear();
   for (const auto& [token, value] : tokens) {
     changed_at_[token] = frame;
     add_cell(frame, token, value);
@@ -48,9 +50,21 @@ void FlightRecorder::start(uint64_t frame, const std::map<uint32_t, double>& tok
 }
 
 void FlightRecorder::add_cell(uint64_t frame, uint32_t token, double value) {
-  auto& cells = rows_[frame];
-  if (const auto known = cells.find(token); known != cells.end()) cell_bytes_ -= cell(known->second).size();
-  cells[token] = value;
+  // Frames come in order: a frame's row is the last one, or a new one.
+  RecordedRow* row = rows_.last();
+  if (!row || row->frame != frame) {
+    rows_.push_back({frame, {}});
+    row = rows_.last();
+  }
+  auto& cells = row->cells;
+  auto place = std::lower_bound(cells.begin(), cells.end(), token,
+                                [](const auto& given, uint32_t wanted) { return given.first < wanted; });
+  if (place != cells.end() && place->first == token) {
+    cell_bytes_ -= cell(place->second).size();
+    place->second = value;
+  } else {
+    cells.insert(place, {token, value});
+  }
   cell_bytes_ += cell(value).size();
   columns_.try_emplace(token, column_name(token).size() + 1);
 }
@@ -74,11 +88,16 @@ void FlightRecorder::stop(uint64_t frame) {
 void FlightRecorder::note_tokens(uint64_t frame, const std::map<uint32_t, double>& tokens) {
   if (!active_ || frame <= last_frame_) return;
   last_frame_ = frame;
+  // The old values held until the frame before first, so that the rows come in frame order.
+  std::vector<std::pair<uint32_t, double>> changed;
   for (const auto& [token, value] : tokens) {
     const auto known = values_.find(token);
     if (known != values_.end() && same_value(known->second, value)) continue;
     if (known != values_.end() && !switch_like(token) && changed_at_[token] + 1 < frame)
       add_cell(frame - 1, token, known->second);
+    changed.emplace_back(token, value);
+  }
+  for (const auto& [token, value] : changed) {
     add_cell(frame, token, value);
     values_[token] = value;
     changed_at_[token] = frame;
@@ -88,52 +107,78 @@ void FlightRecorder::note_tokens(uint64_t frame, const std::map<uint32_t, double
 
 void FlightRecorder::note_click(uint64_t frame, size_t place, const std::string& module, Point point, bool taken) {
   if (!active_) return;
-  events_.push_back({{"time", time_of(frame)},
-                     {"kind", "click"},
-                     {"place", place},
-                     {"module", module},
-                     {"x", point.x},
-                     {"y", point.y},
-                     {"taken", taken}});
+  events_.push_back({.kind = RecordedEvent::Kind::click,
+                     .time = time_of(frame),
+                     .module = module,
+                     .place = place,
+                     .point = point,
+                     .taken = taken});
   stop_when_full(frame);
 }
 
 void FlightRecorder::note_key_event(uint64_t frame, const std::string& module, KeyEvent event,
                                     const std::string& name) {
   if (!active_) return;
-  events_.push_back({{"time", time_of(frame)},
-                     {"kind", "key_event"},
-                     {"module", module},
-                     {"event", event.event},
-                     {"value", event.value},
-                     {"name", name.empty() ? Json(nullptr) : Json(name)}});
+  events_.push_back(
+      {.kind = RecordedEvent::Kind::key_event, .time = time_of(frame), .module = module, .key = event, .key_name = name});
   stop_when_full(frame);
 }
 
-std::string FlightRecorder::timeline_csv() const {
-  std::set<uint32_t> columns;
-  for (const auto& [frame, cells] : rows_) {
-    for (const auto& [token, value] : cells) columns.insert(token);
-  }
+RecordingSnapshot FlightRecorder::snapshot() const {
+  RecordingSnapshot taken{.rate = rate_, .first_frame = first_frame_, .last_frame = last_frame_};
+  for (const auto& [token, name_length] : columns_) taken.columns.push_back(token);
+  taken.rows = rows_.snapshot();
+  taken.events = events_.snapshot();
+  return taken;
+}
+
+std::string RecordingSnapshot::timeline_csv() const {
+  const auto time_of = [&](uint64_t frame) { return static_cast<double>(frame - first_frame) / rate; };
   std::string text = "time";
   for (uint32_t token : columns) text += "," + column_name(token);
   text += '\n';
-  const auto add_row = [&](uint64_t frame, const std::map<uint32_t, double>& cells) {
+  const auto add_row = [&](uint64_t frame, const std::vector<std::pair<uint32_t, double>>& cells) {
     text += cell(time_of(frame));
+    auto given = cells.begin();  // both in the order of their tokens
     for (uint32_t token : columns) {
       text += ',';
-      if (const auto found = cells.find(token); found != cells.end()) text += cell(found->second);
+      if (given != cells.end() && given->first == token) text += cell((given++)->second);
     }
     text += '\n';
   };
-  for (const auto& [frame, cells] : rows_) add_row(frame, cells);
+  std::optional<uint64_t> latest;
+  for (const auto& piece : rows) {
+    for (const RecordedRow& row : *piece) add_row(row.frame, row.cells);
+    if (!piece->empty()) latest = piece->back().frame;
+  }
   // The recording's length: a last row, giving nothing new, at the frame it ended.
-  if (rows_.empty() || rows_.rbegin()->first < last_frame_) add_row(last_frame_, {});
+  if (!latest || *latest < last_frame) add_row(last_frame, {});
   return text;
 }
 
-Json FlightRecorder::events_json() const {
-  return {{"rate", rate_}, {"duration", time_of(last_frame_)}, {"events", events_}};
+Json RecordingSnapshot::events_json() const {
+  Json all = Json::array();
+  for (const auto& piece : events) {
+    for (const RecordedEvent& event : *piece) {
+      if (event.kind == RecordedEvent::Kind::click) {
+        all.push_back({{"time", event.time},
+                       {"kind", "click"},
+                       {"place", event.place},
+                       {"module", event.module},
+                       {"x", event.point.x},
+                       {"y", event.point.y},
+                       {"taken", event.taken}});
+      } else {
+        all.push_back({{"time", event.time},
+                       {"kind", "key_event"},
+                       {"module", event.module},
+                       {"event", event.key.event},
+                       {"value", event.key.value},
+                       {"name", event.key_name.empty() ? Json(nullptr) : Json(event.key_name)}});
+      }
+    }
+  }
+  return {{"rate", rate}, {"duration", static_cast<double>(last_frame - first_frame) / rate}, {"events", std::move(all)}};
 }
 
 Json FlightRecorder::status_json(uint64_t frame) const {

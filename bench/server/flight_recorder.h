@@ -14,16 +14,52 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gauge_model.h"
 #include "panel_services.h"
+#include "shared_log.h"
 
 namespace bench::server {
 
 // Under the 16 MiB a timeline sent to the server may have.
 inline constexpr size_t largest_timeline_csv = 15 * 1024 * 1024;
 inline constexpr size_t largest_event_count = 100'000;
+
+// The cells a frame's row gives, in the order of their tokens (a list, not a
+// map: an hour's recording holds a million cells or more).
+struct RecordedRow {
+  uint64_t frame;
+  std::vector<std::pair<uint32_t, double>> cells;
+};
+
+// A click or a key event, as the events' JSON gives it (a struct, not JSON:
+// a recording may hold a hundred thousand).
+struct RecordedEvent {
+  enum class Kind { click, key_event } kind;
+  double time;
+  std::string module;
+  size_t place = 0;  // a click's
+  Point point{};
+  bool taken = false;
+  KeyEvent key{};       // a key event's
+  std::string key_name;  // empty when the catalogue has none
+};
+
+// A recording as it stood when it was asked for, written out from there
+// without the recorder (and outside the lock the recorder is kept under).
+struct RecordingSnapshot {
+  double rate;
+  uint64_t first_frame;
+  uint64_t last_frame;  // the latest frame recorded, or the one it stopped at
+  std::vector<uint32_t> columns;
+  SharedLog<RecordedRow>::Pieces rows;
+  SharedLog<RecordedEvent>::Pieces events;
+
+  std::string timeline_csv() const;
+  nlohmann::ordered_json events_json() const;
+};
 
 class FlightRecorder {
  public:
@@ -46,8 +82,9 @@ class FlightRecorder {
   void note_click(uint64_t frame, size_t place, const std::string& module, Point point, bool taken);
   void note_key_event(uint64_t frame, const std::string& module, KeyEvent event, const std::string& name);
 
-  std::string timeline_csv() const;
-  nlohmann::ordered_json events_json() const;
+  RecordingSnapshot snapshot() const;
+  std::string timeline_csv() const { return snapshot().timeline_csv(); }
+  nlohmann::ordered_json events_json() const { return snapshot().events_json(); }
   // For GET /api/state: {"active": ..., "time": ..., "rows": ..., "events": ..., "full": ...}.
   nlohmann::ordered_json status_json(uint64_t frame) const;
 
@@ -67,8 +104,8 @@ class FlightRecorder {
   uint64_t last_frame_ = 0;                              // the latest frame recorded, or the one it stopped at
   std::map<uint32_t, double> values_;                    // each token's latest value
   std::map<uint32_t, uint64_t> changed_at_;              // the frame of each token's latest change
-  std::map<uint64_t, std::map<uint32_t, double>> rows_;  // by frame: the cells given
-  nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
+  SharedLog<RecordedRow> rows_;                          // in the order of their frames
+  SharedLog<RecordedEvent> events_;
   std::map<uint32_t, size_t> columns_;  // each token's column, and its name's length
   size_t cell_bytes_ = 0;               // the cells' text, all rows
 };

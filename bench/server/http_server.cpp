@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
@@ -30,6 +31,8 @@ constexpr auto keep_alive_interval = std::chrono::seconds(5);
 // closed at once, the unread bytes would reset it and could lose the answer.
 constexpr auto lingering_time = std::chrono::seconds(2);
 constexpr int listen_backlog = 1024;
+// Threads for the requests answered aside: two take long at once, and a third waits.
+constexpr int answering_aside = 2;
 
 std::string reason_of(int status) {
   const auto reason = http::obsolete_reason(http::int_to_status(static_cast<unsigned>(status)));
@@ -80,6 +83,8 @@ struct HttpServer::State {
   size_t served = 0;
   std::map<asio::ip::address, size_t> served_from;
   FrameNews latest;
+  // Last, so that it goes first: a request answered aside finishes before the connections go.
+  asio::thread_pool aside{answering_aside};
 
   void accept();
   void take(tcp::socket socket);
@@ -202,6 +207,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const auto too_large =
         error_response(413, fmt::format("the body is larger than {} bytes", admission.largest_body));
     if (declared && *declared > admission.largest_body) return answer_and_linger(too_large);
+    aside_ = admission.aside;
     if (parser_->is_done()) return answer();
     parser_->body_limit(admission.largest_body);
     const auto read_body = [self = shared_from_this(), too_large] {
@@ -226,16 +232,29 @@ class Connection : public std::enable_shared_from_this<Connection> {
     });
   }
 
+  // The next request is read once this one is answered: pipelined answers keep their order.
   void answer() {
     request_.body = std::move(parser_->get().body());
     const bool keep_alive = parser_->get().keep_alive();
-    HttpResponse response;
+    if (!aside_) return send(answered(server_.handlers, std::exchange(request_, {})), keep_alive);
+    deadline_.cancel();  // the answer takes what it takes; the client waits
+    asio::post(server_.aside, [self = shared_from_this(), request = std::exchange(request_, {}), keep_alive] {
+      HttpResponse response = answered(self->server_.handlers, request);
+      asio::post(self->socket_.get_executor(), [self, response = std::move(response), keep_alive] {
+        if (!self->closed_) self->send(response, keep_alive);
+      });
+    });
+  }
+
+  static HttpResponse answered(const HttpHandlers& handlers, const HttpRequest& request) {
     try {
-      response = server_.handlers.answer(request_);
+      return handlers.answer(request);
     } catch (const std::exception& error) {
-      response = error_response(500, error.what());
+      return error_response(500, error.what());
     }
-    request_ = {};
+  }
+
+  void send(const HttpResponse& response, bool keep_alive) {
     if (response.event_stream) return become_stream(response);
     outgoing_ = response_bytes(response, keep_alive);
     arm_deadline(server_.limits.body_time);
@@ -310,6 +329,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   HttpRequest request_;
+  bool aside_ = false;  // the request is answered on a thread aside
   std::string outgoing_;
   bool closed_ = false;
   bool streaming_ = false;

@@ -33,8 +33,13 @@ struct HttpLimits {
 struct Admission {
   std::optional<HttpResponse> refusal;  // answered at once, the body unread
   size_t largest_body = 0;
+  // Answered on a thread aside, for a request that takes long (a module's
+  // restart, a large download): the connections' thread serves the others meanwhile.
+  bool aside = false;
 };
 
+// `admit` runs on the connections' thread; `answer` there too, or on one of
+// the threads aside, at the same time as other answers.
 struct HttpHandlers {
   std::function<Admission(const HttpRequest& head)> admit;
   std::function<HttpResponse(const HttpRequest& request)> answer;

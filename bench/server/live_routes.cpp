@@ -80,7 +80,10 @@ Admission LiveServer::admit(const HttpRequest& head) const {
                                         .query_token = head.query_value("token"),
                                         .authorization = head.header("Authorization")});
   if (refused) return {.refusal = error_response(403, *refused)};
-  return {.largest_body = head.path == timeline_path ? largest_timeline : largest_body};
+  // What takes long: a module's new worker loading, a timeline read, a recording written out.
+  const bool takes_long = head.path == "/api/restart" || head.path == timeline_path ||
+                          head.path.starts_with("/api/recording/");
+  return {.largest_body = head.path == timeline_path ? largest_timeline : largest_body, .aside = takes_long};
 }
 
 HttpResponse LiveServer::answer(const HttpRequest& request) {
@@ -250,12 +253,15 @@ HttpResponse LiveServer::record(const HttpRequest& request) {
 }
 
 HttpResponse LiveServer::recording_file(bool events) {
-  std::lock_guard lock(mutex_);
+  // Taken under the lock, written out after it: the frames go on meanwhile.
+  std::unique_lock lock(mutex_);
   if (recorder_.empty()) throw BadRequest{404, "nothing has been recorded"};
-  HttpResponse response = events ? json_response(recorder_.events_json())
+  const RecordingSnapshot recording = recorder_.snapshot();
+  lock.unlock();
+  HttpResponse response = events ? json_response(recording.events_json())
                                  : HttpResponse{.content_type = "text/csv",
                                                 .headers = {{"Cache-Control", "no-store"}},
-                                                .body = recorder_.timeline_csv()};
+                                                .body = recording.timeline_csv()};
   response.headers.emplace_back("Content-Disposition", events ? "attachment; filename=\"recording-events.json\""
                                                               : "attachment; filename=\"recording.csv\"");
   return response;

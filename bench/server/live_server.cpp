@@ -82,6 +82,7 @@ LiveServer::~LiveServer() {
   stop();
   if (frame_thread_.joinable()) frame_thread_.join();
   if (watch_thread_.joinable()) watch_thread_.join();
+  http_.reset();  // first: a request being answered aside ends while what it reads is still there
 }
 
 std::string LiveServer::url() const {

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "timeline.h"
 
@@ -142,6 +146,50 @@ TEST(FlightRecorder, StopsItselfAtItsBoundsAndStaysLoadable) {
   for (int click = 0; click < 2000 && recorder.active(); ++click) recorder.note_click(frame + 3, 0, "A", {1, 1}, true);
   EXPECT_TRUE(recorder.full());
   EXPECT_EQ(recorder.events_json()["events"].size(), largest_events);
+}
+
+// The same at the server's own bounds, with a hundred tokens changing every
+// frame (a panel's worth) and a click every second: an hour fits in a
+// bounded memory, and a download taken midway stays as it was taken while
+// the recording goes on. The process's resident size is not measured under
+// AddressSanitizer, whose quarantine keeps what is freed.
+TEST(FlightRecorder, AnHourAtTheServersBoundsTakesBoundedMemory) {
+  const auto resident_mib = [] {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0.0;
+  };
+  const double before = resident_mib();
+  FlightRecorder recorder(60);
+  Tokens tokens;
+  for (uint32_t token = 0; token < 100; ++token) tokens[0x10000 + token] = 0;
+  recorder.start(0, tokens);
+  std::optional<RecordingSnapshot> midway;
+  std::string midway_csv;
+  uint64_t frame = 1;
+  for (; frame <= 60 * 60 * 60 && recorder.active(); ++frame) {
+    for (auto& [token, value] : tokens) value = static_cast<double>(frame) * 1.000001 + token;
+    recorder.note_tokens(frame, tokens);
+    if (frame % 60 == 0) recorder.note_click(frame, 0, "Tarvon_Airspeed", {10, 20}, true);
+    if (frame == 3000) {
+      midway = recorder.snapshot();
+      midway_csv = midway->timeline_csv();
+    }
+  }
+  const double recorded = resident_mib();
+  EXPECT_TRUE(recorder.full());
+  const std::string csv = recorder.timeline_csv();
+  EXPECT_LE(csv.size(), largest_timeline_csv);
+  EXPECT_EQ(flights::read_timeline(csv, "recording.csv").columns.size(), 100u);
+  ASSERT_TRUE(midway);
+  EXPECT_EQ(midway->timeline_csv(), midway_csv) << "a snapshot changed as the recording went on";
+  EXPECT_LT(midway_csv.size(), csv.size());
+  std::printf("resident MiB: %.1f before, %.1f with %zu bytes recorded\n", before, recorded, csv.size());
+#if !defined(GAUGE_ADDRESS_SANITIZER)
+  EXPECT_LE(recorded - before, 48) << "MiB held by a recording at its bounds";
+#endif
 }
 
 }  // namespace flight_recorder_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "http_client.h"
@@ -145,6 +146,39 @@ TEST(HttpServer, AnswersPipelinedRequestsInOrderAndAHalfClosedOne) {
                                         patience_seconds))
                 .bytes,
             "POST /e ok");
+}
+
+// A request that takes long is answered aside: the others are answered
+// meanwhile, and a request pipelined behind it still comes after it.
+TEST(HttpServer, AnswersALongRequestAsideWhileServingTheOthers) {
+  std::promise<void> begun;
+  std::promise<void> released;
+  std::shared_future<void> release = released.get_future().share();
+  server::HttpHandlers routes = echo_routes();
+  routes.admit = [](const HttpRequest& head) { return Admission{.largest_body = largest_body, .aside = head.path == "/long"}; };
+  routes.answer = [&, echo = routes.answer](const HttpRequest& request) {
+    if (request.path == "/long") {
+      begun.set_value();
+      release.wait();
+    }
+    return echo(request);
+  };
+  HttpServer server("127.0.0.1", 0, {}, routes);
+  std::thread serving([&] { server.run(); });
+  HttpConnection held(server.port());
+  held.send("GET /long HTTP/1.1\r\nHost: h\r\n\r\nGET /behind HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+  begun.get_future().wait();
+
+  EXPECT_EQ(round_trip(server.port(), "GET /meanwhile HTTP/1.1\r\nHost: h\r\n\r\n", patience_seconds).bytes,
+            "GET /meanwhile ");
+  released.set_value();
+  std::string answers = held.receive([](const std::string&) { return false; }, patience_seconds);
+  for (const char* expected : {"GET /long ", "GET /behind "}) {
+    EXPECT_EQ(parse_reply(answers).bytes, expected) << answers;
+    answers.erase(0, whole_response_length(answers));
+  }
+  server.stop();
+  serving.join();
 }
 
 // A connection that has started a request and says no more.
