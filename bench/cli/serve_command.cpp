@@ -88,12 +88,19 @@ class StopSignals {
       }
       if (sigtimedwait(&signals_, nullptr, &a_while) > 0) break;
     }
+    const auto signalled = std::chrono::steady_clock::now();
     std::cerr << "gauge-bench: serve: stopping\n";
     std::unique_lock lock(mutex_);
     stopping_ = true;
     changed_.wait_for(lock, loading_grace, [this] { return live_ || loaded_ || done_; });
     if (live_) {
       live_->stop();
+      // What is still under way then (a module's new worker loading, say)
+      // is not waited for past the grace; the workers end with the process.
+      if (!changed_.wait_until(lock, signalled + stopping_grace, [this] { return done_; })) {
+        std::cerr << "gauge-bench: serve: stopped, without waiting longer for what was under way\n";
+        std::_Exit(0);
+      }
     } else if (!loaded_ && !done_) {
       std::cerr << "gauge-bench: serve: stopped while loading the panel\n";
       std::_Exit(0);
@@ -101,6 +108,7 @@ class StopSignals {
   }
 
   static constexpr auto loading_grace = std::chrono::seconds(1);
+  static constexpr auto stopping_grace = std::chrono::milliseconds(1800);  // from the signal
   sigset_t signals_;
   std::mutex mutex_;
   std::condition_variable changed_;
