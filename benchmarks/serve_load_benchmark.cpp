@@ -61,9 +61,10 @@ void random_requests() {
   ServedPanel served(aircraft_arguments());
   const double before = resident_mib(served.pid());
   RandomRequests requests(served.port(), 7);
+  KeptConnection connection(served.port());
   int answered = 0;
   for (int request = 0; request < 100'000; ++request) {
-    if (round_trip_status(served.port(), requests.next()) != 0) ++answered;
+    if (connection.ask(requests.next()) != 0) ++answered;
   }
   fmt::print("\n| 100,000 random requests | answered | resident MiB before | after |\n|---|---|---|---|\n");
   fmt::print("| | {} | {:.0f} | {:.0f} |\n", answered, before, resident_mib(served.pid()));

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,6 +56,44 @@ class RandomRequests {
 
   int port_;
   std::mt19937 draw_;
+};
+
+// Requests one after another on one connection, kept while the server keeps
+// it, and a new one when it does not (after an answer that closes it): a
+// connection of each request's own costs more than most of the requests.
+class KeptConnection {
+ public:
+  explicit KeptConnection(int port) : port_(port) {}
+
+  // The status of the answer to `request`; 0 when none came.
+  int ask(const std::string& request) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (!connection_ || connection_->ended()) connection_.emplace(port_);
+      const bool fresh = attempt == 1 || !used_;
+      used_ = true;
+      if (connection_->send(request)) {
+        const std::string received = connection_->receive(
+            [](const std::string& bytes) { return whole_response_length(bytes) != 0; }, patience);
+        const size_t length = whole_response_length(received);
+        if (length != 0 && received.starts_with("HTTP/1.")) {
+          const int status = std::stoi(received.substr(9, 3));
+          connection_->consume(length);
+          return status;
+        }
+      }
+      // A kept connection the server had closed meanwhile: once more on a new one.
+      connection_.reset();
+      used_ = false;
+      if (fresh) return 0;
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr double patience = 60;
+  int port_;
+  std::optional<HttpConnection> connection_;
+  bool used_ = false;  // whether connection_ has carried a request
 };
 
 // A process's resident size, in MiB; 0 when it cannot be read.

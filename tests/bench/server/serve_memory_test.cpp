@@ -57,9 +57,10 @@ TEST(ServeMemory, StaysWithinItsBoundWhateverIsAsked) {
   const double after_spellings = resident_mib(served.pid());
 
   RandomRequests requests(served.port(), 7);
+  KeptConnection connection(served.port());
   int answered = 0;
   for (int request = 0; request < random_request_count; ++request) {
-    if (round_trip_status(served.port(), requests.next()) != 0) ++answered;
+    if (connection.ask(requests.next()) != 0) ++answered;
   }
   const double after_requests = resident_mib(served.pid());
   EXPECT_EQ(answered, random_request_count);
