@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the manual pages of gauge-bench and of each of its commands
-# (gauge-bench-run.1, ...) into OUT_DIR, from the program's own --help, so
-# that they say what the program does.
+# (gauge-bench-run.1.gz, ...) into OUT_DIR, from the program's own --help, so
+# that they say what the program does; compressed, as Debian keeps them.
 #   man_pages.sh BENCH VERSION OUT_DIR
 set -euo pipefail
 bench=$(realpath "$1") version=$2 out=$3
@@ -21,3 +21,5 @@ for command in $(bench_commands "$bench"); do
   help2man --no-info --no-discard-stderr --version-string="$version" \
     --name="gauge-bench's $command command" --output="$out/gauge-bench-$command.1" "$commands/gauge-bench-$command"
 done
+# -n: no name or time in the compressed file, so that the pages are the same from build to build.
+gzip -9n "$out"/*.1
