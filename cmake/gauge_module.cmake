@@ -56,7 +56,9 @@ function(add_gauge_module)
     set_property(TARGET ${GAUGE_NAME} APPEND PROPERTY INCLUDE_DIRECTORIES ${script_directory})
     target_link_options(${GAUGE_NAME} PRIVATE
       -nostdlib -nostartfiles -Wl,--entry=_gauge_dll_entry@12 -Wl,--strip-all
-      -Wl,--dynamicbase -Wl,--nxcompat -Wl,--exclude-all-symbols)
+      -Wl,--dynamicbase -Wl,--nxcompat -Wl,--exclude-all-symbols
+      # No link time in the header: the same sources give the same file, byte for byte.
+      -Wl,--no-insert-timestamp)
     target_link_libraries(${GAUGE_NAME} PRIVATE kernel32 msvcrt)
     set_target_properties(${GAUGE_NAME} PROPERTIES LINK_LIBRARIES_ONLY_TARGETS OFF)
   else()

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "installed_data.h"
 #include "run_steps.h"
 
 namespace bench {
@@ -43,12 +44,10 @@ panels::WindowChoice PanelFileOptions::window_choice() const {
 }
 
 std::vector<std::filesystem::path> PanelFileOptions::gauge_paths() const {
-  std::vector<std::filesystem::path> paths;
   for (const std::string& folder : gauge_folders) {
     if (!std::filesystem::is_directory(folder)) throw UsageError(fmt::format("--gauges {}: not a folder", folder));
-    paths.emplace_back(folder);
   }
-  return paths;
+  return gauge_folders_or_installed(gauge_folders);
 }
 
 std::filesystem::path PanelFileOptions::panel_folder(const std::filesystem::path& panel_file) {
@@ -59,7 +58,8 @@ std::filesystem::path PanelFileOptions::panel_folder(const std::filesystem::path
 void add_panel_file_options(CLI::App& command, PanelFileOptions& options) {
   command
       .add_option("--gauges", options.gauge_folders,
-                  "a folder searched for modules after the panel's own; repeat it for more, searched in order")
+                  "a folder searched for modules after the panel's own; repeat it for more, searched in order; "
+                  "default: the installed bench's own modules")
       ->type_name("DIR")
       ->allow_extra_args(false);
   auto* window = command

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "embedded_files.h"
+#include "installed_data.h"
 #include "live_server.h"
 #include "printable.h"
 #include "reactions.h"
@@ -126,7 +127,7 @@ void serve(const ServeCommandOptions& options) {
   std::cerr << "gauge-bench: serve: loading " << printable(options.panel) << "\n";
   {
     server::LiveServer live({.panel = options.panel,
-                             .gauge_folders = {options.gauge_folders.begin(), options.gauge_folders.end()},
+                             .gauge_folders = gauge_folders_or_installed(options.gauge_folders),
                              .host = options.host,
                              .port = options.port,
                              .rate = options.rate,
@@ -163,7 +164,8 @@ void add_serve_command(CLI::App& app) {
       ->required();
   command
       ->add_option("--gauges", options->gauge_folders,
-                   "a folder searched for modules after the panel's own; repeat it for more, searched in order")
+                   "a folder searched for modules after the panel's own; repeat it for more, searched in order; "
+                   "default: the installed bench's own modules")
       ->type_name("DIR")
       ->allow_extra_args(false);
   command

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -45,6 +46,18 @@ PanelTable make_panel_table(std::index_sequence<slot...>) {
 
 PanelTable panel_table = make_panel_table(std::make_index_sequence<panel_slots>());
 
+// The stand-in sound library's folder: an installed bench's own, found from
+// its executable's path, else the build's.
+std::string sound_directory() {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed = executable.parent_path() / GAUGE_SOUND_FROM_EXECUTABLE;
+    if (std::filesystem::is_regular_file(installed / "GaugeSound.so", error)) return installed.string();
+  }
+  return GAUGE_SOUND_DIRECTORY;
+}
+
 // The stand-in sound library is opened once per variant and kept open; whether
 // a module holds it loaded is the SoundHost's count, not dlopen's.
 HMODULE sound_library(SoundMode mode) {
@@ -52,7 +65,7 @@ HMODULE sound_library(SoundMode mode) {
   static void* without_terminate = nullptr;
   void*& handle = mode == SoundMode::no_terminate ? without_terminate : full;
   if (handle == nullptr) {
-    std::string path = std::string(GAUGE_SOUND_DIRECTORY) +
+    std::string path = sound_directory() +
                        (mode == SoundMode::no_terminate ? "/no-terminate/GaugeSound.so" : "/GaugeSound.so");
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   }

@@ -1,0 +1,22 @@
+// Where an installed bench keeps what it ships with: the modules and the
+// aircraft's panel folders, in its data folder (<prefix>/share/gauge-bench
+// beside <prefix>/bin/gauge-bench). It is found from the executable's own
+// path, so that an installation works wherever its prefix is; a bench run
+// from its build folder has none.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The installed data folder, when the running executable has one.
+std::optional<std::filesystem::path> installed_data_folder();
+
+// `folders` as paths or, when none are given, the installed modules' folder
+// (if any): where a panel's modules are searched after its own folder.
+std::vector<std::filesystem::path> gauge_folders_or_installed(const std::vector<std::string>& folders);
+
+}  // namespace bench
