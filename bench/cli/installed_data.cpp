@@ -2,12 +2,14 @@
 
 #include <system_error>
 
+#include "own_executable.h"
+
 namespace bench {
 
 std::optional<std::filesystem::path> installed_data_folder() {
+  const std::filesystem::path executable = own_executable();
+  if (executable.empty()) return std::nullopt;
   std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
   // GAUGE_DATA_FROM_EXECUTABLE: the data folder relative to the installed executable's folder.
   const std::filesystem::path folder = executable.parent_path() / GAUGE_DATA_FROM_EXECUTABLE;
   if (!std::filesystem::is_directory(folder, error)) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "own_executable.h"
 #include "windows_loader.h"
 
 namespace bench {
@@ -49,9 +50,8 @@ PanelTable panel_table = make_panel_table(std::make_index_sequence<panel_slots>(
 // The stand-in sound library's folder: an installed bench's own, found from
 // its executable's path, else the build's.
 std::string sound_directory() {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
+  if (const std::filesystem::path executable = own_executable(); !executable.empty()) {
+    std::error_code error;
     const std::filesystem::path installed = executable.parent_path() / GAUGE_SOUND_FROM_EXECUTABLE;
     if (std::filesystem::is_regular_file(installed / "GaugeSound.so", error)) return installed.string();
   }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "own_executable.h"
 #include "protocol.h"
 #include "worker_launcher.h"
 
@@ -97,10 +98,6 @@ std::chrono::milliseconds default_worker_timeout() {
     return std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000 + 0.5));
   }();
   return timeout;
-}
-
-std::filesystem::path own_executable() {
-  return std::filesystem::read_symlink("/proc/self/exe");
 }
 
 WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const WorkerLimits& limits) : limits_(limits) {

@@ -85,7 +85,4 @@ class WorkerProcess {
   std::chrono::steady_clock::time_point sent_at_;  // the last request's
 };
 
-// The bench's own executable, in which the worker mode lives.
-std::filesystem::path own_executable();
-
 }  // namespace bench::worker

@@ -3,14 +3,15 @@
 #include "flight_recorder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "random_requests.h"
 #include "timeline.h"
 
 namespace bench::server {
@@ -154,14 +155,7 @@ TEST(FlightRecorder, StopsItselfAtItsBoundsAndStaysLoadable) {
 // the recording goes on. The process's resident size is not measured under
 // AddressSanitizer, whose quarantine keeps what is freed.
 TEST(FlightRecorder, AnHourAtTheServersBoundsTakesBoundedMemory) {
-  const auto resident_mib = [] {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
-    }
-    return 0.0;
-  };
-  const double before = resident_mib();
+  const double before = bench::testing::resident_mib(getpid());
   FlightRecorder recorder(60);
   Tokens tokens;
   for (uint32_t token = 0; token < 100; ++token) tokens[0x10000 + token] = 0;
@@ -178,7 +172,7 @@ TEST(FlightRecorder, AnHourAtTheServersBoundsTakesBoundedMemory) {
       midway_csv = midway->timeline_csv();
     }
   }
-  const double recorded = resident_mib();
+  const double recorded = bench::testing::resident_mib(getpid());
   EXPECT_TRUE(recorder.full());
   const std::string csv = recorder.timeline_csv();
   EXPECT_LE(csv.size(), largest_timeline_csv);

@@ -190,15 +190,4 @@ inline Reply round_trip(int port, const std::string& request, double seconds = 6
       [](const std::string& received) { return whole_response_length(received) != 0; }, seconds));
 }
 
-// The status of the answer to one request on a connection of its own, its
-// body unread (for the many requests of a load); 0 when none came.
-inline int round_trip_status(int port, const std::string& request, double seconds = 60) {
-  HttpConnection connection(port);
-  if (!connection.connected()) return 0;
-  connection.send(request);
-  const std::string answer = connection.receive(
-      [](const std::string& received) { return whole_response_length(received) != 0; }, seconds);
-  return whole_response_length(answer) != 0 && answer.starts_with("HTTP/1.") ? std::stoi(answer.substr(9, 3)) : 0;
-}
-
 }  // namespace bench::testing

@@ -51,7 +51,7 @@ TEST(ServeMemory, StaysWithinItsBoundWhateverIsAsked) {
 
   for (int zeros = 1; zeros <= spelling_count; ++zeros) {
     const int window = with_background[static_cast<size_t>(zeros) % with_background.size()];
-    ASSERT_EQ(round_trip_status(served.port(), request_bytes(served.port(), "GET", background(zeros, window))), 200)
+    ASSERT_EQ(round_trip(served.port(), request_bytes(served.port(), "GET", background(zeros, window))).status, 200)
         << zeros << " zeros";
   }
   const double after_spellings = resident_mib(served.pid());
