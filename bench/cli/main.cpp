@@ -1,15 +1,19 @@
 // gauge-bench: loads a gauge module, drives it as the simulator would, and
 // shows what it does.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check_command.h"
 #include "describe_command.h"
+#include "interrupted.h"
 #include "panel_command.h"
 #include "printable.h"
 #include "protocol.h"
@@ -45,6 +49,36 @@ void add_help_command(CLI::App& app) {
   });
 }
 
+// The number of one-letter edits that turn `a` into `b`.
+size_t edits_between(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// Said when the first word names no command (CLI11 would say only that a
+// command is required): the commands, and the one meant if a near one is.
+std::string no_such_command(const CLI::App& app, std::string_view word) {
+  std::vector<std::string> names;
+  std::string meant;
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->get_group().empty()) continue;  // the worker mode, not a user's command
+    names.push_back(command->get_name());
+    if (meant.empty() && edits_between(word, command->get_name()) <= 2) meant = command->get_name();
+  }
+  return fmt::format("no command '{}'{}; the commands are {} (gauge-bench help COMMAND tells one)", word,
+                     meant.empty() ? "" : fmt::format(" (did you mean {}?)", meant), fmt::join(names, ", "));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +96,7 @@ int main(int argc, char** argv) {
       "Environment: GAUGE_WORKER_TIMEOUT=SECONDS, how long a module's worker may take to start, load it or answer "
       "one call before it counts as hung and is ended (default 10).\n"
       "Exit status: 0 done, 1 a check failed (check), 2 an argument, module or file could not be used (one line on "
-      "standard error).");
+      "standard error), 130 interrupted by Ctrl-C (143 by SIGTERM) after cleaning up (replay).");
   app.require_subcommand(1);
   bench::add_describe_command(app);
   bench::add_run_command(app);
@@ -77,9 +111,18 @@ int main(int argc, char** argv) {
     std::cerr << app.help() << "gauge-bench: a command is required\n";
     return 2;
   }
+  const std::string_view first = argv[1];
+  const auto named = [&](CLI::App* command) { return command->check_name(std::string(first)); };
+  if (!first.starts_with('-') && app.get_subcommands(named).empty()) {
+    std::cerr << "gauge-bench: " << bench::printable(no_such_command(app, first)) << "\n";
+    return 2;
+  }
   try {
     bench::worker::default_worker_timeout();  // a bad GAUGE_WORKER_TIMEOUT is refused before any work
     app.parse(argc, argv);
+  } catch (const bench::Interrupted& interrupted) {
+    std::cerr << "gauge-bench: " << interrupted.what() << "\n";
+    return interrupted.exit_status();
   } catch (const CLI::RuntimeError& error) {
     return error.get_exit_code();  // a command's own failure, already reported (check: a failed expectation)
   } catch (const CLI::ParseError& error) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "interrupted.h"
 #include "live_panel.h"
 #include "panel_options.h"
 #include "panel_reader.h"
@@ -57,13 +58,13 @@ flights::ReplayRange replay_range(const ReplayOptions& options, const flights::T
 
 // Ctrl-C (or a polite kill) ends the replay between frames, so that the
 // half-made video is removed rather than left behind.
-volatile sig_atomic_t interrupted = 0;
+volatile sig_atomic_t interrupted = 0;  // the signal that came, 0 before any
 
 class InterruptCatcher {
  public:
   InterruptCatcher() {
     struct sigaction action {};
-    action.sa_handler = [](int) { interrupted = 1; };
+    action.sa_handler = [](int signal) { interrupted = signal; };
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, &previous_interrupt_);
     ::sigaction(SIGTERM, &action, &previous_terminate_);
@@ -98,7 +99,7 @@ void replay_to_video(const ReplayOptions& options) {
   const long long frames = range.frames();
   // Ctrl-C on a terminal reaches ffmpeg too, which then fails: the interruption is the news.
   const auto stop_if_interrupted = [&] {
-    if (interrupted) throw std::runtime_error(fmt::format("replay: interrupted; {} not written", options.video));
+    if (interrupted) throw Interrupted(interrupted, fmt::format("replay: interrupted; {} not written", options.video));
   };
   try {
     ProgressBar progress("replay", frames);

@@ -1,5 +1,7 @@
 #include "run_command.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -84,12 +86,21 @@ void run(const CLI::App& command, const RunOptions& options) {
   // Drawn as the run goes, written only once the whole run has succeeded.
   std::vector<std::pair<std::string, GaugeImage>> pictures;
   std::vector<std::string> notes;
+  bool a_frame_ran = false;
   for (const CommandStep& step : steps) {
     if (const auto* picture = std::get_if<PictureAt>(&step)) {
+      if (!a_frame_ran) {
+        notes.push_back(
+            fmt::format("--png {}: no frame has run, so the gauge is drawn before its callbacks placed "
+                        "anything (needles at rest, texts empty); --frames 1 before --png runs one",
+                        picture->path));
+      }
       if (!renderer) renderer.emplace(session);
       pictures.emplace_back(picture->path, renderer->draw_frame(session.last_frame()));
     } else if (auto note = perform(session, std::get<RunStep>(step))) {
       notes.push_back(std::move(*note));
+    } else if (const auto* frames = std::get_if<RunFrames>(&std::get<RunStep>(step))) {
+      a_frame_ran = a_frame_ran || frames->count > 0;
     }
   }
 

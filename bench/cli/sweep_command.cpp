@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -118,13 +119,20 @@ std::string values_text(const flights::SweptElement& element) {
 }
 
 std::string text_of(const ModuleSession& session, const flights::Sweep& sweep,
-                    const std::vector<flights::SweepFinding>& findings) {
+                    const std::vector<flights::SweepFinding>& findings, bool token_read) {
   std::string text = fmt::format("{} ({} module): {} from {:.6g} to {:.6g} in {} steps, power {}\n",
                                  session.description().module_name, session.format(), token_label(sweep.options.token),
                                  sweep.options.from, sweep.options.to, sweep.options.steps,
                                  session.services().token(power_token) >= 1 ? "on" : "off");
   for (const auto& finding : findings) text += "  finding: " + finding_text(sweep, finding) + "\n";
   if (findings.empty()) text += "  no findings\n";
+  if (!token_read) {
+    const TokenInfo* info = find_token(sweep.options.token);
+    text += fmt::format(
+        "  the gauge never looked up {} during the sweep, so nothing it draws can follow it "
+        "(describe lists the tokens it reads)\n",
+        info ? std::string(info->name) : fmt::format("token 0x{:X}", sweep.options.token));
+  }
   text += fmt::format("  {:>2} {:<7} {:<8} {:<22} {}\n", "#", "kind", "changes", "value", "drawn");
   for (const flights::SweptElement& element : sweep.elements) {
     const size_t own = std::count_if(findings.begin(), findings.end(),
@@ -155,7 +163,7 @@ nlohmann::ordered_json sample_json(ElementKind kind, const flights::SweepSample&
 }
 
 nlohmann::ordered_json json_of(const ModuleSession& session, const flights::Sweep& sweep,
-                               const std::vector<flights::SweepFinding>& findings) {
+                               const std::vector<flights::SweepFinding>& findings, bool token_read) {
   const TokenInfo* info = find_token(sweep.options.token);
   nlohmann::ordered_json settings = nlohmann::ordered_json::array();
   for (const SetToken& setting : sweep.options.settings) settings.push_back({setting.token, json_number(setting.value)});
@@ -165,7 +173,8 @@ nlohmann::ordered_json json_of(const ModuleSession& session, const flights::Swee
       {"token",
        {{"token", sweep.options.token},
         {"name", info ? nlohmann::ordered_json(info->name) : nullptr},
-        {"unit", info ? nlohmann::ordered_json(info->unit) : nullptr}}},
+        {"unit", info ? nlohmann::ordered_json(info->unit) : nullptr},
+        {"read", token_read}}},
       {"from", sweep.options.from},
       {"to", sweep.options.to},
       {"steps", sweep.options.steps},
@@ -228,6 +237,8 @@ void sweep(const SweepCommandOptions& options) {
   ModuleSession& session = *opened;
   GaugeRenderer renderer(session);
   const flights::Sweep swept = flights::sweep_token(session, renderer, sweep_settings);
+  const auto& lookups = session.services().lookups();
+  const bool token_read = std::ranges::find(lookups, swept.options.token) != lookups.end();
   session.kill_all();
   const auto findings = flights::find_needle_faults(swept);
   if (!options.plot.empty()) {
@@ -237,10 +248,10 @@ void sweep(const SweepCommandOptions& options) {
                          .token_axis = token_label(swept.options.token)},
                         options.plot);
   }
-  std::cout << (options.json ? json_of(session, swept, findings)
+  std::cout << (options.json ? json_of(session, swept, findings, token_read)
                                        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
                                    "\n"
-                             : text_of(session, swept, findings));
+                             : text_of(session, swept, findings, token_read));
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 
 #include "cairo_handles.h"
+#include "png_file.h"
+#include "unwritable_file.h"
 
 namespace bench::flights {
 namespace {
@@ -258,7 +261,8 @@ void plot_sweep(const Sweep& sweep, const std::vector<SweepFinding>& findings, c
           : nullptr);
   if (!surface) throw std::runtime_error(fmt::format("--plot {}: expected a .png or .svg file", file.string()));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(fmt::format("--plot {}: cannot be written", file.string()));
+    throw std::runtime_error(
+        fmt::format("--plot {}: cannot be written: {}", file.string(), why_not_writable(file, errno)));
   {
     CairoContext context(cairo_create(surface.get()));
     cairo_t* cr = context.get();
@@ -286,8 +290,13 @@ void plot_sweep(const Sweep& sweep, const std::vector<SweepFinding>& findings, c
                  sweep.token_values, own, labels.token_axis);
     }
   }
-  if (extension == ".png" && cairo_surface_write_to_png(surface.get(), file.c_str()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(fmt::format("--plot {}: cannot be written", file.string()));
+  if (extension == ".png") {
+    try {
+      write_png_file(surface.get(), file);
+    } catch (const std::exception& error) {
+      throw std::runtime_error(fmt::format("--plot: {}", error.what()));
+    }
+  }
   cairo_surface_finish(surface.get());
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error(fmt::format("--plot {}: cannot be written", file.string()));

@@ -43,6 +43,37 @@ std::string quote(std::string_view text) {
   return fmt::format("'{}...'", text.substr(0, quoted_length));
 }
 
+// A decimal number as from_chars reads it, with a leading '+' allowed; nothing otherwise.
+std::optional<double> plain_number(std::string_view text) {
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The seconds a clock time means (mm:ss or hh:mm:ss, the seconds with a
+// fraction if any); nothing when `text` is not one.
+std::optional<double> clock_seconds(std::string_view text) {
+  double total = 0;
+  int parts = 0;
+  for (;;) {
+    const size_t colon = text.find(':');
+    const std::string_view part = text.substr(0, colon);
+    const bool last = colon == std::string_view::npos;
+    if (part.empty() || part.front() == '+' || part.front() == '-') return std::nullopt;
+    if (!last && part.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    const std::optional<double> value = plain_number(part);
+    if (!value || (parts > 0 && *value >= 60)) return std::nullopt;
+    total = total * 60 + *value;
+    ++parts;
+    if (last) break;
+    text.remove_prefix(colon + 1);
+  }
+  if (parts < 2 || parts > 3) return std::nullopt;
+  return total;
+}
+
 class Reader {
  public:
   explicit Reader(std::string_view name) : name_(name) {}
@@ -138,6 +169,20 @@ class Reader {
     return value;
   }
 
+  // A row's time: a finite number of seconds, nothing else (no nan, no
+  // blank). A clock time such as 01:30 is refused with the number it means.
+  double seconds(const Cell& cell, int line) const {
+    const std::optional<double> value = plain_number(cell.text);
+    if (!value || !std::isfinite(*value)) {
+      const std::optional<double> clock = clock_seconds(cell.text);
+      fail(line, cell.column,
+           clock ? fmt::format("expected a time in seconds, found the clock time {}: write it {:g}", quote(cell.text),
+                               *clock)
+                 : fmt::format("expected a time in seconds (a number such as 12.5), found {}", quote(cell.text)));
+    }
+    return *value;
+  }
+
   TimelineRow row(const Line& line, const std::vector<TimelineColumn>& columns,
                   const std::optional<double>& previous_time) const {
     const std::vector<Cell> found = cells(line);
@@ -149,13 +194,11 @@ class Reader {
            fmt::format("expected {} cells as the header has, found {}", columns.size() + 1, found.size()));
     }
     const Cell& time_cell = found.front();
-    const std::optional<double> time = number(time_cell, line.number, "time");
-    if (!time || !std::isfinite(*time))
-      fail(line.number, time_cell.column, fmt::format("expected a time in seconds, found {}", quote(time_cell.text)));
-    if (previous_time && *time <= *previous_time)
+    const double time = seconds(time_cell, line.number);
+    if (previous_time && time <= *previous_time)
       fail(line.number, time_cell.column,
            fmt::format("times must rise: {} comes after {}", quote(time_cell.text), *previous_time));
-    TimelineRow row{.time = *time, .line = line.number, .cells = {}};
+    TimelineRow row{.time = time, .line = line.number, .cells = {}};
     row.cells.reserve(columns.size());
     for (size_t i = 0; i < columns.size(); ++i)
       row.cells.push_back(number(found[i + 1], line.number, columns[i].header));

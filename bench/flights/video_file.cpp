@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "rgba_frame.h"
+#include "unwritable_file.h"
 
 extern char** environ;
 
@@ -90,7 +91,8 @@ VideoFile::VideoFile(std::filesystem::path output, double rate) : output_(std::m
   partial_ = folder / fmt::format(".{}.partial-{}", output_.filename().string(), ::getpid());
   // Made now, so that a folder that cannot be written to is told before any work.
   const int file = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file < 0) throw VideoError(fmt::format("{}: cannot be written: {}", output_.string(), std::strerror(errno)));
+  if (file < 0)
+    throw VideoError(fmt::format("{}: cannot be written: {}", output_.string(), why_not_writable(output_, errno)));
   ::close(file);
 }
 
@@ -217,7 +219,8 @@ void VideoFile::finish() {
   std::filesystem::rename(partial_, output_, error);
   if (error) {
     abandon();
-    throw VideoError(fmt::format("{}: cannot be written: {}", output_.string(), error.message()));
+    throw VideoError(
+        fmt::format("{}: cannot be written: {}", output_.string(), why_not_writable(output_, error.value())));
   }
   close_fd(errors_);
   finished_ = true;

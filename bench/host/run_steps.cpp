@@ -87,7 +87,11 @@ std::optional<std::string> perform(ModuleSession& session, const RunStep& step) 
           if (none_lives)
             return fmt::format("--click {},{}: no instance lives, so nothing was clicked", action.point.x,
                                action.point.y);
-          session.click(action.point);
+          if (!session.click(action.point))
+            return fmt::format(
+                "--click {},{}: no click area holds that point, so nothing was clicked (describe "
+                "lists the click areas)",
+                action.point.x, action.point.y);
         } else if constexpr (std::is_same_v<Action, AddInstance>) {
           session.add_instance();
         } else if constexpr (std::is_same_v<Action, KillInstance>) {

@@ -1,9 +1,10 @@
 #include "gauge_image.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <stdexcept>
+
+#include "png_file.h"
 
 namespace bench {
 
@@ -42,21 +43,7 @@ GaugeImage GaugeImage::read_png(const std::filesystem::path& path) {
 }
 
 void GaugeImage::save_png(const std::filesystem::path& path) const {
-  // Written beside its place and moved there whole, so that a failed write
-  // never leaves a half picture under the name asked for.
-  std::filesystem::path partial = path;
-  partial += fmt::format(".partial-{}", ::getpid());
-  const cairo_status_t status = cairo_surface_write_to_png(surface_.get(), partial.c_str());
-  std::error_code error;
-  if (status != CAIRO_STATUS_SUCCESS) {
-    std::filesystem::remove(partial, error);
-    throw std::runtime_error(fmt::format("cannot write {}: {}", path.string(), cairo_status_to_string(status)));
-  }
-  std::filesystem::rename(partial, path, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    throw std::runtime_error(fmt::format("cannot write {}: {}", path.string(), error.message()));
-  }
+  write_png_file(surface_.get(), path);
 }
 
 }  // namespace bench

@@ -10,11 +10,14 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <map>
+#include <optional>
 #include <set>
+
+#include "port_holder.h"
 
 namespace bench::server {
 namespace {
@@ -413,7 +416,15 @@ HttpServer::HttpServer(const std::string& host, int port, HttpLimits limits, Htt
   // half its requests: a port another program holds is refused.
   if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   if (!error) acceptor.bind(endpoint, error);
-  if (error == asio::error::address_in_use) throw cannot("the port is taken (another program listens on it)");
+  if (error == asio::error::address_in_use) {
+    const std::optional<std::string> holder = port_holder(port);
+    throw cannot(fmt::format("the port is taken ({} listens on it); --port 0 takes any free port",
+                             holder ? *holder : "another program"));
+  }
+  if (error == asio::error::access_denied) {
+    throw cannot(fmt::format("{}; ports below 1024 need the administrator's rights, --port 0 takes any free port",
+                             error.message()));
+  }
   if (!error) acceptor.listen(listen_backlog, error);
   if (error) throw cannot(error.message());
   ::fcntl(acceptor.native_handle(), F_SETFD, FD_CLOEXEC);

@@ -82,6 +82,11 @@ nlohmann::json answer(GaugeSession& session, const nlohmann::json& request, Sent
 int run_worker(int fd, uint64_t address_space, uint64_t processor_seconds) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a worker never outlives its bench
   ::prctl(PR_SET_NAME, "gauge-worker");  // as ps and top name it, forked or started
+  // Ctrl-C and Ctrl-\ on a terminal reach every process of the command: they
+  // are the bench's to act on, which ends its workers itself. A worker that
+  // took them would die mid-frame and be reported as a module's failure.
+  ::signal(SIGINT, SIG_IGN);
+  ::signal(SIGQUIT, SIG_IGN);
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);  // a crashing module leaves no core file behind
   const rlimit processor{processor_seconds, processor_seconds};

@@ -46,6 +46,25 @@ TEST(HelpTest, AMissingOrUnknownCommandIsRefusedWithUsage) {
   const CommandResult unknown = run_bench({"help", "fly"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_TRUE(says(unknown.err, "no command 'fly'")) << unknown.err;
+
+  // A first word that names no command: the commands, and the one a slip of the fingers meant.
+  const struct {
+    const char* word;
+    const char* said;
+  } words[] = {
+      {"nosuch",
+       "gauge-bench: no command 'nosuch'; the commands are describe, run, panel, replay, serve, sweep, check, "
+       "help (gauge-bench help COMMAND tells one)\n"},
+      {"rnu", "no command 'rnu' (did you mean run?)"},
+      {"Panel", "no command 'Panel' (did you mean panel?)"},
+      {"Tarvik_VSI.gau", "no command 'Tarvik_VSI.gau'; the commands are"},
+  };
+  for (const auto& [word, said] : words) {
+    const CommandResult result = run_bench({word, "--json"});
+    EXPECT_EQ(result.status, 2) << word;
+    EXPECT_TRUE(says(result.err, said)) << result.err;
+    EXPECT_EQ(result.out, "") << word;
+  }
 }
 
 }  // namespace help_test

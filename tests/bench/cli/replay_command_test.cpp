@@ -3,15 +3,19 @@
 // values on the gauges; and each failure told in one line, exit 2, with no
 // video left behind, nor when it is stopped part-way.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -182,7 +186,11 @@ TEST_F(ReplayCommand, FailsInOneLineLeavingNoVideo) {
        {},
        "PATH=" + fake_ffmpeg.string() + ":$PATH",
        "ffmpeg failed to write " + (folder / "kept.mp4").string() + " (exit status 1): Unknown encoder"},
-      {"an unwritable folder", "missing/c.mp4", {}, "", "c.mp4: cannot be written: No such file or directory"},
+      {"an unwritable folder",
+       "missing/c.mp4",
+       {},
+       "",
+       "c.mp4: cannot be written: no folder " + (folder / "missing").string()},
       {"an unknown format", "d.avi", {}, "", "expected a video file ending in .mp4, .webm or .gif"},
       {"an empty range", "e.mp4", {"--from", "1", "--to", "1"}, "", "the end must come after the start"},
       {"less than a frame", "f.mp4", {"--rate", "1", "--to", "0.4"}, "", "is not one frame"},
@@ -245,7 +253,68 @@ TEST_F(ReplayCommand, StoppedPartWayLeavesNoVideo) {
   ::kill(pid, SIGTERM);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_EQ(files(), before);
+}
+
+// What a terminal shows: everything the command wrote to it until `seen`
+// returns true of it, or until it closed. Patient: a loaded machine may take
+// minutes to start a panel.
+std::string read_terminal(int terminal, const std::function<bool(const std::string&)>& seen) {
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!seen(shown) && std::chrono::steady_clock::now() < deadline) {
+    pollfd readable{terminal, POLLIN, 0};
+    if (::poll(&readable, 1, 1000) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;  // EIO: every process holding the terminal has ended
+    shown.append(buffer, static_cast<size_t>(got));
+  }
+  return shown;
+}
+
+// Ctrl-C typed on the terminal reaches every process of the command, the
+// panel's workers and ffmpeg among them: the command alone answers, in one
+// line, with the status a shell gives an interrupted command.
+TEST_F(ReplayCommand, CtrlCOnATerminalSaysOneLineAndLeavesNothing) {
+  const std::set<std::string> before = files();
+  const std::string video = (folder / "stopped.mp4").string();
+  std::vector<std::string> arguments{GAUGE_BENCH_EXECUTABLE,
+                                     "replay",
+                                     panel.string(),
+                                     timeline.string(),
+                                     "--video",
+                                     video,
+                                     "--gauges",
+                                     native_modules,
+                                     "--to",
+                                     "60"};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // The progress bar is drawn once frames are under way.
+  const std::string running =
+      read_terminal(terminal, [](const std::string& shown) { return shown.find("replay: [") != std::string::npos; });
+  ASSERT_NE(running.find("replay: ["), std::string::npos) << running;
+  ASSERT_EQ(::write(terminal, "\x03", 1), 1);  // as the terminal sends Ctrl-C
+  const std::string after = read_terminal(terminal, [](const std::string&) { return false; });
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+  // The bar's last line, then the one line of the interruption, and nothing of workers or placeholders.
+  const std::string told = "gauge-bench: replay: interrupted; " + video + " not written\r\n";
+  EXPECT_NE(after.find(told), std::string::npos) << after;
+  EXPECT_EQ(after.find("gauge-bench:"), after.rfind("gauge-bench:")) << after;
+  EXPECT_EQ(after.find("worker"), std::string::npos) << after;
   EXPECT_EQ(files(), before);
 }
 

@@ -115,7 +115,7 @@ TEST_P(RunCommandTest, StepsThatFindNoLiveInstanceSaySo) {
     std::string notes;
   };
   const std::vector<Case> cases = {
-      {{"--frames", "2", "--click", "5,5", "--kill-instance", "--add-instance", "--frames", "1"}, ""},
+      {{"--frames", "2", "--kill-instance", "--add-instance", "--frames", "1"}, ""},
       {{"--kill-instance", "--frames", "2"},
        note + "--frames 2: no instance lives, so no frame ran; the values shown are older\n"},
       {{"--kill-instance", "--frames", "0", "--click", "55,290", "--kill-instance"},

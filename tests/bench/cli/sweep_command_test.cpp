@@ -24,7 +24,7 @@ TEST(SweepCommand, ReportsEachValueAndTheStopsAsOneJsonObject) {
       run_bench({"sweep", airspeed, "--token", "airspeed", "--from", "-40", "--to", "280", "--steps", "80", "--json"});
   ASSERT_EQ(result.status, 0) << result.err;
   const json report = json::parse(result.out);
-  EXPECT_EQ(report["token"], (json{{"token", 0x3D}, {"name", "airspeed"}, {"unit", "knots"}}));
+  EXPECT_EQ(report["token"], (json{{"token", 0x3D}, {"name", "airspeed"}, {"unit", "knots"}, {"read", true}}));
   EXPECT_EQ(report["powered"], true);
   ASSERT_EQ(report["token_values"].size(), 81u);
   const json& needle = report["elements"][1];

@@ -340,7 +340,12 @@ TEST(ServePort, ASecondServerOnATakenPortIsRefusedSayingSo) {
     ServedPanel second({folder.path().string(), "--port", std::to_string(first.port())});
     ADD_FAILURE() << "a second server listens on port " << first.port();
   } catch (const std::runtime_error& refused) {
-    EXPECT_NE(std::string(refused.what()).find("the port is taken"), std::string::npos) << refused.what();
+    // Who holds it (the first server, seen from this same user), and what to do instead.
+    const std::string message = refused.what();
+    EXPECT_NE(message.find(fmt::format("the port is taken (gauge-bench (pid {}) listens on it)", first.pid())),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("--port 0 takes any free port"), std::string::npos) << message;
   }
   EXPECT_EQ(first.get("/api/state").status, 200);
 }

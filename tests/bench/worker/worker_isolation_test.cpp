@@ -4,12 +4,15 @@
 // misbehaves (silent, talking nonsense, speaking another protocol). A worker
 // holds nothing of the bench's but its own connection.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "open_module.h"
 #include "worker_session.h"
@@ -69,6 +72,37 @@ TEST(WorkerTest, AHealthyModuleRunsItsInstancesInOneWorker) {
   session->set_token(input_token, -3);  // travels with the next call
   session->run_frames(1);
   EXPECT_EQ(session->value(1), -3);
+}
+
+// This process's children that run as workers, by the name they take.
+std::vector<pid_t> own_workers() {
+  std::vector<pid_t> workers;
+  for (const auto& process : fs::directory_iterator("/proc")) {
+    std::ifstream stat(process.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    const size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos || text.find("(gauge-worker)") == std::string::npos) continue;
+    std::istringstream rest(text.substr(name_end + 2));
+    char state = 0;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == ::getpid()) workers.push_back(std::stoi(process.path().filename()));
+  }
+  return workers;
+}
+
+// Ctrl-C and Ctrl-\ on a terminal signal every process of the command, its
+// workers too: the bench acts on them, and a worker goes on as if none came.
+TEST(WorkerTest, TheTerminalsInterruptIsLeftToTheBench) {
+  auto session = wild_session();
+  session->add_instance();
+  const std::vector<pid_t> workers = own_workers();
+  ASSERT_EQ(workers.size(), 1u);
+  ASSERT_EQ(::kill(workers.front(), SIGINT), 0);
+  ASSERT_EQ(::kill(workers.front(), SIGQUIT), 0);
+  session->set_token(input_token, 7);
+  session->run_frames(1);
+  EXPECT_EQ(session->value(1), 7);
 }
 
 struct Misdeed {
