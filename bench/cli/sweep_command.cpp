@@ -126,6 +126,12 @@ std::string text_of(const ModuleSession& session, const flights::Sweep& sweep,
                                  session.services().token(power_token) >= 1 ? "on" : "off");
   for (const auto& finding : findings) text += "  finding: " + finding_text(sweep, finding) + "\n";
   if (findings.empty()) text += "  no findings\n";
+  for (const flights::CoarseStep& coarse : sweep.coarse_steps) {
+    text += fmt::format(
+        "  warning: element {} (needle) turns up to {:.0f} degrees in one step, more than half a revolution: the "
+        "sweep cannot tell how it turns, so its jumps and turns back are not judged; --steps {} or more follows it\n",
+        coarse.element + 1, coarse.degrees, coarse.steps_needed);
+  }
   if (!token_read) {
     const TokenInfo* info = find_token(sweep.options.token);
     text += fmt::format(
@@ -204,6 +210,12 @@ nlohmann::ordered_json json_of(const ModuleSession& session, const flights::Swee
                      {"text", finding_text(sweep, finding)}});
   }
   report["findings"] = std::move(found);
+  nlohmann::ordered_json coarse_steps = nlohmann::ordered_json::array();
+  for (const flights::CoarseStep& coarse : sweep.coarse_steps) {
+    coarse_steps.push_back(
+        {{"element", coarse.element + 1}, {"degrees", coarse.degrees}, {"steps_needed", coarse.steps_needed}});
+  }
+  report["coarse_steps"] = std::move(coarse_steps);
   return report;
 }
 

@@ -137,8 +137,14 @@ std::vector<SweepFinding> find_needle_faults(const Sweep& sweep, const FindingLi
     if (element.kind != ElementKind::needle || element.samples.empty()) continue;
     std::vector<std::optional<double>> angles;
     for (const SweepSample& sample : element.samples) angles.push_back(sample.placement.angle);
-    for (SweepFinding& finding : find_needle_faults(element.index, angles, values_change(element), limits))
+    // Too coarse a step shows turns the needle never made: its jumps and turns
+    // back are not judged (Sweep::coarse_steps says so instead).
+    const bool coarse = std::ranges::any_of(sweep.coarse_steps,
+                                            [&](const CoarseStep& coarse) { return coarse.element == element.index; });
+    for (SweepFinding& finding : find_needle_faults(element.index, angles, values_change(element), limits)) {
+      if (coarse && (finding.kind == FindingKind::jump || finding.kind == FindingKind::turns_back)) continue;
       findings.push_back(finding);
+    }
   }
   return findings;
 }

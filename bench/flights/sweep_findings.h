@@ -49,7 +49,9 @@ struct FindingLimits {
   int pinned_points = 3;  // two steps of the token
 };
 
-// The findings of every needle of the sweep, by element, then by position in the sweep.
+// The findings of every needle of the sweep, by element, then by position in
+// the sweep; no jump or turn back for a needle whose steps are too coarse to
+// follow (Sweep::coarse_steps).
 std::vector<SweepFinding> find_needle_faults(const Sweep& sweep, const FindingLimits& limits = {});
 
 // The findings of one needle, from its angles per token value (nothing where

@@ -25,6 +25,7 @@ constexpr double margin_left = 70, margin_right = 20, margin_top = 30, margin_bo
 struct Series {
   std::string name;
   std::vector<std::optional<double>> y;
+  bool joined = true;  // a line through the points; dots alone where a line would claim what was not seen
 };
 
 struct Chart {
@@ -61,12 +62,38 @@ Series placement_series(const SweptElement& element, std::string name, Field fie
   return series;
 }
 
-Chart placement_chart(const SweptElement& element) {
+// A needle's angle counted on past a whole turn (each step the short way
+// round), so that a needle turning several times, or across 0, draws one
+// line rather than a sawtooth.
+Series unwrapped_angles(const SweptElement& element) {
+  Series series{"angle", {}};
+  std::optional<double> last_seen, counted;
+  for (const SweepSample& sample : element.samples) {
+    const std::optional<double>& angle = sample.placement.angle;
+    if (angle && last_seen) {
+      double turn = std::fmod(*angle - *last_seen, 360.0);
+      if (turn > 180) turn -= 360;
+      if (turn <= -180) turn += 360;
+      counted = *counted + turn;
+    } else if (angle) {
+      counted = *angle;
+    }
+    if (angle) last_seen = angle;
+    series.y.push_back(angle ? counted : std::nullopt);
+  }
+  return series;
+}
+
+Chart placement_chart(const SweptElement& element, bool coarse) {
   const std::string prefix = fmt::format("element {} {}: ", element.index + 1, kind_name(element.kind));
   switch (element.kind) {
     case ElementKind::needle:
-      return {prefix + "angle (degrees clockwise from up)",
-              {placement_series(element, "angle", [](const Placement& p) { return p.angle; })}};
+      if (coarse) {  // the short way round may be the wrong way: where it stood, and no more
+        Series stood = placement_series(element, "angle", [](const Placement& p) { return p.angle; });
+        stood.joined = false;
+        return {prefix + "angle (degrees), steps too coarse to follow", {std::move(stood)}};
+      }
+      return {prefix + "angle (degrees from up, turns counted on)", {unwrapped_angles(element)}};
     case ElementKind::icon:
       return {prefix + "picture shown (resource)", {placement_series(element, "picture", [](const Placement& p) {
                 return p.picture ? std::optional<double>(*p.picture) : std::nullopt;
@@ -213,11 +240,19 @@ void draw_chart(cairo_t* cr, const ChartPlace& area, const Chart& chart, const s
         drawing = false;
         continue;
       }
+      if (!chart.series[s].joined) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, to_x(token_values[i]), to_y(*y), 2.5, 0, 2 * M_PI);
+        continue;
+      }
       if (drawing) cairo_line_to(cr, to_x(token_values[i]), to_y(*y));
       else cairo_move_to(cr, to_x(token_values[i]), to_y(*y));
       drawing = true;
     }
-    cairo_stroke(cr);
+    if (chart.series[s].joined)
+      cairo_stroke(cr);
+    else
+      cairo_fill(cr);
     if (chart.series.size() > 1) {  // a legend in the top right corner
       const double legend_y = area.y + 16 + 15 * s;
       cairo_move_to(cr, area.x + area.width - 90, legend_y);
@@ -286,7 +321,9 @@ void plot_sweep(const Sweep& sweep, const std::vector<SweepFinding>& findings, c
       const double plot_height = row_height - margin_top - margin_bottom;
       draw_chart(cr, {margin_left, top, plot_width, plot_height}, value_chart(element), sweep.token_values, own,
                  labels.token_axis);
-      draw_chart(cr, {chart_width + margin_left, top, plot_width, plot_height}, placement_chart(element),
+      const bool coarse = std::ranges::any_of(
+          sweep.coarse_steps, [&](const CoarseStep& coarse) { return coarse.element == element.index; });
+      draw_chart(cr, {chart_width + margin_left, top, plot_width, plot_height}, placement_chart(element, coarse),
                  sweep.token_values, own, labels.token_axis);
     }
   }

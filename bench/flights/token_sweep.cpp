@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "same_value.h"
@@ -18,6 +19,57 @@ std::vector<double> sweep_values(double from, double to, int steps) {
   for (int step = 0; step <= steps; ++step) values.push_back(from + (to - from) * step / steps);
   return values;
 }
+
+namespace {
+
+// Finer steps through one interval of the sweep: each turns a needle a
+// sixteenth of what the interval does, far less than half a revolution for
+// any needle a sweep of a few hundred steps can follow at all.
+constexpr int fine_steps = 16;
+
+// The turn from one angle to the next, the short way round: (-180, 180].
+double short_turn(double from, double to) {
+  double difference = std::fmod(to - from, 360.0);
+  if (difference > 180) difference -= 360;
+  if (difference <= -180) difference += 360;
+  return difference;
+}
+
+std::vector<CoarseStep> find_coarse_steps(ModuleSession& session, GaugeRenderer& renderer, const Sweep& sweep) {
+  const SweepOptions& options = sweep.options;
+  const size_t intervals = sweep.token_values.size() - 1;
+  std::vector<size_t> probed{0, intervals / 2, intervals - 1};
+  probed.erase(std::unique(probed.begin(), probed.end()), probed.end());
+  std::vector<double> largest(sweep.elements.size(), 0.0);
+  for (size_t interval : probed) {
+    const double from = sweep.token_values[interval], to = sweep.token_values[interval + 1];
+    std::vector<std::optional<double>> last(sweep.elements.size());
+    std::vector<double> turned(sweep.elements.size(), 0.0);
+    for (int step = 0; step <= fine_steps; ++step) {
+      session.set_token(options.token, from + (to - from) * step / fine_steps);
+      session.run_frames(options.frames_per_step);
+      const std::vector<Placement> placements = renderer.place(session.last_frame());
+      for (const SweptElement& element : sweep.elements) {
+        if (element.kind != ElementKind::needle) continue;
+        const std::optional<double> angle = placements.at(element.index).angle;
+        if (angle && last[element.index]) turned[element.index] += short_turn(*last[element.index], *angle);
+        last[element.index] = angle;
+      }
+    }
+    for (size_t element = 0; element < turned.size(); ++element)
+      largest[element] = std::max(largest[element], std::abs(turned[element]));
+  }
+  std::vector<CoarseStep> coarse;
+  for (size_t element = 0; element < largest.size(); ++element) {
+    if (largest[element] <= 180) continue;
+    coarse.push_back({.element = element,
+                      .degrees = largest[element],
+                      .steps_needed = static_cast<int>(std::ceil(options.steps * largest[element] / 90))});
+  }
+  return coarse;
+}
+
+}  // namespace
 
 Sweep sweep_token(ModuleSession& session, GaugeRenderer& renderer, const SweepOptions& options) {
   Sweep sweep{.options = options, .token_values = sweep_values(options.from, options.to, options.steps)};
@@ -44,6 +96,7 @@ Sweep sweep_token(ModuleSession& session, GaugeRenderer& renderer, const SweepOp
     }
     options.progress(done + 1, total);
   }
+  sweep.coarse_steps = find_coarse_steps(session, renderer, sweep);
   return sweep;
 }
 

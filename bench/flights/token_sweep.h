@@ -38,10 +38,22 @@ struct SweptElement {
   std::vector<SweepSample> samples;  // one per token value
 };
 
+// A needle that turns more than half a revolution over one step of the
+// sweep: the sweep sees only where it stands, and the short way round from
+// one step to the next is then the wrong way, or too short (a multi-turn
+// needle stepped coarsely looks like a sawtooth or stands still). Found by
+// stepping finely through a few of the sweep's intervals after the sweep.
+struct CoarseStep {
+  size_t element = 0;    // in chain order, from 0
+  double degrees = 0;    // the largest turn over one step the finer stepping found
+  int steps_needed = 0;  // steps that give at most a quarter revolution each at that rate
+};
+
 struct Sweep {
   SweepOptions options;
   std::vector<double> token_values;  // from `from` to `to` in equal steps
   std::vector<SweptElement> elements;
+  std::vector<CoarseStep> coarse_steps;  // by element
 };
 
 // The token values a sweep visits. Throws std::invalid_argument when steps < 1
@@ -56,8 +68,10 @@ bool element_changes(const SweptElement& element);
 
 // Adds an instance to `session`, sets power and the settings, runs the first
 // frame (whose draw resets power_on, as every gauge's first draw does), then
-// for each value: sets the token, runs the frames, records the last. Kills
-// nothing; the caller owns the session.
+// for each value: sets the token, runs the frames, records the last; then
+// steps finely through the first, middle and last intervals for the needles
+// that turn too far in a step (Sweep::coarse_steps). Kills nothing; the
+// caller owns the session.
 Sweep sweep_token(ModuleSession& session, GaugeRenderer& renderer, const SweepOptions& options);
 
 }  // namespace bench::flights

@@ -65,6 +65,34 @@ TEST(SweepCommand, PlotsEachElementThatChangesAsPngOrSvg) {
   fs::remove_all(folder);
 }
 
+// The altimeter's hundreds needle turns once per 1000 feet: 500 feet a step
+// is half a revolution, beyond which the sweep sees a turn the wrong way.
+TEST(SweepCommand, SaysWhenItsStepsAreTooCoarseForANeedle) {
+  const std::string altimeter = native_module("Tarvik_Altimeter").string();
+  struct Case {
+    std::string to;
+    json coarse;  // elements too coarsely stepped
+  };
+  for (const auto& [to, coarse] : {Case{"20000", json::array()}, Case{"51000", json::array({4})}}) {
+    SCOPED_TRACE(to);
+    const CommandResult result =
+        run_bench({"sweep", altimeter, "--token", "altitude", "--from", "0", "--to", to, "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json report = json::parse(result.out);
+    json elements = json::array();
+    for (const json& step : report["coarse_steps"]) {
+      elements.push_back(step["element"]);
+      EXPECT_GT(step["degrees"].get<double>(), 180) << step;
+      EXPECT_GE(step["steps_needed"].get<int>(), 204) << step;  // 51000 feet at 250 feet a step at most
+    }
+    EXPECT_EQ(elements, coarse);
+    for (const json& finding : report["findings"]) EXPECT_NE(finding["element"], 4) << finding;  // no false turns back
+  }
+  const CommandResult text = run_bench({"sweep", altimeter, "--token", "altitude", "--from", "0", "--to", "51000"});
+  EXPECT_NE(text.out.find("  warning: element 4 (needle) turns up to 18"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("more than half a revolution"), std::string::npos) << text.out;
+}
+
 TEST(SweepCommand, RefusesWhatItCannotSweep) {
   const struct {
     std::vector<std::string> arguments;
