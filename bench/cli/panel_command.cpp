@@ -11,6 +11,7 @@
 #include "cruise_state.h"
 #include "gauge_renderer.h"
 #include "open_module.h"
+#include "output_extension.h"
 #include "panel_drawing.h"
 #include "panel_options.h"
 #include "panel_picture.h"
@@ -134,6 +135,7 @@ void add_panel_command(CLI::App& app) {
       ->type_name("TOKEN=VALUE")
       ->allow_extra_args(false);
   command->callback([options] {
+    expect_extension(options->png, "a PNG picture", {".png"});
     if (std::filesystem::is_directory(options->panel)) {
       draw_folder(*options);
     } else if (std::filesystem::exists(options->panel)) {

@@ -11,6 +11,7 @@
 
 #include "gauge_renderer.h"
 #include "open_module.h"
+#include "output_extension.h"
 #include "printable.h"
 #include "run_report.h"
 #include "run_steps.h"
@@ -42,7 +43,11 @@ std::vector<CommandStep> steps_in_order(const CLI::App& command, const RunOption
   std::vector<CommandStep> steps;
   size_t setting = 0, frame_count = 0, click = 0, picture = 0;
   for (const CLI::Option* option : command.parse_order()) {
-    if (option == options.png_option) steps.push_back(PictureAt{options.pictures.at(picture++)});
+    if (option == options.png_option) {
+      const std::string& path = options.pictures.at(picture++);
+      expect_extension(path, "a PNG picture", {".png"});
+      steps.push_back(PictureAt{path});
+    }
     if (option == options.set_option) steps.push_back(parse_setting(options.settings.at(setting++)));
     if (option == options.frames_option) steps.push_back(parse_frame_count(options.frame_counts.at(frame_count++)));
     if (option == options.click_option) steps.push_back(parse_click(options.clicks.at(click++)));

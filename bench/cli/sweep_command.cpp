@@ -220,6 +220,7 @@ flights::SweepOptions sweep_options(const SweepCommandOptions& options) {
 
 void sweep(const SweepCommandOptions& options) {
   flights::SweepOptions sweep_settings = sweep_options(options);
+  if (!options.plot.empty()) flights::plot_format(options.plot);  // a wrong name is told before the sweep
   ProgressBar progress("sweep", options.steps + 1);
   sweep_settings.progress = [&progress](int done, int total) {
     progress.update(done, fmt::format("{}/{} values", done, total));

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "output_extension.h"
+
 namespace bench {
 
 GaugeImage::GaugeImage(int width, int height)
@@ -42,6 +44,7 @@ GaugeImage GaugeImage::read_png(const std::filesystem::path& path) {
 }
 
 void GaugeImage::save_png(const std::filesystem::path& path) const {
+  expect_extension(path, "a PNG picture", {".png"});
   // Written beside its place and moved there whole, so that a failed write
   // never leaves a half picture under the name asked for.
   std::filesystem::path partial = path;
