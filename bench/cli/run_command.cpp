@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gauge_renderer.h"
+#include "module_argument.h"
 #include "open_module.h"
 #include "output_extension.h"
 #include "printable.h"
@@ -82,7 +83,7 @@ void run(const CLI::App& command, const RunOptions& options) {
   }();
   const std::vector<CommandStep> steps = steps_in_order(command, options);
 
-  const auto opened = open_module(options.module, {.sound = sound_mode});
+  const auto opened = open_module(find_module_argument(options.module), {.sound = sound_mode});
   ModuleSession& session = *opened;
   session.add_instance();
   std::optional<GaugeRenderer> renderer;
@@ -115,7 +116,7 @@ void run(const CLI::App& command, const RunOptions& options) {
 void add_run_command(CLI::App& app) {
   auto options = std::make_shared<RunOptions>();
   auto* command = app.add_subcommand("run", "Run a gauge through scripted steps and report what it shows");
-  command->add_option("module", options->module, "the .gau module")->required();
+  command->add_option("module", options->module, module_argument_help)->type_name("MODULE")->required();
   auto step = [command](const char* name, std::vector<std::string>& texts, const char* help) {
     const std::string_view text(help);
     return command->add_option(name, texts, std::string(text.substr(text.find(": ") + 2)))
