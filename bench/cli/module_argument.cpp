@@ -80,7 +80,8 @@ std::string listed(const std::vector<std::filesystem::path>& paths) {
     for (size_t i = 0; i < near.size() && i < near_names_shown; ++i) names.push_back(near[i].second);
     advice = "; near it: " + listed(names);
   } else {
-    advice = modules == 0 ? "; no .gau module is there" : fmt::format("; none of the {} modules there is near it", modules);
+    advice =
+        modules == 0 ? "; no .gau module is there" : fmt::format("; none of the {} modules there is near it", modules);
   }
   throw UsageError(
       fmt::format("module {}: no such file: {} in {}, in any letter case{}", stem, file_name, listed(folders), advice));
@@ -97,17 +98,18 @@ void refuse_panel_given(const std::filesystem::path& given) {
       return;  // neither a panel's folder nor one of modules: the loader says what it is
     }
     if (!panel.is_module_folder())
-      throw UsageError(fmt::format(
-          "{} is a directory holding a panel file, not a module file; panel, serve and replay take it", given.string()));
+      throw UsageError(
+          fmt::format("{} is a directory holding a panel file, not a module file; panel, serve and replay take it",
+                      given.string()));
     std::vector<std::filesystem::path> names;
     for (const auto& module : panels::modules_in(given)) {
       if (names.size() == near_names_shown) break;
       names.push_back(module.filename());
     }
-    throw UsageError(fmt::format("{} is a directory of modules, not a module file; name one of them ({}{}), or give "
-                                 "the directory to panel or serve",
-                                 given.string(), listed(names),
-                                 names.size() < panels::modules_in(given).size() ? ", ..." : ""));
+    throw UsageError(
+        fmt::format("{} is a directory of modules, not a module file; name one of them ({}{}), or give "
+                    "the directory to panel or serve",
+                    given.string(), listed(names), names.size() < panels::modules_in(given).size() ? ", ..." : ""));
   }
   if (!std::filesystem::is_regular_file(given, error) || looks_like_module(given)) return;
   bool panel_file = panels::same_ignoring_case(given.extension().string(), ".cfg");
@@ -117,9 +119,10 @@ void refuse_panel_given(const std::filesystem::path& given) {
     // not a panel file either: the loader says what it is
   }
   if (panel_file)
-    throw UsageError(fmt::format("{} is a panel file, not a gauge module; panel, serve and replay take it, and "
-                                 "describe, run and sweep a module it names",
-                                 given.string()));
+    throw UsageError(
+        fmt::format("{} is a panel file, not a gauge module; panel, serve and replay take it, and "
+                    "describe, run and sweep a module it names",
+                    given.string()));
 }
 
 }  // namespace

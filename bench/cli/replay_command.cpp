@@ -123,8 +123,9 @@ void replay_to_video(const ReplayOptions& options) {
 
 void add_replay_command(CLI::App& app) {
   auto options = std::make_shared<ReplayOptions>();
-  auto* command = app.add_subcommand(
-      "replay", "Fly a panel file's windows (or a folder's modules in a grid) through a timeline of token values, frame by frame, into a video (ffmpeg)");
+  auto* command = app.add_subcommand("replay",
+                                     "Fly a panel file's windows (or a folder's modules in a grid) through a timeline "
+                                     "of token values, frame by frame, into a video (ffmpeg)");
   command->add_option("panel", options->panel, panel_argument_help)->type_name("PANEL")->required();
   command->add_option("timeline", options->timeline, "a timeline: CSV of token values over time (bench/README.md)")
       ->type_name("TIMELINE.csv")

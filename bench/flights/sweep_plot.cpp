@@ -256,9 +256,9 @@ void plot_sweep(const Sweep& sweep, const std::vector<SweepFinding>& findings, c
   const double height = title_height + std::max<size_t>(shown.size(), 1) * row_height;
 
   const bool svg = plot_format(file) == PlotFormat::svg;
-  CairoSurface surface(svg ? cairo_svg_surface_create(file.c_str(), width, height)
-                           : cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
-                                                        static_cast<int>(height)));
+  CairoSurface surface(
+      svg ? cairo_svg_surface_create(file.c_str(), width, height)
+          : cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error(fmt::format("--plot {}: cannot be written", file.string()));
   {

@@ -50,7 +50,8 @@ bool is_blank(char c) {
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 std::string quote(std::string_view text) {
@@ -205,7 +206,8 @@ class Reader {
   std::optional<TimelineRow> row(const Line& line, const std::vector<TimelineColumn>& columns,
                                  const std::optional<double>& previous_time) const {
     const std::vector<Cell> found = cells(line);
-    if (std::all_of(found.begin(), found.end(), [](const Cell& cell) { return cell.text.empty(); })) return std::nullopt;
+    if (std::all_of(found.begin(), found.end(), [](const Cell& cell) { return cell.text.empty(); }))
+      return std::nullopt;
     if (found.size() != columns.size() + 1) {
       // Too many: the first cell too many; too few: the end of the line.
       const int column =

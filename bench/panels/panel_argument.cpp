@@ -34,9 +34,10 @@ PanelArgument find_panel(const std::filesystem::path& given) {
   std::error_code error;
   const auto status = std::filesystem::status(given, error);
   if (status.type() == std::filesystem::file_type::not_found)
-    throw PanelError(fmt::format("{}: no such file or folder; expected a panel file ({}), a folder holding one, or a "
-                                 "folder of .gau modules",
-                                 name, panel_file_name));
+    throw PanelError(
+        fmt::format("{}: no such file or folder; expected a panel file ({}), a folder holding one, or a "
+                    "folder of .gau modules",
+                    name, panel_file_name));
   if (error) throw PanelError(fmt::format("{}: {}", name, error.message()));
   if (status.type() == std::filesystem::file_type::directory) {
     const std::array folder{given};
@@ -47,9 +48,10 @@ PanelArgument find_panel(const std::filesystem::path& given) {
   if (status.type() != std::filesystem::file_type::regular)
     throw PanelError(fmt::format("{} is {}, not a panel file", name, kind_of(status.type())));
   if (looks_like_module(given))
-    throw PanelError(fmt::format("{} is a gauge module, not a panel file; describe, run and sweep take a module, and "
-                                 "its folder shows every module in it in a grid",
-                                 name));
+    throw PanelError(
+        fmt::format("{} is a gauge module, not a panel file; describe, run and sweep take a module, and "
+                    "its folder shows every module in it in a grid",
+                    name));
   return {.given = given, .panel_file = given};
 }
 

@@ -150,8 +150,8 @@ TEST_F(CommandsAgree, EveryPanelCommandRefusesWhatIsNoPanelInTheSameWords) {
     bool with_gauges;
     std::string message;
   } cases[] = {
-      {"nothing there", folder / "missing",
-       true, (folder / "missing").string() + ": no such file or folder; expected a panel file (panel.cfg)"},
+      {"nothing there", folder / "missing", true,
+       (folder / "missing").string() + ": no such file or folder; expected a panel file (panel.cfg)"},
       {"a module file", module_folder / "Tarvik_VSI.gau", true,
        (module_folder / "Tarvik_VSI.gau").string() + " is a gauge module, not a panel file; "},
       {"a folder with neither", empty_folder, true,
@@ -298,16 +298,20 @@ TEST_F(CommandsAgree, EveryPictureOutputIsCheckedByItsName) {
     std::string file;
     std::string message;  // after the file's name; empty: written
   } cases[] = {
-      {"panel, a .jpg", {"panel", panel_file.string(), "--gauges", native_modules, "--png"}, "x.jpg",
+      {"panel, a .jpg",
+       {"panel", panel_file.string(), "--gauges", native_modules, "--png"},
+       "x.jpg",
        ": expected a PNG picture ending in .png\n"},
-      {"run, a .jpg", {"run", vsi, "--frames", "1", "--png"}, "x.jpg",
-       ": expected a PNG picture ending in .png\n"},
-      {"run, no extension", {"run", vsi, "--frames", "1", "--png"}, "x",
-       ": expected a PNG picture ending in .png\n"},
-      {"sweep, a .jpg", {"sweep", vsi, "--token", "vertical_speed", "--steps", "1", "--plot"}, "x.jpg",
+      {"run, a .jpg", {"run", vsi, "--frames", "1", "--png"}, "x.jpg", ": expected a PNG picture ending in .png\n"},
+      {"run, no extension", {"run", vsi, "--frames", "1", "--png"}, "x", ": expected a PNG picture ending in .png\n"},
+      {"sweep, a .jpg",
+       {"sweep", vsi, "--token", "vertical_speed", "--steps", "1", "--plot"},
+       "x.jpg",
        ": expected a plot file ending in .png or .svg\n"},
-      {"replay, a .jpg", {"replay", panel_file.string(), timeline.string(), "--gauges", native_modules, "--video"},
-       "x.jpg", ": expected a video file ending in .mp4, .webm or .gif\n"},
+      {"replay, a .jpg",
+       {"replay", panel_file.string(), timeline.string(), "--gauges", native_modules, "--video"},
+       "x.jpg",
+       ": expected a video file ending in .mp4, .webm or .gif\n"},
       {"panel, .PNG", {"panel", panel_file.string(), "--gauges", native_modules, "--png"}, "X.PNG", ""},
       {"run, .Png", {"run", vsi, "--frames", "1", "--png"}, "X.Png", ""},
       {"sweep, .SVG", {"sweep", vsi, "--token", "vertical_speed", "--steps", "1", "--plot"}, "X.SVG", ""},
