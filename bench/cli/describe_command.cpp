@@ -11,6 +11,7 @@
 #include "dib_reader.h"
 #include "gauge_renderer.h"
 #include "latin1.h"
+#include "module_argument.h"
 #include "open_module.h"
 #include "run_report.h"
 #include "token_catalogue.h"
@@ -146,7 +147,7 @@ nlohmann::ordered_json json_of(const Description& described) {
 }
 
 void describe(const DescribeOptions& options) {
-  const auto opened = open_module(options.module);
+  const auto opened = open_module(find_module_argument(options.module));
   ModuleSession& session = *opened;
   session.set_token(power_token, 1.0);
   session.add_instance();
@@ -168,7 +169,7 @@ void add_describe_command(CLI::App& app) {
   auto options = std::make_shared<DescribeOptions>();
   auto* command =
       app.add_subcommand("describe", "Show a module's gauge records, its values after a frame and the tokens it reads");
-  command->add_option("module", options->module, "the .gau module")->required();
+  command->add_option("module", options->module, module_argument_help)->type_name("MODULE")->required();
   command->add_flag("--json", options->json, "print one JSON object instead of text");
   command->callback([options] { describe(*options); });
 }

@@ -11,6 +11,8 @@
 #include "cruise_state.h"
 #include "gauge_renderer.h"
 #include "open_module.h"
+#include "output_extension.h"
+#include "panel_argument.h"
 #include "panel_drawing.h"
 #include "panel_options.h"
 #include "panel_picture.h"
@@ -34,23 +36,11 @@ std::vector<SetToken> token_settings(const PanelOptions& options) {
   return settings;
 }
 
-std::vector<std::filesystem::path> modules_in(const std::filesystem::path& directory) {
-  std::vector<std::filesystem::path> modules;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    if (entry.path().extension() == ".gau") modules.push_back(entry.path());
-  }
-  std::sort(modules.begin(), modules.end());
-  return modules;
-}
-
 // A folder of modules: every one in a grid.
-void draw_folder(const PanelOptions& options) {
-  const PanelFileOptions& file_options = options.panel_file;
-  if (!file_options.gauge_folders.empty() || !file_options.window.empty() || !file_options.screen.empty())
-    throw UsageError(fmt::format("panel: {} is a folder of modules; --gauges, --window and --screen need a panel file",
-                                 options.panel));
+void draw_folder(const PanelOptions& options, const panels::PanelArgument& folder) {
+  options.panel_file.refuse_for_module_folder(folder);
   const std::vector<SetToken> settings = token_settings(options);
-  const std::vector<std::filesystem::path> modules = modules_in(options.panel);
+  const std::vector<std::filesystem::path> modules = panels::modules_in(folder.module_folder);
   std::vector<std::unique_ptr<ModuleSession>> sessions(modules.size());
   std::vector<std::optional<std::string>> errors(modules.size());
   const auto skip = [&](size_t gauge, const std::string& error) {
@@ -103,14 +93,14 @@ void draw_folder(const PanelOptions& options) {
 }
 
 // A panel file: its windows as the simulator lays them out.
-void draw_panel_file(const PanelOptions& options) {
+void draw_panel_file(const PanelOptions& options, const std::filesystem::path& panel_file) {
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: panel: note: " << text << "\n"; };
-  const panels::PanelDrawingOptions drawing{.panel_folder = PanelFileOptions::panel_folder(options.panel),
+  const panels::PanelDrawingOptions drawing{.panel_folder = PanelFileOptions::panel_folder(panel_file),
                                             .gauge_folders = options.panel_file.gauge_paths(),
                                             .windows = options.panel_file.window_choice(),
                                             .settings = token_settings(options),
                                             .note = note};
-  const panels::PanelFile panel = panels::read_panel_file(options.panel);
+  const panels::PanelFile panel = panels::read_panel_file(panel_file);
   for (const std::string& text : panel.notes) note(text);
   const panels::PanelPicture drawn = panels::draw_panel(panel, drawing);
   if (!drawn.anything_drawn)
@@ -125,22 +115,19 @@ void add_panel_command(CLI::App& app) {
   auto* command = app.add_subcommand(
       "panel",
       "Draw a panel file's windows as the simulator lays them out, or every module of a folder in a grid, cruising");
-  command->add_option("panel", options->panel, "a panel file (panel.cfg), or a folder of .gau modules")
-      ->type_name("PANEL")
-      ->required();
+  command->add_option("panel", options->panel, panel_argument_help)->type_name("PANEL")->required();
   command->add_option("--png", options->png, "the PNG file to write")->type_name("FILE")->required();
   add_panel_file_options(*command, options->panel_file);
   command->add_option("--set", options->settings, "set a token after the cruise state, such as 0x3D=95.5; repeatable")
       ->type_name("TOKEN=VALUE")
       ->allow_extra_args(false);
   command->callback([options] {
-    if (std::filesystem::is_directory(options->panel)) {
-      draw_folder(*options);
-    } else if (std::filesystem::exists(options->panel)) {
-      draw_panel_file(*options);
+    expect_extension(options->png, "a PNG picture", {".png"});
+    const panels::PanelArgument panel = panels::find_panel(options->panel);
+    if (panel.is_module_folder()) {
+      draw_folder(*options, panel);
     } else {
-      throw std::runtime_error(
-          fmt::format("panel: {} is neither a panel file nor a folder of modules", options->panel));
+      draw_panel_file(*options, panel.panel_file);
     }
   });
 }

@@ -55,6 +55,11 @@ std::filesystem::path PanelFileOptions::panel_folder(const std::filesystem::path
   return folder.empty() ? "." : folder;
 }
 
+void PanelFileOptions::refuse_for_module_folder(const panels::PanelArgument& panel) const {
+  if (!gauge_folders.empty() || !window.empty() || !screen.empty())
+    panels::refuse_for_module_folder(panel, "--gauges, --window and --screen");
+}
+
 void add_panel_file_options(CLI::App& command, PanelFileOptions& options) {
   command
       .add_option("--gauges", options.gauge_folders,

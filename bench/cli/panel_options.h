@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "live_panel.h"
+#include "panel_argument.h"
 
 namespace bench {
+
+// PANEL's help, the same for every command that takes one.
+inline constexpr const char* panel_argument_help =
+    "a panel file (panel.cfg), a folder holding one, or a folder of .gau modules (shown in a grid)";
 
 struct PanelFileOptions {
   std::vector<std::string> gauge_folders;
@@ -22,6 +27,8 @@ struct PanelFileOptions {
   std::vector<std::filesystem::path> gauge_paths() const;
   // The panel file's folder, where its backgrounds are and modules are searched first.
   static std::filesystem::path panel_folder(const std::filesystem::path& panel_file);
+  // Throws PanelError when `panel` is a folder of modules and any of these was given.
+  void refuse_for_module_folder(const panels::PanelArgument& panel) const;
 };
 
 // --gauges, --window and --screen, filling `options`.

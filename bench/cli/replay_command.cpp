@@ -10,8 +10,8 @@
 
 #include "interrupted.h"
 #include "live_panel.h"
+#include "panel_argument.h"
 #include "panel_options.h"
-#include "panel_reader.h"
 #include "progress_bar.h"
 #include "replay.h"
 #include "run_steps.h"
@@ -80,6 +80,8 @@ class InterruptCatcher {
 };
 
 void replay_to_video(const ReplayOptions& options) {
+  const panels::PanelArgument panel_argument = panels::find_panel(options.panel);
+  options.panel_file.refuse_for_module_folder(panel_argument);
   const flights::Timeline timeline = flights::read_timeline_file(options.timeline);
   const flights::ReplayRange range = replay_range(options, timeline);
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: replay: note: " << text << "\n"; };
@@ -90,12 +92,12 @@ void replay_to_video(const ReplayOptions& options) {
   // Before the panel is loaded: a missing ffmpeg or an unwritable folder is told at once.
   flights::VideoFile video(options.video, range.rate);
 
-  const panels::PanelFile file = panels::read_panel_file(options.panel);
-  for (const std::string& text : file.notes) note(text);
-  panels::LivePanel panel(file, {.panel_folder = PanelFileOptions::panel_folder(options.panel),
-                                 .gauge_folders = std::move(gauge_folders),
-                                 .windows = windows,
-                                 .note = note});
+  const std::unique_ptr<panels::LivePanel> opened = panels::open_live_panel(
+      panel_argument, {.gauge_folders = panel_argument.is_module_folder() ? std::vector<std::filesystem::path>{}
+                                                                          : std::move(gauge_folders),
+                       .windows = windows,
+                       .note = note});
+  panels::LivePanel& panel = *opened;
   const long long frames = range.frames();
   // Ctrl-C on a terminal reaches ffmpeg too, which then fails: the interruption is the news.
   const auto stop_if_interrupted = [&] {
@@ -122,9 +124,10 @@ void replay_to_video(const ReplayOptions& options) {
 
 void add_replay_command(CLI::App& app) {
   auto options = std::make_shared<ReplayOptions>();
-  auto* command = app.add_subcommand(
-      "replay", "Fly a panel file's windows through a timeline of token values, frame by frame, into a video (ffmpeg)");
-  command->add_option("panel", options->panel, "a panel file (panel.cfg)")->type_name("PANEL")->required();
+  auto* command = app.add_subcommand("replay",
+                                     "Fly a panel file's windows (or a folder's modules in a grid) through a timeline "
+                                     "of token values, frame by frame, into a video (ffmpeg)");
+  command->add_option("panel", options->panel, panel_argument_help)->type_name("PANEL")->required();
   command->add_option("timeline", options->timeline, "a timeline: CSV of token values over time (bench/README.md)")
       ->type_name("TIMELINE.csv")
       ->required();

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "gauge_renderer.h"
+#include "module_argument.h"
 #include "open_module.h"
+#include "output_extension.h"
 #include "printable.h"
 #include "run_report.h"
 #include "run_steps.h"
@@ -44,7 +46,11 @@ std::vector<CommandStep> steps_in_order(const CLI::App& command, const RunOption
   std::vector<CommandStep> steps;
   size_t setting = 0, frame_count = 0, click = 0, picture = 0;
   for (const CLI::Option* option : command.parse_order()) {
-    if (option == options.png_option) steps.push_back(PictureAt{options.pictures.at(picture++)});
+    if (option == options.png_option) {
+      const std::string& path = options.pictures.at(picture++);
+      expect_extension(path, "a PNG picture", {".png"});
+      steps.push_back(PictureAt{path});
+    }
     if (option == options.set_option) steps.push_back(parse_setting(options.settings.at(setting++)));
     if (option == options.frames_option) steps.push_back(parse_frame_count(options.frame_counts.at(frame_count++)));
     if (option == options.click_option) steps.push_back(parse_click(options.clicks.at(click++)));
@@ -79,7 +85,7 @@ void run(const CLI::App& command, const RunOptions& options) {
   }();
   const std::vector<CommandStep> steps = steps_in_order(command, options);
 
-  const auto opened = open_module(options.module, {.sound = sound_mode});
+  const auto opened = open_module(find_module_argument(options.module), {.sound = sound_mode});
   ModuleSession& session = *opened;
   session.add_instance();
   std::optional<GaugeRenderer> renderer;
@@ -121,7 +127,7 @@ void run(const CLI::App& command, const RunOptions& options) {
 void add_run_command(CLI::App& app) {
   auto options = std::make_shared<RunOptions>();
   auto* command = app.add_subcommand("run", "Run a gauge through scripted steps and report what it shows");
-  command->add_option("module", options->module, "the .gau module")->required();
+  command->add_option("module", options->module, module_argument_help)->type_name("MODULE")->required();
   auto step = [command](const char* name, std::vector<std::string>& texts, const char* help) {
     const std::string_view text(help);
     return command->add_option(name, texts, std::string(text.substr(text.find(": ") + 2)))

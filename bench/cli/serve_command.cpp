@@ -16,6 +16,8 @@
 #include "embedded_files.h"
 #include "installed_data.h"
 #include "live_server.h"
+#include "panel_argument.h"
+#include "panel_options.h"
 #include "printable.h"
 #include "reactions.h"
 
@@ -124,10 +126,16 @@ void serve(const ServeCommandOptions& options) {
   StopSignals signals;
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: serve: note: " << printable(text) << "\n"; };
   server::ReactionTable reactions = reactions_of(options.reactions);
+  // The installed modules are searched for a panel file's modules; a folder of modules is all it shows.
+  const panels::PanelArgument panel = panels::find_panel(options.panel);
+  if (!options.gauge_folders.empty()) panels::refuse_for_module_folder(panel, "--gauges folders");
+  const bool module_folder = panel.is_module_folder();
   std::cerr << "gauge-bench: serve: loading " << printable(options.panel) << "\n";
   {
     server::LiveServer live({.panel = options.panel,
-                             .gauge_folders = gauge_folders_or_installed(options.gauge_folders),
+                             .gauge_folders = module_folder && options.gauge_folders.empty()
+                                                  ? std::vector<std::filesystem::path>{}
+                                                  : gauge_folders_or_installed(options.gauge_folders),
                              .host = options.host,
                              .port = options.port,
                              .rate = options.rate,
@@ -159,9 +167,7 @@ void add_serve_command(CLI::App& app) {
       "a timeline CSV on the panel (play, pause, seek, 0.25x to 4x); a module whose file changes is restarted "
       "within a second. bench/README.md documents the page's HTTP API. Stops on Ctrl-C (SIGINT) or SIGTERM, ending "
       "every worker");
-  command->add_option("panel", options->panel, "a panel file (panel.cfg), or a folder of .gau modules")
-      ->type_name("PANEL")
-      ->required();
+  command->add_option("panel", options->panel, panel_argument_help)->type_name("PANEL")->required();
   command
       ->add_option("--gauges", options->gauge_folders,
                    "a folder searched for modules after the panel's own; repeat it for more, searched in order; "

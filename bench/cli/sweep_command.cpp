@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "module_argument.h"
 #include "open_module.h"
 #include "progress_bar.h"
 #include "run_report.h"
@@ -241,11 +242,12 @@ flights::SweepOptions sweep_options(const SweepCommandOptions& options) {
 
 void sweep(const SweepCommandOptions& options) {
   flights::SweepOptions sweep_settings = sweep_options(options);
+  if (!options.plot.empty()) flights::plot_format(options.plot);  // a wrong name is told before the sweep
   ProgressBar progress("sweep", options.steps + 1);
   sweep_settings.progress = [&progress](int done, int total) {
     progress.update(done, fmt::format("{}/{} values", done, total));
   };
-  const auto opened = open_module(options.module);
+  const auto opened = open_module(find_module_argument(options.module));
   ModuleSession& session = *opened;
   GaugeRenderer renderer(session);
   const flights::Sweep swept = flights::sweep_token(session, renderer, sweep_settings);
@@ -274,7 +276,7 @@ void add_sweep_command(CLI::App& app) {
       "sweep",
       "Sweep a token across a range on one instance: each element's values and placement at every step, needles "
       "that jump, turn back, give no angle or stay pinned flagged, and a plot");
-  command->add_option("module", options->module, "the .gau module")->required();
+  command->add_option("module", options->module, module_argument_help)->type_name("MODULE")->required();
   command->add_option("--token", options->token, "the token swept: a number (0x3D, 61) or a catalogue name (airspeed)")
       ->type_name("T")
       ->required();

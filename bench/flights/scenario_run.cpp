@@ -9,7 +9,7 @@
 
 #include "element_placement.h"
 #include "live_panel.h"
-#include "panel_reader.h"
+#include "panel_argument.h"
 #include "picture_compare.h"
 #include "timeline.h"
 
@@ -57,17 +57,17 @@ class ScenarioRun {
     }
 
     set_timeline_values(start_);
-    panel_.run_frames(1);  // the settling frame
+    panel_->run_frames(1);  // the settling frame
     std::vector<CheckResult> results;
     for (long long frame = 0; frame <= last; ++frame) {
       set_timeline_values(start_ + static_cast<double>(frame) / scenario_.rate);
       for (const ScenarioStep* step : steps[frame]) perform(*step);
-      panel_.run_frames(1);
+      panel_->run_frames(1);
       for (const Expectation* expectation : expectations[frame]) results.push_back(check(*expectation));
       for (const Snapshot* snapshot : snapshots[frame]) results.push_back(check(*snapshot));
       options_.progress(frame + 1, last + 1);
     }
-    panel_.kill_all();
+    panel_->kill_all();
     return results;
   }
 
@@ -81,18 +81,18 @@ class ScenarioRun {
     }
   }
 
-  panels::LivePanel load_panel() const {
+  std::unique_ptr<panels::LivePanel> load_panel() const {
     for (const auto& folder : scenario_.gauge_folders) {
       if (!std::filesystem::is_directory(folder))
         throw ScenarioError(fmt::format("{}: gauges: {} is not a folder", scenario_.file.string(), folder.string()));
     }
     try {
-      panels::PanelFile file = panels::read_panel_file(scenario_.panel);
-      return panels::LivePanel(std::move(file), {.panel_folder = scenario_.panel.parent_path(),
-                                                 .gauge_folders = scenario_.gauge_folders,
-                                                 .windows = panels::AllWindows{},
-                                                 .open = options_.open,
-                                                 .note = options_.note});
+      const panels::PanelArgument panel = panels::find_panel(scenario_.panel);
+      if (!scenario_.gauge_folders.empty()) panels::refuse_for_module_folder(panel, "the scenario's gauges");
+      return panels::open_live_panel(panel, {.gauge_folders = scenario_.gauge_folders,
+                                             .windows = panels::AllWindows{},
+                                             .open = options_.open,
+                                             .note = options_.note});
     } catch (const std::exception& error) {
       throw ScenarioError(error.what());
     }
@@ -107,13 +107,13 @@ class ScenarioRun {
 
   // The place the reference names; throws when the panel has no such place.
   size_t place_of(const GaugeRef& gauge, const std::string& where) const {
-    const auto& places = panel_.places();
+    const auto& places = panel_->places();
     std::vector<size_t> named;
     for (size_t i = 0; i < places.size(); ++i)
       if (places[i].place->module == gauge.module) named.push_back(i);
     if (named.empty()) {
       std::string modules;
-      for (const auto& module : panel_.modules()) modules += (modules.empty() ? "" : ", ") + module->name;
+      for (const auto& module : panel_->modules()) modules += (modules.empty() ? "" : ", ") + module->name;
       throw ScenarioError(fmt::format("{}: no place of {} shows the module {} (it shows {})", where,
                                       scenario_.panel.string(), gauge.module, modules));
     }
@@ -125,7 +125,7 @@ class ScenarioRun {
 
   // Before the first frame: the place, whose module must be running.
   const panels::LiveModule& resolve(const GaugeRef& gauge, const std::string& where) const {
-    const panels::LivePlace& place = panel_.places()[place_of(gauge, where)];
+    const panels::LivePlace& place = panel_->places()[place_of(gauge, where)];
     if (!place.module || !place.module->running())
       throw ScenarioError(fmt::format("{}: {} cannot be run: {}", where, gauge.module,
                                       place.module ? place.module->failure.value_or("not loaded") : place.problem));
@@ -151,19 +151,19 @@ class ScenarioRun {
 
   void set_timeline_values(double time) {
     if (!timeline_) return;
-    for (const TokenValue& value : timeline_->values_at(time)) panel_.set_token(value.token, value.value);
+    for (const TokenValue& value : timeline_->values_at(time)) panel_->set_token(value.token, value.value);
   }
 
   void perform(const ScenarioStep& step) {
-    for (const TokenValue& value : step.set) panel_.set_token(value.token, value.value);
+    for (const TokenValue& value : step.set) panel_->set_token(value.token, value.value);
     if (!step.click) return;
-    if (!panel_.click(place_of(step.click->gauge, step.where), step.click->point))
+    if (!panel_->click(place_of(step.click->gauge, step.where), step.click->point))
       options_.note(fmt::format("{}: the click at ({}, {}) on {} found no click area", step.where,
                                 step.click->point.x, step.click->point.y, step.click->gauge.module));
   }
 
   CheckResult check(const Expectation& expectation) {
-    const panels::LiveModule& module = *panel_.places()[place_of(expectation.gauge, expectation.where)].module;
+    const panels::LiveModule& module = *panel_->places()[place_of(expectation.gauge, expectation.where)].module;
     static constexpr const char* kind_names[] = {"value", "angle", "hidden", "picture", "key events"};
     CheckResult result{.name = fmt::format("{} {}{} {}", expectation.gauge.module,
                                            expectation.element ? fmt::format("element {} ", expectation.element) : "",
@@ -235,11 +235,11 @@ class ScenarioRun {
   }
 
   CheckResult check(const Snapshot& snapshot) {
-    panels::LiveModule& module = *panel_.places()[place_of(snapshot.gauge, snapshot.where)].module;
+    panels::LiveModule& module = *panel_->places()[place_of(snapshot.gauge, snapshot.where)].module;
     CheckResult result{.name = fmt::format("{} picture {}", snapshot.gauge.module, moment_text(snapshot.at)),
                        .where = snapshot.where,
                        .expected = fmt::format("{} within {} per channel", snapshot.golden.string(), snapshot.tolerance)};
-    const std::optional<GaugeImage> picture = panel_.gauge_picture(module);
+    const std::optional<GaugeImage> picture = panel_->gauge_picture(module);
     if (!picture) {
       result.actual = "nothing drawn: " + module.failure.value_or("the module is not running");
       return result;
@@ -287,7 +287,7 @@ class ScenarioRun {
   const Scenario& scenario_;
   const ScenarioRunOptions& options_;
   std::optional<Timeline> timeline_;
-  panels::LivePanel panel_;
+  std::unique_ptr<panels::LivePanel> panel_;
   double start_ = 0;
 };
 

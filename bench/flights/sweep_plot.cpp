@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "cairo_handles.h"
+#include "output_extension.h"
 #include "png_file.h"
 #include "unwritable_file.h"
 
@@ -280,6 +281,10 @@ void draw_chart(cairo_t* cr, const ChartPlace& area, const Chart& chart, const s
 
 }  // namespace
 
+PlotFormat plot_format(const std::filesystem::path& file) {
+  return static_cast<PlotFormat>(expect_extension(file, "a plot file", {".png", ".svg"}));
+}
+
 void plot_sweep(const Sweep& sweep, const std::vector<SweepFinding>& findings, const SweepPlotLabels& labels,
                 const std::filesystem::path& file) {
   std::vector<const SweptElement*> shown;
@@ -288,13 +293,10 @@ void plot_sweep(const Sweep& sweep, const std::vector<SweepFinding>& findings, c
   const double width = 2 * chart_width;
   const double height = title_height + std::max<size_t>(shown.size(), 1) * row_height;
 
-  const std::string extension = file.extension().string();
+  const bool svg = plot_format(file) == PlotFormat::svg;
   CairoSurface surface(
-      extension == ".svg" ? cairo_svg_surface_create(file.c_str(), width, height)
-      : extension == ".png"
-          ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height))
-          : nullptr);
-  if (!surface) throw std::runtime_error(fmt::format("--plot {}: expected a .png or .svg file", file.string()));
+      svg ? cairo_svg_surface_create(file.c_str(), width, height)
+          : cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error(
         fmt::format("--plot {}: cannot be written: {}", file.string(), why_not_writable(file, errno)));
@@ -327,7 +329,7 @@ void plot_sweep(const Sweep& sweep, const std::vector<SweepFinding>& findings, c
                  sweep.token_values, own, labels.token_axis);
     }
   }
-  if (extension == ".png") {
+  if (!svg) {
     try {
       write_png_file(surface.get(), file);
     } catch (const std::exception& error) {

@@ -20,6 +20,12 @@ struct SweepPlotLabels {
   std::string token_axis;  // "airspeed (knots)"
 };
 
+enum class PlotFormat { png, svg };
+
+// The format the file's extension names (any case); throws OutputNameError
+// for any other, so that a command can refuse the name before it sweeps.
+PlotFormat plot_format(const std::filesystem::path& file);
+
 // Writes PNG or SVG by the file's extension (.png, .svg). Throws
 // std::runtime_error naming the file when it cannot be written or the
 // extension is neither.

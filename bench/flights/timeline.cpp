@@ -22,10 +22,11 @@ constexpr std::uintmax_t largest_timeline_file = 64 * 1024 * 1024;
 // Found text quoted in a message is cut to this many bytes.
 constexpr size_t quoted_length = 40;
 
-// One comma-separated cell: its text without the spaces around it, and the
-// column (from 1) where that text starts, or where the cell starts if empty.
+// One cell: its text without the spaces around it (a quoted cell's without
+// its quotes, a doubled quote read as one), and the column (from 1) where it
+// starts, or where the cell starts if empty.
 struct Cell {
-  std::string_view text;
+  std::string text;
   int column = 0;
 };
 
@@ -34,13 +35,39 @@ struct Line {
   int number = 0;
 };
 
+// How a file writes its cells, decided once from its header line. A
+// spreadsheet set to a language whose decimal mark is a comma separates its
+// cells with ';' and writes 95,5; one set to English writes 95.5 between
+// commas.
+struct Dialect {
+  char separator = ',';
+  bool decimal_comma = false;
+};
+
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 std::string quote(std::string_view text) {
   if (text.size() <= quoted_length) return fmt::format("'{}'", text);
   return fmt::format("'{}...'", text.substr(0, quoted_length));
+}
+
+// A ';' outside quotes in the header line makes it the separator, and the
+// comma the decimal mark.
+Dialect dialect_of(std::string_view header) {
+  bool quoted = false;
+  for (char c : header) {
+    if (c == '"') quoted = !quoted;
+    if (c == ';' && !quoted) return {.separator = ';', .decimal_comma = true};
+  }
+  return {};
 }
 
 // A decimal number as from_chars reads it, with a leading '+' allowed; nothing otherwise.
@@ -78,28 +105,59 @@ class Reader {
  public:
   explicit Reader(std::string_view name) : name_(name) {}
 
+  void use(Dialect dialect) { dialect_ = dialect; }
+
   [[noreturn]] void fail(int line, int column, std::string_view what) const {
     throw TimelineError(fmt::format("{}:{}:{}: {}", name_, line, column, what));
   }
 
   std::vector<Cell> cells(const Line& line) const {
+    const std::string_view text = line.text;
     std::vector<Cell> cells;
-    size_t start = 0;
+    size_t at = 0;
     while (true) {
-      const size_t comma = std::min(line.text.find(',', start), line.text.size());
-      size_t first = start;
-      size_t last = comma;
-      while (first < last && is_blank(line.text[first])) ++first;
-      while (last > first && is_blank(line.text[last - 1])) --last;
-      cells.push_back({line.text.substr(first, last - first), static_cast<int>(first) + 1});
-      if (comma == line.text.size()) return cells;
-      start = comma + 1;
+      while (at < text.size() && is_blank(text[at])) ++at;
+      Cell cell{.text = {}, .column = static_cast<int>(at) + 1};
+      if (at < text.size() && text[at] == '"') {
+        at = quoted_cell(line, at, cell.text);
+        while (at < text.size() && is_blank(text[at])) ++at;
+        if (at < text.size() && text[at] != dialect_.separator)
+          fail(line.number, static_cast<int>(at) + 1,
+               fmt::format("expected '{}' after the quoted cell, found {}", dialect_.separator,
+                           quote(text.substr(at, 1))));
+      } else {
+        const size_t end = std::min(text.find(dialect_.separator, at), text.size());
+        size_t last = end;
+        while (last > at && is_blank(text[last - 1])) --last;
+        cell.text = std::string(text.substr(at, last - at));
+        at = end;
+      }
+      cells.push_back(std::move(cell));
+      if (at >= text.size()) return cells;
+      ++at;  // the separator
     }
+  }
+
+  // The text of the quoted cell whose opening quote is at `open`, into
+  // `text`; returns where the text after its closing quote starts.
+  size_t quoted_cell(const Line& line, size_t open, std::string& text) const {
+    for (size_t at = open + 1; at < line.text.size(); ++at) {
+      if (line.text[at] != '"') {
+        text += line.text[at];
+      } else if (at + 1 < line.text.size() && line.text[at + 1] == '"') {
+        text += '"';
+        ++at;
+      } else {
+        return at + 1;
+      }
+    }
+    fail(line.number, static_cast<int>(open) + 1,
+         "expected '\"' to end the quoted cell on its line, found the end of the line");
   }
 
   TimelineColumn column(const Cell& cell, int line) const {
     const size_t colon = cell.text.find(':');
-    const std::string_view name = cell.text.substr(0, colon);
+    const std::string_view name = std::string_view(cell.text).substr(0, colon);
     if (name.empty()) fail(line, cell.column, "expected a token number or name for this column, found nothing");
     const TokenInfo* info = nullptr;
     uint32_t token = 0;
@@ -121,11 +179,11 @@ class Reader {
         .interpolation = info && info->kind == TokenKind::switch_like ? Interpolation::step : Interpolation::linear,
         .header = std::string(cell.text)};
     if (colon != std::string_view::npos) {
-      const std::string_view suffix = cell.text.substr(colon + 1);
+      const std::string_view suffix = std::string_view(cell.text).substr(colon + 1);
       const int suffix_column = cell.column + static_cast<int>(colon) + 1;
-      if (suffix == "linear") {
+      if (same_ignoring_case(suffix, "linear")) {
         column.interpolation = Interpolation::linear;
-      } else if (suffix == "step") {
+      } else if (same_ignoring_case(suffix, "step")) {
         column.interpolation = Interpolation::step;
       } else {
         fail(line, suffix_column, fmt::format("expected linear or step after ':', found {}", quote(suffix)));
@@ -136,7 +194,7 @@ class Reader {
 
   std::vector<TimelineColumn> header(const Line& line) const {
     const std::vector<Cell> found = cells(line);
-    if (found.front().text != "time")
+    if (!same_ignoring_case(found.front().text, "time"))
       fail(line.number, found.front().column,
            fmt::format("expected 'time' as the first column, found {}", quote(found.front().text)));
     std::vector<TimelineColumn> columns;
@@ -155,7 +213,8 @@ class Reader {
 
   std::optional<double> number(const Cell& cell, int line, std::string_view column) const {
     if (cell.text.empty()) return std::nullopt;
-    std::string_view text = cell.text;
+    const std::string written = with_decimal_point(cell.text);
+    std::string_view text = written;
     // from_chars takes no leading '+'; "+5" is a number people write.
     if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
     double value = 0;
@@ -172,7 +231,7 @@ class Reader {
   // A row's time: a finite number of seconds, nothing else (no nan, no
   // blank). A clock time such as 01:30 is refused with the number it means.
   double seconds(const Cell& cell, int line) const {
-    const std::optional<double> value = plain_number(cell.text);
+    const std::optional<double> value = plain_number(with_decimal_point(cell.text));
     if (!value || !std::isfinite(*value)) {
       const std::optional<double> clock = clock_seconds(cell.text);
       fail(line, cell.column,
@@ -183,9 +242,13 @@ class Reader {
     return *value;
   }
 
-  TimelineRow row(const Line& line, const std::vector<TimelineColumn>& columns,
-                  const std::optional<double>& previous_time) const {
+  // Nothing for a row with no cell filled, a blank line as a spreadsheet
+  // writes one (;;; for an empty row it kept).
+  std::optional<TimelineRow> row(const Line& line, const std::vector<TimelineColumn>& columns,
+                                 const std::optional<double>& previous_time) const {
     const std::vector<Cell> found = cells(line);
+    if (std::all_of(found.begin(), found.end(), [](const Cell& cell) { return cell.text.empty(); }))
+      return std::nullopt;
     if (found.size() != columns.size() + 1) {
       // Too many: the first cell too many; too few: the end of the line.
       const int column =
@@ -206,7 +269,16 @@ class Reader {
   }
 
  private:
+  // 95,5 where the comma is the decimal mark; 95.5 is read there too.
+  std::string with_decimal_point(std::string written) const {
+    if (dialect_.decimal_comma && std::count(written.begin(), written.end(), ',') == 1 &&
+        written.find('.') == std::string::npos)
+      written[written.find(',')] = '.';
+    return written;
+  }
+
   std::string_view name_;
+  Dialect dialect_;
 };
 
 // The lines that say something: no blank lines, no `#` comments; CR before LF dropped.
@@ -265,14 +337,17 @@ std::vector<TokenValue> Timeline::values_at(double time) const {
 }
 
 Timeline read_timeline(std::string_view text, std::string_view name) {
-  const Reader reader(name);
+  Reader reader(name);
   const std::vector<Line> lines = meaningful_lines(text);
   if (lines.empty()) reader.fail(1, 1, "expected a header line starting with time, found nothing");
+  reader.use(dialect_of(lines.front().text));
   Timeline timeline;
   timeline.columns = reader.header(lines.front());
   std::optional<double> previous_time;
   for (size_t i = 1; i < lines.size(); ++i) {
-    timeline.rows.push_back(reader.row(lines[i], timeline.columns, previous_time));
+    std::optional<TimelineRow> row = reader.row(lines[i], timeline.columns, previous_time);
+    if (!row) continue;
+    timeline.rows.push_back(std::move(*row));
     previous_time = timeline.rows.back().time;
   }
   if (timeline.rows.empty())

@@ -6,10 +6,15 @@
 // rows around it as below).
 //
 // Spaces and tabs around a cell do not count; lines may end in CRLF. A UTF-8
-// byte order mark before the header, blank lines and lines whose first
-// non-blank character is `#` (comments, so that a flight can say what happens
-// when) are passed over. Every row has as many
+// byte order mark before the header, blank lines, rows with no cell filled
+// and lines whose first non-blank character is `#` (comments, so that a
+// flight can say what happens when) are passed over. Every row has as many
 // cells as the header, and its time is a finite number above the row before.
+// `time`, token names and suffixes are read in any letter case.
+//
+// As a spreadsheet writes CSV: a cell may be quoted ("95.5", a quote inside
+// doubled), and a header line with a ';' outside quotes makes the whole file
+// ';'-separated with ',' as its decimal mark (95,5; 95.5 is read too).
 //
 // Between two rows that give a column values, a continuous token moves
 // linearly and a switch-like one holds the earlier value until the later

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output_extension.h"
 #include "rgba_frame.h"
 #include "unwritable_file.h"
 
@@ -65,21 +66,16 @@ void close_fd(int& fd) {
 
 }  // namespace
 
-std::optional<VideoFormat> video_format(const std::filesystem::path& file) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == ".mp4") return VideoFormat::mp4;
-  if (extension == ".webm") return VideoFormat::webm;
-  if (extension == ".gif") return VideoFormat::gif;
-  return std::nullopt;
+VideoFormat video_format(const std::filesystem::path& file) {
+  try {
+    return static_cast<VideoFormat>(expect_extension(file, "a video file", {".mp4", ".webm", ".gif"}));
+  } catch (const OutputNameError& error) {
+    throw VideoError(error.what());
+  }
 }
 
 VideoFile::VideoFile(std::filesystem::path output, double rate) : output_(std::move(output)), rate_(rate) {
-  const auto format = video_format(output_);
-  if (!format)
-    throw VideoError(fmt::format("{}: expected a video file ending in .mp4, .webm or .gif", output_.string()));
-  format_ = *format;
+  format_ = video_format(output_);
   const auto ffmpeg = find_program("ffmpeg");
   if (!ffmpeg)
     throw VideoError("ffmpeg is not on the PATH: videos are made by the ffmpeg program (Debian package ffmpeg)");

@@ -25,10 +25,12 @@ class VideoError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// In the order of their extensions: .mp4, .webm, .gif.
 enum class VideoFormat { mp4, webm, gif };
 
-// The format the file's extension names (any case), or nothing.
-std::optional<VideoFormat> video_format(const std::filesystem::path& file);
+// The format the file's extension names (any case). Throws VideoError for
+// any other name, as output_extension.h words it.
+VideoFormat video_format(const std::filesystem::path& file);
 
 class VideoFile {
  public:

@@ -48,6 +48,14 @@ std::filesystem::path resolve_module_path(const std::filesystem::path& module) {
   return path;
 }
 
+bool looks_like_module(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  std::array<char, 4> magic{};
+  stream.read(magic.data(), magic.size());
+  const bool elf = stream.gcount() == 4 && magic == std::array<char, 4>{'\x7f', 'E', 'L', 'F'};
+  return elf || (stream.gcount() >= 2 && magic[0] == 'M' && magic[1] == 'Z');
+}
+
 std::unique_ptr<GaugeBackend> load_gauge_module(const std::filesystem::path& given, PanelServices& services) {
   const std::filesystem::path module = resolve_module_path(given);
   const std::string name = module.stem().string();

@@ -13,6 +13,10 @@ namespace bench {
 // exist or is not a regular file (a named pipe would hang whoever reads it).
 std::filesystem::path resolve_module_path(const std::filesystem::path& module);
 
+// Whether the file starts as a module of either build does (an ELF or an MZ
+// header), so that a command can tell a module given in the wrong place.
+bool looks_like_module(const std::filesystem::path& file);
+
 // Loads MODULE (a .gau file), telling its format by its content, with its
 // calls into the simulator answered by `services`, which must outlive it.
 std::unique_ptr<GaugeBackend> load_gauge_module(const std::filesystem::path& module, PanelServices& services);

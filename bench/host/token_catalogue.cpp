@@ -55,8 +55,12 @@ const TokenInfo* find_token(uint32_t token) {
 }
 
 const TokenInfo* find_token(std::string_view name) {
-  const auto found = std::find_if(std::begin(catalogue), std::end(catalogue),
-                                  [name](const TokenInfo& info) { return info.name == name; });
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto same_name = [&](const TokenInfo& info) {
+    return info.name.size() == name.size() &&
+           std::equal(name.begin(), name.end(), info.name.begin(), [&](char a, char b) { return fold(a) == b; });
+  };
+  const auto found = std::find_if(std::begin(catalogue), std::end(catalogue), same_name);
   return found == std::end(catalogue) ? nullptr : &*found;
 }
 

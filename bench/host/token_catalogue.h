@@ -30,7 +30,9 @@ inline constexpr uint32_t power_token = 0x301;
 // Every catalogued token, in order of token number.
 std::span<const TokenInfo> token_catalogue();
 
-// The token's entry, or nullptr when the catalogue does not know it.
+// The token's entry, or nullptr when the catalogue does not know it. A name
+// is found in any letter case (`Airspeed`, as a spreadsheet's header may
+// write it), as the simulator's own files match their names.
 const TokenInfo* find_token(uint32_t token);
 const TokenInfo* find_token(std::string_view name);
 

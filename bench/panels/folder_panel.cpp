@@ -5,20 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "panel_argument.h"
+
 namespace bench::panels {
 namespace {
 
 // The size of a place whose module gives none: a placeholder's.
 constexpr PixelSize unknown_size{100, 100};
-
-std::vector<std::filesystem::path> modules_in(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> modules;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == ".gau") modules.push_back(entry.path());
-  }
-  std::sort(modules.begin(), modules.end());
-  return modules;
-}
 
 // One window, one place per module, the gauge named by none: whichever the
 // module holds. Every place at the origin until the grid is laid out.

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "output_extension.h"
 #include "png_file.h"
 
 namespace bench {
@@ -43,6 +44,7 @@ GaugeImage GaugeImage::read_png(const std::filesystem::path& path) {
 }
 
 void GaugeImage::save_png(const std::filesystem::path& path) const {
+  expect_extension(path, "a PNG picture", {".png"});
   write_png_file(surface_.get(), path);
 }
 

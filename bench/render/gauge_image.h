@@ -23,7 +23,8 @@ class GaugeImage {
 
   // The colour at (x, y), not premultiplied; transparent outside the picture.
   Rgba pixel(int x, int y) const;
-  // Throws std::runtime_error naming the file when it cannot be written.
+  // Throws std::runtime_error naming the file when it cannot be written, and
+  // OutputNameError, writing nothing, when its name does not end in .png.
   void save_png(const std::filesystem::path& path) const;
   // A PNG read back, as the bench wrote it or any other. Throws
   // std::runtime_error naming the file when it cannot be read or is not a PNG.

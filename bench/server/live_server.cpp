@@ -6,9 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cruise_state.h"
-#include "folder_panel.h"
 #include "page_files.h"
-#include "panel_reader.h"
+#include "panel_argument.h"
 #include "png_bytes.h"
 #include "presets.h"
 #include "run_report.h"
@@ -27,25 +26,14 @@ constexpr double frame_cost_smoothing = 0.1;  // the share of each new frame in 
 constexpr auto watch_interval = std::chrono::seconds(1);
 
 std::unique_ptr<panels::LivePanel> open_panel(const ServeOptions& options) {
-  panels::LivePanelOptions panel_options{
-      .gauge_folders = options.gauge_folders, .windows = panels::AllWindows{}, .note = options.note};
-  if (std::filesystem::is_directory(options.panel)) {
-    if (!options.gauge_folders.empty())
-      throw std::runtime_error(
-          fmt::format("serve: {} is a folder of modules; --gauges needs a panel file", options.panel.string()));
-    return panels::open_folder_panel(options.panel, std::move(panel_options));
-  }
-  if (!std::filesystem::exists(options.panel))
-    throw std::runtime_error(
-        fmt::format("serve: {} is neither a panel file nor a folder of modules", options.panel.string()));
+  const panels::PanelArgument panel = panels::find_panel(options.panel);
+  if (!options.gauge_folders.empty()) panels::refuse_for_module_folder(panel, "--gauges folders");
   for (const auto& folder : options.gauge_folders) {
     if (!std::filesystem::is_directory(folder))
       throw std::runtime_error(fmt::format("--gauges {}: not a folder", folder.string()));
   }
-  panels::PanelFile file = panels::read_panel_file(options.panel);
-  for (const std::string& text : file.notes) options.note(text);
-  panel_options.panel_folder = options.panel.parent_path().empty() ? "." : options.panel.parent_path();
-  return std::make_unique<panels::LivePanel>(std::move(file), std::move(panel_options));
+  return panels::open_live_panel(
+      panel, {.gauge_folders = options.gauge_folders, .windows = panels::AllWindows{}, .note = options.note});
 }
 
 std::pair<std::filesystem::file_time_type, uintmax_t> stamp_of(const std::filesystem::path& file) {

@@ -21,6 +21,7 @@ TEST(Messages, SayWhyAndWhatToDo) {
   const fs::path folder = fs::temp_directory_path() / ("messages-" + std::to_string(getpid()));
   fs::create_directories(folder);
   std::ofstream(folder / "a_file") << "not a folder";
+  fs::create_directories(folder / "shots.png");
   const std::string airspeed = native_module("Tarvon_Airspeed").string();
   const std::string missing = (folder / "nodir").string();
   const std::string note = "gauge-bench: run: note: ";
@@ -40,9 +41,9 @@ TEST(Messages, SayWhyAndWhatToDo) {
        2,
        (folder / "a_file").string() + " is not a folder"},
       {"a picture named as a folder",
-       {"run", airspeed, "--frames", "1", "--png", folder.string()},
+       {"run", airspeed, "--frames", "1", "--png", (folder / "shots.png").string()},
        2,
-       "cannot write " + folder.string() + ": a folder has that name"},
+       "cannot write " + (folder / "shots.png").string() + ": a folder has that name"},
       {"a sweep's plot into a folder that is not there",
        {"sweep", airspeed, "--token", "airspeed", "--steps", "4", "--plot", missing + "/plot.png"},
        2,
@@ -75,7 +76,7 @@ TEST(Messages, SayWhyAndWhatToDo) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"a_file", "early.png"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"a_file", "early.png", "shots.png"}));
   fs::remove_all(folder);
 }
 

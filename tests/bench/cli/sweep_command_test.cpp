@@ -103,7 +103,7 @@ TEST(SweepCommand, RefusesWhatItCannotSweep) {
       {{"--token", "airspeed", "--from", "5", "--to", "5"}, "a sweep needs a range"},
       {{"--token", "airspeed", "--steps", "0"}, "--steps"},
       {{"--token", "airspeed", "--set", "0x3D"}, "expected TOKEN=VALUE"},
-      {{"--token", "airspeed", "--plot", "/tmp/x.gif"}, "--plot /tmp/x.gif: expected a .png or .svg file"},
+      {{"--token", "airspeed", "--plot", "/tmp/x.gif"}, "/tmp/x.gif: expected a plot file ending in .png or .svg"},
   };
   for (const auto& bad : cases) {
     std::vector<std::string> arguments{"sweep", airspeed};

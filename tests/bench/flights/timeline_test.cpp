@@ -48,6 +48,22 @@ TEST(TimelineReader, ReadsGoodFiles) {
       {"a byte order mark before the header", "\xEF\xBB\xBFtime,bank\n0,1\n", {0x50}, {linear}, {0}},
       {"negative and fractional times", "time,bank\n-1.5,0\n-0.25,1\n", {0x50}, {linear}, {-1.5, -0.25}},
       {"only a time column", "time\n0\n4\n", {}, {}, {0, 4}},
+      {"headers in any case, as a spreadsheet writes them",
+       "Time,Airspeed,POWER_AVAILABLE:Linear,Bank:STEP\n0,1,1,1\n",
+       {0x3D, 0x301, 0x50},
+       {linear, linear, step},
+       {0}},
+      {"quoted cells, a quote doubled inside",
+       "\"time\",\"airspeed\", \"bank\" \n\"0\",\"1.5\", \"\"\n\"1\",,\"-2\"\n",
+       {0x3D, 0x50},
+       {linear, linear},
+       {0, 1}},
+      {"rows with no cell filled are blank lines", "time,bank\n0,1\n,\n\"\",\"\"\n2,3\n", {0x50}, {linear}, {0, 2}},
+      {"';' in the header: ';' between cells, ',' the decimal mark",
+       "time;airspeed;bank\n0;95,5;-1,25\n0,5;1.5;\n;;\n\"1,75\";\"2\";3\n",
+       {0x3D, 0x50},
+       {linear, linear},
+       {0, 0.5, 1.75}},
   };
   for (const GoodFile& file : files) {
     SCOPED_TRACE(file.what);
@@ -77,6 +93,32 @@ TEST(TimelineReader, KeepsCellsAsWrittenAndTheLinesTheyCameFrom) {
   EXPECT_EQ(*timeline.rows[2].cells[0], -7.5);
   EXPECT_FALSE(timeline.rows[2].cells[1]);
   EXPECT_EQ(timeline.columns[1].header, "bank");
+}
+
+// The same flight as an English spreadsheet and a German one write it: the
+// same columns, times and values.
+TEST(TimelineReader, ReadsASpreadsheetsSemicolonFileAsItsCommaTwin) {
+  const Timeline english = read_timeline(
+      "\xEF\xBB\xBF\"Time\",\"Airspeed\",\"Bank\"\r\n0,95.5,-1.25\r\n0.5,\"1e3\",\r\n,,\r\n2,nan,3\r\n", "en.csv");
+  const Timeline german = read_timeline(
+      "\xEF\xBB\xBF\"Time\";\"Airspeed\";\"Bank\"\r\n0;95,5;-1,25\r\n0,5;\"1e3\";\r\n;;\r\n2;nan;3\r\n", "de.csv");
+  ASSERT_EQ(german.columns.size(), english.columns.size());
+  for (size_t i = 0; i < english.columns.size(); ++i) EXPECT_EQ(german.columns[i].token, english.columns[i].token);
+  ASSERT_EQ(english.rows.size(), 3u);
+  ASSERT_EQ(german.rows.size(), english.rows.size());
+  for (size_t row = 0; row < english.rows.size(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(german.rows[row].time, english.rows[row].time);
+    EXPECT_EQ(german.rows[row].line, english.rows[row].line);
+    for (size_t i = 0; i < english.columns.size(); ++i) {
+      const auto& a = english.rows[row].cells[i];
+      const auto& b = german.rows[row].cells[i];
+      ASSERT_EQ(a.has_value(), b.has_value());
+      if (a) EXPECT_TRUE(*a == *b || (std::isnan(*a) && std::isnan(*b)));
+    }
+  }
+  EXPECT_EQ(*german.rows[0].cells[0], 95.5);
+  EXPECT_EQ(*german.rows[0].cells[1], -1.25);
 }
 
 struct BadFile {
@@ -123,6 +165,14 @@ TEST(TimelineReader, RefusesBadFilesNamingFileLineColumnAndWhatWasExpected) {
        "bad.csv:1:6: expected a token number or name for this column, found nothing"},
       {"an unknown suffix", "time,bank:smooth\n0,0\n",
        "bad.csv:1:11: expected linear or step after ':', found 'smooth'"},
+      {"an unclosed quote", "time,bank\n0,\"1\n",
+       "bad.csv:2:3: expected '\"' to end the quoted cell on its line, found the end of the line"},
+      {"text after a quoted cell", "time,bank\n0,\"1\"2\n",
+       "bad.csv:2:6: expected ',' after the quoted cell, found '2'"},
+      {"two decimal marks", "time;bank\n0;1,5,2\n",
+       "bad.csv:2:3: expected a number for bank (or nan, inf, -inf, or nothing), found '1,5,2'"},
+      {"a decimal comma in a ',' file, quoted", "time,bank\n0,\"1,5\"\n",
+       "bad.csv:2:3: expected a number for bank (or nan, inf, -inf, or nothing), found '1,5'"},
       {"long text is cut", "time,bank\n0,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
        "bad.csv:2:3: expected a number for bank (or nan, inf, -inf, or nothing), found "
        "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},

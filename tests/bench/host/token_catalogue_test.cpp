@@ -35,7 +35,7 @@ TEST(TokenCatalogue, EveryEntryIsFoundByItsNumberAndByItsName) {
     }
   }
   EXPECT_EQ(find_token(0x40u), nullptr);  // refreshed by the airspeed gauges, read by none
-  EXPECT_EQ(find_token("Airspeed"), nullptr);
+  EXPECT_EQ(find_token("Airspeed"), find_token(0x3Du));  // names in any case, as panel files take them
   EXPECT_EQ(find_token(""), nullptr);
   EXPECT_EQ(find_token(power_token)->name, "power_available");
 }

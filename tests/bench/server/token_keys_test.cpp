@@ -11,7 +11,7 @@ TEST(TokenKeys, ReadHexDecimalAndCatalogueNamesAndRefuseTheRest) {
   const std::pair<const char*, std::optional<uint32_t>> cases[] = {
       {"0x3D", 0x3D}, {"0x3d", 0x3D}, {"0X3D", 0x3D}, {"61", 0x3D}, {"airspeed", 0x3D}, {"pressure_setting", 0x4C},
       {"0x", std::nullopt}, {"", std::nullopt}, {"3D", std::nullopt}, {"0x3G", std::nullopt}, {"-1", std::nullopt},
-      {"0x100000000", std::nullopt}, {"Airspeed", std::nullopt}, {"61 ", std::nullopt}};
+      {"0x100000000", std::nullopt}, {"Airspeed", 0x3D}, {"airspeed_", std::nullopt}, {"61 ", std::nullopt}};
   for (const auto& [key, token] : cases) EXPECT_EQ(parse_token_key(key), token) << key;
   EXPECT_EQ(token_key(0x3D), "0x3D");
   EXPECT_EQ(token_key(0x12F), "0x12F");

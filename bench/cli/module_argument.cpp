@@ -1,0 +1,153 @@
+#include "module_argument.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "file_lookup.h"
+#include "installed_data.h"
+#include "module_loader.h"
+#include "panel_argument.h"
+#include "panel_reader.h"
+#include "run_steps.h"
+
+namespace bench {
+namespace {
+
+// Near names listed when a module is not found.
+constexpr size_t near_names_shown = 5;
+
+std::string folded(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return result;
+}
+
+bool ends_in_gau(std::string_view name) {
+  return name.size() >= 4 && panels::same_ignoring_case(name.substr(name.size() - 4), ".gau");
+}
+
+// Edits (insertions, deletions, substitutions) from one text to the other.
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// How far a module's name is from the name asked for, in any letter case;
+// nothing when it is not near: a few letters off, or one holding the other.
+std::optional<size_t> nearness(std::string_view asked, std::string_view module) {
+  const std::string a = folded(asked), b = folded(module);
+  if (a.empty()) return std::nullopt;
+  if (b.find(a) != std::string::npos || a.find(b) != std::string::npos) return 0;
+  const size_t distance = edit_distance(a, b);
+  if (distance <= std::max<size_t>(2, a.size() / 4)) return distance;
+  return std::nullopt;
+}
+
+std::string listed(const std::vector<std::filesystem::path>& paths) {
+  std::string text;
+  for (const auto& path : paths) text += (text.empty() ? "" : ", ") + path.string();
+  return text;
+}
+
+[[noreturn]] void refuse_not_found(const std::string& stem, const std::string& file_name,
+                                   const std::vector<std::filesystem::path>& folders) {
+  std::vector<std::pair<size_t, std::filesystem::path>> near;
+  size_t modules = 0;
+  for (const auto& folder : folders) {
+    for (const auto& module : panels::modules_in(folder)) {
+      ++modules;
+      if (const auto distance = nearness(stem, module.stem().string())) near.emplace_back(*distance, module);
+    }
+  }
+  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string advice;
+  if (!near.empty()) {
+    std::vector<std::filesystem::path> names;
+    for (size_t i = 0; i < near.size() && i < near_names_shown; ++i) names.push_back(near[i].second);
+    advice = "; near it: " + listed(names);
+  } else {
+    advice =
+        modules == 0 ? "; no .gau module is there" : fmt::format("; none of the {} modules there is near it", modules);
+  }
+  throw UsageError(
+      fmt::format("module {}: no such file: {} in {}, in any letter case{}", stem, file_name, listed(folders), advice));
+}
+
+// A file or folder that exists but is no module, told for what it is.
+void refuse_panel_given(const std::filesystem::path& given) {
+  std::error_code error;
+  if (std::filesystem::is_directory(given, error)) {
+    panels::PanelArgument panel;
+    try {
+      panel = panels::find_panel(given);
+    } catch (const std::exception&) {
+      return;  // neither a panel's folder nor one of modules: the loader says what it is
+    }
+    if (!panel.is_module_folder())
+      throw UsageError(
+          fmt::format("{} is a directory holding a panel file, not a module file; panel, serve and replay take it",
+                      given.string()));
+    std::vector<std::filesystem::path> names;
+    for (const auto& module : panels::modules_in(given)) {
+      if (names.size() == near_names_shown) break;
+      names.push_back(module.filename());
+    }
+    throw UsageError(
+        fmt::format("{} is a directory of modules, not a module file; name one of them ({}{}), or give "
+                    "the directory to panel or serve",
+                    given.string(), listed(names), names.size() < panels::modules_in(given).size() ? ", ..." : ""));
+  }
+  if (!std::filesystem::is_regular_file(given, error) || looks_like_module(given)) return;
+  bool panel_file = panels::same_ignoring_case(given.extension().string(), ".cfg");
+  try {
+    panel_file = panel_file || !panels::read_panel_file(given).windows.empty();
+  } catch (const std::exception&) {
+    // not a panel file either: the loader says what it is
+  }
+  if (panel_file)
+    throw UsageError(
+        fmt::format("{} is a panel file, not a gauge module; panel, serve and replay take it, and "
+                    "describe, run and sweep a module it names",
+                    given.string()));
+}
+
+}  // namespace
+
+std::filesystem::path find_module_argument(const std::string& given) {
+  const std::filesystem::path path(given);
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+    refuse_panel_given(path);
+    return path;
+  }
+  const std::string name = path.filename().string();
+  std::vector<std::filesystem::path> folders{path.parent_path().empty() ? "." : path.parent_path()};
+  if (!path.has_parent_path()) {
+    for (const auto& installed : gauge_folders_or_installed({})) folders.push_back(installed);
+  }
+  std::vector<std::string> names{name};
+  if (!ends_in_gau(name)) names.push_back(name + ".gau");
+  for (const auto& folder : folders) {
+    const std::filesystem::path one[] = {folder};
+    for (const std::string& candidate : names) {
+      if (auto found = panels::find_file(one, candidate)) return *found;
+    }
+  }
+  refuse_not_found(ends_in_gau(name) ? name.substr(0, name.size() - 4) : name, names.back(), folders);
+}
+
+}  // namespace bench

@@ -1,0 +1,50 @@
+// What a command's PANEL names, read the same way by every command that shows
+// a panel (panel, serve, replay, and a scenario's "panel"):
+//
+// - a panel file;
+// - a folder holding a panel.cfg (the name in any letter case): that file, as
+//   the simulator reads an aircraft's panel folder;
+// - a folder of .gau modules, without a panel.cfg: every module in a grid.
+//
+// Anything else is refused by what it is: a module file is told as a module,
+// a folder with neither as such.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "live_panel.h"
+
+namespace bench::panels {
+
+struct PanelArgument {
+  std::filesystem::path given;          // as the user wrote it, for messages
+  std::filesystem::path panel_file;     // the panel file, when it is one
+  std::filesystem::path module_folder;  // the folder, when it is a folder of modules
+
+  bool is_module_folder() const { return !module_folder.empty(); }
+};
+
+// The file name the simulator gives a panel folder's panel file.
+inline constexpr std::string_view panel_file_name = "panel.cfg";
+
+// Throws PanelError saying what `given` is instead and what is expected.
+PanelArgument find_panel(const std::filesystem::path& given);
+
+// Throws PanelError "DIR is a folder of modules: OPTIONS need a panel file"
+// when `panel` is a folder of modules; `options` names what the command was
+// given that only a panel file can use.
+void refuse_for_module_folder(const PanelArgument& panel, std::string_view options);
+
+// The .gau files of a folder (the extension in any letter case), sorted by
+// name; none when it cannot be read.
+std::vector<std::filesystem::path> modules_in(const std::filesystem::path& folder);
+
+// The panel, live: a panel file's windows as `options.windows` chooses, its
+// folder searched first (its notes told to options.note), or a folder's
+// modules in a grid (options.panel_folder and windows are set here).
+std::unique_ptr<LivePanel> open_live_panel(const PanelArgument& panel, LivePanelOptions options);
+
+}  // namespace bench::panels
