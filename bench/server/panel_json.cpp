@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "latin1.h"
 #include "presets.h"
 #include "run_report.h"
@@ -207,6 +209,28 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
           {"catalogue", std::move(catalogue)},
           {"reactions", std::move(reaction_list)},
           {"presets", std::move(presets)}};
+}
+
+Json screen_json(const panels::LivePanel& panel, panels::PixelSize screen) {
+  const auto& loaded = panel.windows();
+  const panels::PanelWindow* main = panel.file().main_window();
+  const auto main_index = std::find_if(loaded.begin(), loaded.end(), [&](const auto& window) {
+    return window.window == main;
+  }) - loaded.begin();
+  const size_t spanning = static_cast<size_t>(main_index) < loaded.size() ? static_cast<size_t>(main_index) : 0;
+  Json windows = Json::array();
+  const auto add = [&](size_t index) {
+    const panels::LiveWindow& window = loaded[index];
+    windows.push_back(
+        {{"window", index},
+         {"visible", window.window->visible},
+         {"box", box_json(panels::screen_box(*window.window, window.design, loaded[spanning].design, screen))}});
+  };
+  if (!loaded.empty()) add(spanning);
+  for (size_t index = 0; index < loaded.size(); ++index) {
+    if (index != spanning) add(index);
+  }
+  return {{"width", screen.width}, {"height", screen.height}, {"windows", std::move(windows)}};
 }
 
 Json state_json(const PanelView& view, const FrameView& frame) {
