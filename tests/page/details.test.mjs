@@ -77,29 +77,28 @@ describe('the page\'s details', () => {
     await note.waitFor({state: 'hidden'});
   });
 
-  test('calibration labels never cover each other, on any needle of the panel', async () => {
-    const needles = panel.modules.flatMap((module) => module.elements
-        .filter((element) => element.kind === 'needle' && element.calibration?.length)
-        .map((element) => ({module: module.name, points: element.calibration.map(({point: [x, y], value}) =>
-          ({x, y, value}))})));
-    assert.ok(needles.some(({module}) => module === 'Tarvik_Altimeter'), 'no calibrated needle in the altimeter');
-    const faults = await page.evaluate(async (cases) => {
-      const {calibrationLabels} = await import('/page/overlays.js');
+  test('calibration labels never cover each other, on any gauge of the panel', async () => {
+    const needled = panel.modules.filter((module) =>
+      module.elements.some((element) => element.kind === 'needle' && element.calibration?.length));
+    assert.ok(needled.some(({name}) => name === 'Tarvik_Altimeter'), 'no calibrated needle in the altimeter');
+    const faults = await page.evaluate(async (modules) => {
+      const {calibrationLabels, calibrationPoints} = await import('/page/overlays.js');
       const context = new OffscreenCanvas(1, 1).getContext('2d');
       context.font = '11px "DejaVu Sans", sans-serif';
       const found = [];
-      for (const {module, points} of cases) {
+      for (const module of modules) {
+        const points = calibrationPoints(module);
         const labels = calibrationLabels(context, points, 1);
         const values = labels.flatMap((label) => label.text.split(' / '));
-        if (values.length !== points.length) found.push(`${module}: ${values.length} of ${points.length} values`);
+        if (values.length !== points.length) found.push(`${module.name}: ${values.length} of ${points.length} values`);
         labels.forEach((a, index) => labels.slice(index + 1).forEach((b) => {
           if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height) {
-            found.push(`${module}: "${a.text}" over "${b.text}"`);
+            found.push(`${module.name}: "${a.text}" over "${b.text}"`);
           }
         }));
       }
       return found;
-    }, needles);
+    }, needled);
     assert.deepEqual(faults, []);
   });
 

@@ -43,13 +43,17 @@ function cross(context, point, size, colour, lineWidth) {
   context.stroke();
 }
 
-function calibrationPoints(element) {
-  return (element.calibration ?? []).map((entry) => ({...elementPoint(entry, 'point'), value: entry.value}));
+// Every needle's calibration points on the gauge: the labels of all of them
+// are laid out together, since needles share a dial.
+export function calibrationPoints(module) {
+  return module.elements.filter((element) => element.kind === 'needle').flatMap((element) =>
+    (element.calibration ?? []).map((entry) => ({...elementPoint(entry, 'point'), value: entry.value,
+                                                 needle: element.index})));
 }
 
-// A needle's calibration values beside their points, none over another.
+// The calibration values beside their points, none over another.
 export function calibrationLabels(context, points, scale) {
-  return layOutLabels(points.map(({x, y, value}) => ({x, y, text: String(value)})),
+  return layOutLabels(points.map(({x, y, value, needle}) => ({x, y, text: String(value), set: needle})),
                       (text) => context.measureText(text).width, {height: 13 * scale, gap: 3 * scale});
 }
 
@@ -71,13 +75,13 @@ export function paintOverlays(context, module, states, options, scale) {
     }
     if (element.kind !== 'needle') return;
     if (options.pivots) cross(context, elementPoint(element, 'position'), 6 * scale, colours.pivots, lineWidth);
-    if (options.calibration) {
-      const points = calibrationPoints(element);
-      for (const point of points) cross(context, point, 3 * scale, colours.calibration, lineWidth);
-      context.fillStyle = colours.calibration;
-      for (const label of calibrationLabels(context, points, scale)) context.fillText(label.text, label.x, label.y);
-    }
   });
+  if (options.calibration) {
+    const points = calibrationPoints(module);
+    for (const point of points) cross(context, point, 3 * scale, colours.calibration, lineWidth);
+    context.fillStyle = colours.calibration;
+    for (const label of calibrationLabels(context, points, scale)) context.fillText(label.text, label.x, label.y);
+  }
   if (options.clickAreas) {
     for (const area of module.click_areas ?? []) {
       const [x, y, width, height] = area.box;
