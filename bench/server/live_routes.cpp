@@ -74,8 +74,8 @@ int screen_side(const HttpRequest& request, const char* name) {
   int side = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), side);
   if (error != std::errc{} || end != text.data() + text.size() || side < 1 || side > 8192)
-    throw BadRequest{400, fmt::format("the screen's {} must be a whole number of pixels from 1 to 8192, not '{}'", name,
-                                      text)};
+    throw BadRequest{
+        400, fmt::format("the screen's {} must be a whole number of pixels from 1 to 8192, not '{}'", name, text)};
   return side;
 }
 

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-
 #include "latin1.h"
 #include "presets.h"
 #include "run_report.h"
@@ -213,11 +211,11 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
 
 Json screen_json(const panels::LivePanel& panel, panels::PixelSize screen) {
   const auto& loaded = panel.windows();
-  const panels::PanelWindow* main = panel.file().main_window();
-  const auto main_index = std::find_if(loaded.begin(), loaded.end(), [&](const auto& window) {
-    return window.window == main;
-  }) - loaded.begin();
-  const size_t spanning = static_cast<size_t>(main_index) < loaded.size() ? static_cast<size_t>(main_index) : 0;
+  // The main window spans the screen; without one loaded, the first does.
+  size_t spanning = 0;
+  for (size_t index = 0; index < loaded.size(); ++index) {
+    if (loaded[index].window == panel.file().main_window()) spanning = index;
+  }
   Json windows = Json::array();
   const auto add = [&](size_t index) {
     const panels::LiveWindow& window = loaded[index];
