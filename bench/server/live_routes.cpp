@@ -68,6 +68,17 @@ HttpResponse page_file_response(std::string_view name) {
   return {.content_type = std::string(file->content_type), .body = std::string(file->bytes)};
 }
 
+// A screen's side from the query: a whole number of pixels from 1 to 8192, as `panel --screen` takes it.
+int screen_side(const HttpRequest& request, const char* name) {
+  const std::string text = request.query_value(name).value_or("");
+  int side = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), side);
+  if (error != std::errc{} || end != text.data() + text.size() || side < 1 || side > 8192)
+    throw BadRequest{
+        400, fmt::format("the screen's {} must be a whole number of pixels from 1 to 8192, not '{}'", name, text)};
+  return side;
+}
+
 HttpResponse png_response(std::string bytes, const char* cache_control) {
   return {.content_type = "image/png", .headers = {{"Cache-Control", cache_control}}, .body = std::move(bytes)};
 }
@@ -102,6 +113,13 @@ void LiveServer::add_routes() {
   routes_.add("GET", "/", [](const HttpRequest&, const Matches&) { return page_file_response("index.html"); });
   routes_.add("GET", "/page/([^/]+)",
               [](const HttpRequest&, const Matches& matches) { return page_file_response(matches[1].str()); });
+  // The browser asks every site for its icon: the page's own, so that none is missing.
+  routes_.add("GET", "/favicon.ico", [](const HttpRequest&, const Matches&) { return page_file_response("icon.svg"); });
+  routes_.add("GET", "/api/screen", [this](const HttpRequest& request, const Matches&) {
+    const panels::PixelSize screen{screen_side(request, "width"), screen_side(request, "height")};
+    std::lock_guard lock(mutex_);
+    return json_response(screen_json(*panel_, screen));
+  });
   routes_.add("GET", "/api/panel", [this](const HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
     return json_response(panel_json(view(), options_.reactions));

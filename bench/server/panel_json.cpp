@@ -209,6 +209,28 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
           {"presets", std::move(presets)}};
 }
 
+Json screen_json(const panels::LivePanel& panel, panels::PixelSize screen) {
+  const auto& loaded = panel.windows();
+  // The main window spans the screen; without one loaded, the first does.
+  size_t spanning = 0;
+  for (size_t index = 0; index < loaded.size(); ++index) {
+    if (loaded[index].window == panel.file().main_window()) spanning = index;
+  }
+  Json windows = Json::array();
+  const auto add = [&](size_t index) {
+    const panels::LiveWindow& window = loaded[index];
+    windows.push_back(
+        {{"window", index},
+         {"visible", window.window->visible},
+         {"box", box_json(panels::screen_box(*window.window, window.design, loaded[spanning].design, screen))}});
+  };
+  if (!loaded.empty()) add(spanning);
+  for (size_t index = 0; index < loaded.size(); ++index) {
+    if (index != spanning) add(index);
+  }
+  return {{"width", screen.width}, {"height", screen.height}, {"windows", std::move(windows)}};
+}
+
 Json state_json(const PanelView& view, const FrameView& frame) {
   const panels::LivePanel& panel = view.panel;
   Json tokens = Json::object();

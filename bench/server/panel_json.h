@@ -54,6 +54,11 @@ struct FrameView {
 
 nlohmann::ordered_json state_json(const PanelView& view, const FrameView& frame);
 
+// The panel's windows on a screen of `screen` pixels, as `panel --screen`
+// places them (GET /api/screen): in the order they are drawn, the main window
+// first, each with its box on the screen and whether it is shown at start.
+nlohmann::ordered_json screen_json(const panels::LivePanel& panel, panels::PixelSize screen);
+
 // "/api/module/Tarvik_Oil/bitmap/4352.png": where the page fetches a module's bitmap.
 std::string bitmap_url(const std::string& module, int32_t resource, std::string_view reading = "");
 

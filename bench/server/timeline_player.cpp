@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "token_keys.h"
+
 namespace bench::server {
 
 const flights::Timeline& TimelinePlayer::timeline() const {
@@ -56,14 +58,17 @@ std::vector<flights::TokenValue> TimelinePlayer::values() const {
 }
 
 nlohmann::ordered_json TimelinePlayer::json() const {
-  if (!timeline_) return {{"loaded", false}};
+  if (!timeline_) return {{"loaded", false}, {"speed", speed_}};
+  nlohmann::ordered_json tokens = nlohmann::ordered_json::array();
+  for (const flights::TimelineColumn& column : timeline_->columns) tokens.push_back(token_key(column.token));
   return {{"loaded", true},
           {"name", name_},
           {"playing", playing_},
           {"time", time_},
           {"start", timeline_->start()},
           {"end", timeline_->end()},
-          {"speed", speed_}};
+          {"speed", speed_},
+          {"tokens", std::move(tokens)}};
 }
 
 }  // namespace bench::server

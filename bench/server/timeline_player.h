@@ -40,8 +40,8 @@ class TimelinePlayer {
   void advance(double seconds);
   // The timeline's values now; nothing when none is loaded.
   std::vector<flights::TokenValue> values() const;
-  // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...}, or {"loaded":
-  // false}.
+  // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...,
+  // "tokens": [the tokens it sets]}, or {"loaded": false, "speed": ...}.
   nlohmann::ordered_json json() const;
 
  private:

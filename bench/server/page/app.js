@@ -13,28 +13,44 @@ import {overlayKinds} from './overlays.js';
 import {PanelView} from './panel_view.js';
 import {Playback} from './playback.js';
 import {Recording} from './recording.js';
+import {ScreenView} from './screen_view.js';
+import {followDrawer} from './side_drawer.js';
 
 const byId = (id) => document.getElementById(id);
 
+// The status bar's message; `topic` names what it is about, so that what
+// later goes right clears only its own error.
 const status = byId('status');
-function report(error) {
+let statusTopic = null;
+function report(error, topic = 'other') {
   status.textContent = String(error.message ?? error);
   status.classList.add('error');
+  statusTopic = topic;
+}
+function clearReport(topic) {
+  if (statusTopic !== topic) return;
+  status.textContent = '';
+  status.classList.remove('error');
+  statusTopic = null;
 }
 
 const panelView = new PanelView(byId('panel'));
-const controls = new Controls({tokensBox: byId('tokens'), powerSwitch: byId('power'), presetsBox: byId('presets'),
-                               onError: report});
+const controls = new Controls({tokensBox: byId('tokens'), powerSwitch: byId('power'), powerNote: byId('power-note'),
+                               presetsBox: byId('presets'), onError: report});
 const inspector = new Inspector(byId('inspector'));
 const keyLog = new KeyLog(byId('key-log'));
 const moduleList = new ModuleList(byId('modules'), report);
 const recording = new Recording({recordButton: byId('record'), stopButton: byId('record-stop'),
                                  statusText: byId('record-status'), downloads: byId('record-downloads'),
                                  onError: report});
-const playback = new Playback({fileInput: byId('timeline-file'), playButton: byId('timeline-play'),
-                               seekSlider: byId('timeline-seek'), timeText: byId('timeline-time'),
+const playback = new Playback({fileInput: byId('timeline-file'), loadError: byId('timeline-error'),
+                               playButton: byId('timeline-play'), seekSlider: byId('timeline-seek'),
+                               timeText: byId('timeline-time'),
                                speedSelect: byId('timeline-speed'), ejectButton: byId('timeline-eject'),
-                               onError: report});
+                               onError: (error) => report(error, 'timeline'), onLoaded: () => clearReport('timeline')});
+const screenView = new ScreenView({panelView, enterButton: byId('screen-enter'), bar: byId('screen-bar'),
+                                   windowButtons: byId('screen-windows'), exitButton: byId('screen-exit'),
+                                   onError: report});
 
 let panel = null;
 let latest = null;      // the newest frame received
@@ -49,6 +65,7 @@ function paintLoop() {
     panelView.paint(latest, overlayOptions);
     inspector.show(latest);
     if (latest) {
+      controls.followTimeline(latest.playback);
       controls.show(latest.tokens);
       keyLog.show(latest.key_events);
       moduleList.show(latest);
@@ -76,6 +93,7 @@ async function loadPanel() {
   document.title = `${panel.panel} — gauge-bench`;
   byId('panel-name').textContent = panel.panel;
   panelView.build(panel);
+  screenView.build(panel);
   controls.build(panel);
   moduleList.build(panel);
   paintDue = true;
@@ -122,11 +140,12 @@ function buildZoom() {
       for (const other of document.querySelectorAll('[data-zoom]')) other.classList.toggle('active', other === button);
     });
   }
-  window.addEventListener('resize', () => panelView.applyZoom());
+  window.addEventListener('resize', () => (screenView.active ? screenView.layOut() : panelView.applyZoom()));
 }
 
 buildOverlaySwitches();
 buildZoom();
+followDrawer({drawer: byId('side-bar'), toggleButton: byId('drawer-toggle'), closeButton: byId('drawer-close')});
 followPointer(panelView, byId('tooltip'), {
   onHover: (view) => {
     inspector.inspect(view);

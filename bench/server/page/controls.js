@@ -3,6 +3,8 @@
 // and a number field that also takes nan, inf and -inf; the power switch; the
 // presets. What the user changes goes to the bench, which answers with every
 // token's value; what the frames say is shown wherever the user is not at work.
+// A token a loaded timeline sets is taken back by the next frame: a control
+// moved there says so, rather than snapping back without a word.
 
 import {numberForServer, numberFrom, postJson} from './api.js';
 
@@ -49,6 +51,8 @@ class TokenRow {
               [element('span', {textContent: `${token.name ?? 'unknown'}${unit}`}),
                element('code', {textContent: token.hex})]),
       this.slider, this.field]);
+    this.note = element('p', {className: 'driven-note', hidden: true});
+    this.node.append(this.note);
 
     this.dragging = false;
     this.slider.addEventListener('pointerdown', () => (this.dragging = true));
@@ -60,6 +64,12 @@ class TokenRow {
       this.field.title = value === null ? `"${this.field.value}" is not a number, nan, inf or -inf` : '';
       if (value !== null) send(this.hex, value);
     });
+  }
+
+  // `timeline`: the name of the loaded timeline that sets this token, or null.
+  explain(timeline) {
+    this.note.hidden = !timeline;
+    if (timeline) this.note.textContent = drivenText(timeline);
   }
 
   // Shows what the frames say, unless the user is dragging the slider or
@@ -74,10 +84,16 @@ class TokenRow {
   }
 }
 
+function drivenText(timeline) {
+  return `The timeline ${timeline} sets this token while it is loaded: Unload it to set the token here.`;
+}
+
 export class Controls {
-  constructor({tokensBox, powerSwitch, presetsBox, onError}) {
+  constructor({tokensBox, powerSwitch, powerNote, presetsBox, onError}) {
     this.tokensBox = tokensBox;
     this.powerSwitch = powerSwitch;
+    this.powerNote = powerNote;
+    this.timeline = {name: null, tokens: new Set()};  // the loaded timeline and the tokens it sets
     this.presetsBox = presetsBox;
     this.onError = onError;
     this.rows = [];
@@ -86,9 +102,31 @@ export class Controls {
     powerSwitch.addEventListener('change', () => this.send(powerToken, powerSwitch.checked ? 1 : 0));
   }
 
+  // The timeline that drives tokens now, from `playback` as the frames give it.
+  followTimeline(playback) {
+    const tokens = playback?.loaded ? playback.tokens ?? [] : [];
+    const name = playback?.loaded ? playback.name : null;
+    if (name === this.timeline.name && tokens.join() === [...this.timeline.tokens].join()) return;
+    this.timeline = {name, tokens: new Set(tokens)};
+    for (const row of this.rows) if (!this.timeline.tokens.has(row.hex)) row.explain(null);
+    if (!this.timeline.tokens.has(powerToken)) this.powerNote.hidden = true;
+  }
+
+  // The timeline's name when it sets `hex`, else null.
+  drivenBy(hex) {
+    return this.timeline.tokens.has(hex) ? this.timeline.name : null;
+  }
+
   // Slider moves come faster than the bench needs them: the newest value of
   // each token goes in the next request, one request at a time.
   send(hex, value) {
+    const timeline = this.drivenBy(hex);
+    if (hex === powerToken) {
+      this.powerNote.hidden = !timeline;
+      if (timeline) this.powerNote.textContent = drivenText(timeline);
+    } else {
+      for (const row of this.rows) if (row.hex === hex) row.explain(timeline);
+    }
     this.pending[hex] = numberForServer(value);
     if (this.sending) return;
     this.sending = (async () => {

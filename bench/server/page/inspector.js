@@ -64,7 +64,7 @@ export class Inspector {
   show(state) {
     const view = this.view;
     if (!view) {
-      this.showOnce('nothing', () => [cell('p', 'Point at a gauge to see its elements.', 'quiet')]);
+      this.showOnce('nothing', () => [cell('p', 'Point at a gauge, or tap it, to see its elements.', 'quiet')]);
       return;
     }
     const heading = () => cell('h3', `${view.place.gauge ?? view.place.module} — place ${view.place.id}`);

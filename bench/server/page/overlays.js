@@ -1,9 +1,10 @@
 // What a designer can switch on over the gauges: click areas, element
-// boxes, needle pivots, calibration points with their values, and the
-// outlines of hidden elements. Drawn in the gauge's own pixels; `scale` is
+// boxes (for a needle, the circle it can sweep), needle pivots, calibration
+// points with their values, and the outlines of hidden elements. Drawn in the gauge's own pixels; `scale` is
 // gauge pixels per panel pixel, so that lines keep their width on the panel.
 
 import {elementBox, elementPoint} from './elements.js';
+import {layOutLabels} from './label_layout.js';
 
 export const overlayKinds = [
   {key: 'clickAreas', label: 'Click areas', colour: 'rgb(80, 200, 255)'},
@@ -21,6 +22,15 @@ function strokeBox(context, box, colour, lineWidth, dashed = false) {
   context.strokeRect(box.x + lineWidth / 2, box.y + lineWidth / 2, box.width - lineWidth, box.height - lineWidth);
 }
 
+function strokeCircle(context, box, colour, lineWidth) {
+  context.strokeStyle = colour;
+  context.lineWidth = lineWidth;
+  context.setLineDash([]);
+  context.beginPath();
+  context.arc(box.x + box.width / 2, box.y + box.height / 2, Math.max(0, box.width / 2 - lineWidth / 2), 0, 2 * Math.PI);
+  context.stroke();
+}
+
 function cross(context, point, size, colour, lineWidth) {
   context.strokeStyle = colour;
   context.lineWidth = lineWidth;
@@ -33,8 +43,18 @@ function cross(context, point, size, colour, lineWidth) {
   context.stroke();
 }
 
-function calibrationPoints(element) {
-  return (element.calibration ?? []).map((entry) => ({...elementPoint(entry, 'point'), value: entry.value}));
+// Every needle's calibration points on the gauge: the labels of all of them
+// are laid out together, since needles share a dial.
+export function calibrationPoints(module) {
+  return module.elements.filter((element) => element.kind === 'needle').flatMap((element) =>
+    (element.calibration ?? []).map((entry) => ({...elementPoint(entry, 'point'), value: entry.value,
+                                                 needle: element.index})));
+}
+
+// The calibration values beside their points, none over another.
+export function calibrationLabels(context, points, scale) {
+  return layOutLabels(points.map(({x, y, value, needle}) => ({x, y, text: String(value), set: needle})),
+                      (text) => context.measureText(text).width, {height: 13 * scale, gap: 3 * scale});
 }
 
 export function paintOverlays(context, module, states, options, scale) {
@@ -42,26 +62,26 @@ export function paintOverlays(context, module, states, options, scale) {
   const lineWidth = 1.5 * scale;
   context.save();
   context.font = `${11 * scale}px "DejaVu Sans", sans-serif`;
-  context.textBaseline = 'bottom';
+  context.textBaseline = 'top';
   module.elements.forEach((element, index) => {
     const state = states[index];
     const hidden = Boolean(state?.hidden);
     if (options.elementBoxes && element.kind !== 'static' && !hidden) {
-      strokeBox(context, elementBox(element, state), colours.elementBoxes, lineWidth);
+      const paint = element.kind === 'needle' ? strokeCircle : strokeBox;
+      paint(context, elementBox(element, state), colours.elementBoxes, lineWidth);
     }
     if (options.hidden && hidden) {
       strokeBox(context, elementBox(element, state), colours.hidden, lineWidth, true);
     }
     if (element.kind !== 'needle') return;
     if (options.pivots) cross(context, elementPoint(element, 'position'), 6 * scale, colours.pivots, lineWidth);
-    if (options.calibration) {
-      for (const point of calibrationPoints(element)) {
-        cross(context, point, 3 * scale, colours.calibration, lineWidth);
-        context.fillStyle = colours.calibration;
-        context.fillText(String(point.value), point.x + 3 * scale, point.y - 2 * scale);
-      }
-    }
   });
+  if (options.calibration) {
+    const points = calibrationPoints(module);
+    for (const point of points) cross(context, point, 3 * scale, colours.calibration, lineWidth);
+    context.fillStyle = colours.calibration;
+    for (const label of calibrationLabels(context, points, scale)) context.fillText(label.text, label.x, label.y);
+  }
   if (options.clickAreas) {
     for (const area of module.click_areas ?? []) {
       const [x, y, width, height] = area.box;

@@ -72,8 +72,9 @@ export class PanelView {
   constructor(container) {
     this.container = container;
     this.places = new Map();  // place id -> PlaceView
-    this.windows = [];        // {window, frame, surface}
+    this.windows = [];        // {window, frame, holder, surface}
     this.zoom = 'fit';
+    this.screen = null;       // on a screen (GET /api/screen) with the windows open there, or null
   }
 
   // Builds the windows and places of `panel` anew (the panel changed).
@@ -107,7 +108,7 @@ export class PanelView {
       holder.append(surface);
       frame.append(title, holder);
       this.container.append(frame);
-      this.windows.push({window, holder, surface});
+      this.windows.push({window, frame, holder, surface});
     }
     this.applyZoom();
   }
@@ -118,14 +119,42 @@ export class PanelView {
     this.applyZoom();
   }
 
+  // `screen`: the windows' boxes on the screen as GET /api/screen gives them,
+  // and `open(index)`, whether window `index` is shown; null: back to zoom.
+  showOnScreen(screen, open) {
+    this.screen = screen ? {...screen, open} : null;
+    this.applyZoom();
+  }
+
   applyZoom() {
+    if (this.screen) {
+      this.applyScreen();
+      return;
+    }
     const available = this.container.clientWidth - 24;
-    for (const {window, holder, surface} of this.windows) {
+    for (const {window, frame, holder, surface} of this.windows) {
+      Object.assign(frame.style, {left: '', top: '', zIndex: ''});
+      frame.classList.remove('closed');
       const factor = this.zoom === 'fit' ? Math.min(1, available / window.width) : this.zoom;
       surface.style.transform = `scale(${factor})`;
       holder.style.width = `${window.width * factor}px`;
       holder.style.height = `${window.height * factor}px`;
     }
+  }
+
+  // Each window stretched into its box on the screen, as the simulator
+  // stretches it; later ones over earlier ones.
+  applyScreen() {
+    this.screen.windows.forEach(({window: index, box}, order) => {
+      const shown = this.windows[index];
+      if (!shown) return;
+      const {window, frame, holder, surface} = shown;
+      Object.assign(frame.style, {left: `${box.x}px`, top: `${box.y}px`, zIndex: String(order)});
+      frame.classList.toggle('closed', !this.screen.open(index));
+      surface.style.transform = `scale(${box.width / window.width}, ${box.height / window.height})`;
+      holder.style.width = `${box.width}px`;
+      holder.style.height = `${box.height}px`;
+    });
   }
 
   paint(state, overlayOptions) {

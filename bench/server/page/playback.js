@@ -7,7 +7,10 @@ import {deleteJson, postJson, postText} from './api.js';
 import {setText} from './set_text.js';
 
 export class Playback {
-  constructor({fileInput, playButton, seekSlider, timeText, speedSelect, ejectButton, onError}) {
+  // A timeline the bench could not read says why in `loadError` (beside the
+  // file's picker, where a finger is: on a tablet the drawer covers the status
+  // bar) and through `onError`, until one is read; `onLoaded()` is told then.
+  constructor({fileInput, loadError, playButton, seekSlider, timeText, speedSelect, ejectButton, onError, onLoaded}) {
     this.playButton = playButton;
     this.seekSlider = seekSlider;
     this.timeText = timeText;
@@ -25,7 +28,11 @@ export class Playback {
       try {
         const reply = await postText(`/api/timeline?name=${encodeURIComponent(file.name)}`, await file.text());
         this.show(reply.playback);
+        loadError.hidden = true;
+        onLoaded();
       } catch (error) {
+        loadError.textContent = String(error.message ?? error);
+        loadError.hidden = false;
         onError(error);
       }
       fileInput.value = '';  // the same file again is a change too
@@ -65,6 +72,10 @@ export class Playback {
     for (const control of [this.playButton, this.seekSlider, this.speedSelect, this.ejectButton]) {
       control.disabled = !loaded;
     }
+    // The speed the server holds, whether or not a timeline is loaded: the next one plays at it.
+    if (playback.speed !== undefined && document.activeElement !== this.speedSelect) {
+      this.speedSelect.value = String(playback.speed);
+    }
     if (!loaded) {
       this.playing = false;
       setText(this.playButton, 'Play');
@@ -77,6 +88,5 @@ export class Playback {
     this.seekSlider.max = playback.end;
     if (!this.dragging && this.pendingSeek === null) this.seekSlider.value = playback.time;
     setText(this.timeText, `${playback.time.toFixed(2)} / ${playback.end.toFixed(2)} s · ${playback.name}`);
-    if (document.activeElement !== this.speedSelect) this.speedSelect.value = String(playback.speed);
   }
 }

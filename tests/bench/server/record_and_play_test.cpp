@@ -64,10 +64,10 @@ TEST(ServePlayback, TheFramesTakeTheLoadedTimelinesValuesWhereverItIsSeekedAndPl
   const flights::Timeline timeline = flights::read_timeline_file(circuit);
   const Reply loaded = post_csv(*served, "/api/timeline?name=circuit.csv", text_of(circuit));
   ASSERT_EQ(loaded.status, 200) << loaded.body.dump();
-  EXPECT_EQ(
-      loaded.body["playback"],
-      Json::parse(
-          R"({"loaded":true,"name":"circuit.csv","playing":false,"time":0.0,"start":0.0,"end":475.0,"speed":1.0})"));
+  Json expected = Json::parse(
+      R"({"loaded":true,"name":"circuit.csv","playing":false,"time":0.0,"start":0.0,"end":475.0,"speed":1.0})");
+  expected["tokens"] = loaded.body["columns"];  // the tokens the timeline sets, which the controls cannot
+  EXPECT_EQ(loaded.body["playback"], expected);
   EXPECT_EQ(loaded.body["columns"].size(), timeline.columns.size());
 
   const size_t airspeed = place_of(served->panel(), "Tarvon_Airspeed");
@@ -95,7 +95,7 @@ TEST(ServePlayback, TheFramesTakeTheLoadedTimelinesValuesWhereverItIsSeekedAndPl
 
   EXPECT_EQ(served->get("/api/timeline").status, 404);
   EXPECT_EQ(served->ask("DELETE", "/api/timeline").status, 200);
-  EXPECT_EQ(served->next_state()["playback"].dump(), R"({"loaded":false})");
+  EXPECT_EQ(served->next_state()["playback"].dump(), R"({"loaded":false,"speed":4.0})");
 }
 
 TEST(ServePlayback, TakesAFiveMinuteTimelineOfARowPerFrame) {

@@ -243,6 +243,39 @@ TEST_P(ServeAircraftPanel, ServesThePagesOwnFilesAsBuiltIn) {
   EXPECT_EQ(served().get("/page/nothing.js").status, 404);
 }
 
+TEST_P(ServeAircraftPanel, AnswersTheBrowsersAskForAnIconWithThePagesOwn) {
+  const Reply icon = served().get("/favicon.ico");
+  EXPECT_EQ(icon.status, 200);
+  EXPECT_EQ(icon.content_type, "image/svg+xml");
+  EXPECT_EQ(icon.bytes, served().get("/page/icon.svg").bytes);
+}
+
+// The windows where `panel --screen` puts them: the main window across the
+// bottom (window_size=1.0,0.56, position=7), the display at the top right
+// (window_size=0.48, its design's aspect, position=2), at either orientation.
+TEST_P(ServeAircraftPanel, LaysItsWindowsOutOnAScreenOfTheSizeAsked) {
+  struct Case {
+    int width, height;
+    Json main, display;
+  };
+  const Case cases[] = {
+      {1024, 768, {{"x", 0}, {"y", 338}, {"width", 1024}, {"height", 430}},
+       {{"x", 532}, {"y", 0}, {"width", 492}, {"height", 111}}},
+      {768, 1024, {{"x", 0}, {"y", 451}, {"width", 768}, {"height", 573}},
+       {{"x", 399}, {"y", 0}, {"width", 369}, {"height", 83}}},
+  };
+  for (const Case& test : cases) {
+    const Reply reply = served().get(fmt::format("/api/screen?width={}&height={}", test.width, test.height));
+    ASSERT_EQ(reply.status, 200) << reply.body.dump();
+    const Json& windows = reply.body["windows"];
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0]["window"], 0) << "the main window is drawn first, under the others";
+    EXPECT_EQ(windows[0]["box"], test.main) << test.width << "x" << test.height;
+    EXPECT_EQ(windows[1]["box"], test.display) << test.width << "x" << test.height;
+    EXPECT_EQ(windows[1]["visible"], true);
+  }
+}
+
 struct BadRequestCase {
   const char* name;
   const char* method;
@@ -279,6 +312,11 @@ TEST_P(ServeAircraftPanel, RefusesWhatItCannotUseSayingWhy) {
        "not a window number"},
       {"NumberBeyondADouble", "POST", "/api/tokens", R"({"0x3D": 1e400})", 400, "the body is not JSON"},
       {"BodyTooLarge", "POST", "/api/tokens", std::string(65 * 1024, ' '), 413, "larger than 65536 bytes"},
+      {"ScreenWithoutASize", "GET", "/api/screen", "", 400, "the screen's width must be a whole number"},
+      {"ScreenOfNoWidth", "GET", "/api/screen?width=0&height=768", "", 400, "from 1 to 8192, not '0'"},
+      {"ScreenTooTall", "GET", "/api/screen?width=1024&height=8193", "", 400, "height must be"},
+      {"ScreenSizeInWords", "GET", "/api/screen?width=wide&height=768", "", 400, "not 'wide'"},
+      {"ScreenSizeWithAUnit", "GET", "/api/screen?width=1024px&height=768", "", 400, "not '1024px'"},
   };
   for (const BadRequestCase& test : cases) {
     const Reply reply =

@@ -22,7 +22,8 @@ TEST(TimelinePlayer, LoadsPausedAtItsStartAndMovesOnlyWhilePlaying) {
   TimelinePlayer player = loaded();
   player.advance(1);
   EXPECT_EQ(player.json().dump(),
-            R"({"loaded":true,"name":"ramp.csv","playing":false,"time":2.0,"start":2.0,"end":6.0,"speed":1.0})");
+            R"({"loaded":true,"name":"ramp.csv","playing":false,"time":2.0,"start":2.0,"end":6.0,"speed":1.0,)"
+            R"("tokens":["0x3D","0x43"]})");
   player.play();
   player.set_speed(0.25);
   player.advance(4);
@@ -70,7 +71,7 @@ TEST(TimelinePlayer, RefusesSpeedsOutOfRangeAndCommandsWithNothingLoaded) {
   EXPECT_THROW(player.play(), PlaybackError);
   EXPECT_THROW(player.seek(1), PlaybackError);
   EXPECT_TRUE(player.values().empty());
-  EXPECT_EQ(player.json().dump(), R"({"loaded":false})");
+  EXPECT_EQ(player.json().dump(), R"({"loaded":false,"speed":1.0})");
 }
 
 }  // namespace timeline_player_test

@@ -17,13 +17,18 @@ const chromiumArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-
 // half a minute to load the page.
 export const patienceMs = 120_000;
 
-export async function openBrowser({width = 1800, height = 1100} = {}) {
+// `touch`: a tablet as Playwright emulates one (a touch screen, a mobile
+// viewport); `scale`: device pixels per CSS pixel (2: a desktop browser at 200 %).
+export async function openBrowser({width = 1800, height = 1100, touch = false, scale = 1} = {}) {
   const profile = mkdtempSync(path.join(tmpdir(), 'gauge-page-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumExecutable,
     headless: true,
     args: chromiumArgs,
     viewport: {width, height},
+    deviceScaleFactor: scale,
+    hasTouch: touch,
+    isMobile: touch,
   });
   context.setDefaultTimeout(patienceMs);
   context.setDefaultNavigationTimeout(patienceMs);
