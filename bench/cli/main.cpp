@@ -4,7 +4,6 @@
 #include <fmt/ranges.h>
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "check_command.h"
 #include "describe_command.h"
+#include "edit_distance.h"
 #include "interrupted.h"
 #include "panel_command.h"
 #include "printable.h"
@@ -49,22 +49,6 @@ void add_help_command(CLI::App& app) {
   });
 }
 
-// The number of one-letter edits that turn `a` into `b`.
-size_t edits_between(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // Said when the first word names no command (CLI11 would say only that a
 // command is required): the commands, and the one meant if a near one is.
 std::string no_such_command(const CLI::App& app, std::string_view word) {
@@ -73,7 +57,7 @@ std::string no_such_command(const CLI::App& app, std::string_view word) {
   for (const CLI::App* command : app.get_subcommands({})) {
     if (command->get_group().empty()) continue;  // the worker mode, not a user's command
     names.push_back(command->get_name());
-    if (meant.empty() && edits_between(word, command->get_name()) <= 2) meant = command->get_name();
+    if (meant.empty() && bench::edit_distance(word, command->get_name()) <= 2) meant = command->get_name();
   }
   return fmt::format("no command '{}'{}; the commands are {} (gauge-bench help COMMAND tells one)", word,
                      meant.empty() ? "" : fmt::format(" (did you mean {}?)", meant), fmt::join(names, ", "));

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edit_distance.h"
 #include "file_lookup.h"
 #include "installed_data.h"
 #include "module_loader.h"
@@ -28,22 +29,6 @@ std::string folded(std::string_view text) {
 
 bool ends_in_gau(std::string_view name) {
   return name.size() >= 4 && panels::same_ignoring_case(name.substr(name.size() - 4), ".gau");
-}
-
-// Edits (insertions, deletions, substitutions) from one text to the other.
-size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
 }
 
 // How far a module's name is from the name asked for, in any letter case;

@@ -11,8 +11,6 @@
 
 namespace bench {
 
-namespace {
-
 std::string_view file_kind(std::filesystem::file_type type) {
   switch (type) {
     case std::filesystem::file_type::directory:
@@ -28,8 +26,6 @@ std::string_view file_kind(std::filesystem::file_type type) {
       return "no regular file";
   }
 }
-
-}  // namespace
 
 std::filesystem::path resolve_module_path(const std::filesystem::path& module) {
   const std::string name = module.stem().string();

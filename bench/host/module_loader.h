@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "gauge_backend.h"
 
@@ -12,6 +13,10 @@ namespace bench {
 // can put another file in its place. Throws ModuleError when it does not
 // exist or is not a regular file (a named pipe would hang whoever reads it).
 std::filesystem::path resolve_module_path(const std::filesystem::path& module);
+
+// What a file that is no regular file is, for messages: "a directory",
+// "a named pipe", "a socket", "a device", else "no regular file".
+std::string_view file_kind(std::filesystem::file_type type);
 
 // Whether the file starts as a module of either build does (an ELF or an MZ
 // header), so that a command can tell a module given in the wrong place.

@@ -11,23 +11,6 @@
 #include "panel_reader.h"
 
 namespace bench::panels {
-namespace {
-
-std::string_view kind_of(std::filesystem::file_type type) {
-  switch (type) {
-    case std::filesystem::file_type::fifo:
-      return "a named pipe";
-    case std::filesystem::file_type::socket:
-      return "a socket";
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character:
-      return "a device";
-    default:
-      return "no regular file";
-  }
-}
-
-}  // namespace
 
 PanelArgument find_panel(const std::filesystem::path& given) {
   const std::string name = given.string();
@@ -46,7 +29,7 @@ PanelArgument find_panel(const std::filesystem::path& given) {
     throw PanelError(fmt::format("{}: the folder holds neither a {} nor a .gau module", name, panel_file_name));
   }
   if (status.type() != std::filesystem::file_type::regular)
-    throw PanelError(fmt::format("{} is {}, not a panel file", name, kind_of(status.type())));
+    throw PanelError(fmt::format("{} is {}, not a panel file", name, file_kind(status.type())));
   if (looks_like_module(given))
     throw PanelError(
         fmt::format("{} is a gauge module, not a panel file; describe, run and sweep take a module, and "

@@ -90,6 +90,26 @@ class ReplayCommand : public ::testing::Test {
     return run_bench(command);
   }
 
+  // In a child process: becomes a replay of a minute of frames into
+  // `video`, long enough to be stopped while it runs.
+  [[noreturn]] void become_long_replay(const std::string& video) const {
+    std::vector<std::string> arguments{GAUGE_BENCH_EXECUTABLE,
+                                       "replay",
+                                       panel.string(),
+                                       timeline.string(),
+                                       "--video",
+                                       video,
+                                       "--gauges",
+                                       native_modules,
+                                       "--to",
+                                       "60"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+
   // Every file in the folder, by name.
   std::set<std::string> files() const {
     std::set<std::string> names;
@@ -222,27 +242,12 @@ TEST_F(ReplayCommand, FailsInOneLineLeavingNoVideo) {
 TEST_F(ReplayCommand, StoppedPartWayLeavesNoVideo) {
   const std::set<std::string> before = files();
   const std::string video = (folder / "stopped.mp4").string();
-  // Long enough to be stopped while it runs: a minute of frames.
-  std::vector<std::string> arguments{GAUGE_BENCH_EXECUTABLE,
-                                     "replay",
-                                     panel.string(),
-                                     timeline.string(),
-                                     "--video",
-                                     video,
-                                     "--gauges",
-                                     native_modules,
-                                     "--to",
-                                     "60"};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::freopen("/dev/null", "w", stdout);
     ::freopen("/dev/null", "w", stderr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    become_long_replay(video);
   }
   // Stopped once the video is under way: its partial file is there. A
   // loaded machine may take minutes to start the panel's workers.
@@ -280,26 +285,10 @@ std::string read_terminal(int terminal, const std::function<bool(const std::stri
 TEST_F(ReplayCommand, CtrlCOnATerminalSaysOneLineAndLeavesNothing) {
   const std::set<std::string> before = files();
   const std::string video = (folder / "stopped.mp4").string();
-  std::vector<std::string> arguments{GAUGE_BENCH_EXECUTABLE,
-                                     "replay",
-                                     panel.string(),
-                                     timeline.string(),
-                                     "--video",
-                                     video,
-                                     "--gauges",
-                                     native_modules,
-                                     "--to",
-                                     "60"};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
   int terminal = -1;
   const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  if (pid == 0) become_long_replay(video);
   // The progress bar is drawn once frames are under way.
   const std::string running =
       read_terminal(terminal, [](const std::string& shown) { return shown.find("replay: [") != std::string::npos; });
