@@ -10,6 +10,7 @@
 #include "edit_distance.h"
 #include "file_lookup.h"
 #include "installed_data.h"
+#include "letter_case.h"
 #include "module_loader.h"
 #include "panel_argument.h"
 #include "panel_reader.h"
@@ -21,20 +22,14 @@ namespace {
 // Near names listed when a module is not found.
 constexpr size_t near_names_shown = 5;
 
-std::string folded(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return result;
-}
-
 bool ends_in_gau(std::string_view name) {
-  return name.size() >= 4 && panels::same_ignoring_case(name.substr(name.size() - 4), ".gau");
+  return name.size() >= 4 && same_ignoring_case(name.substr(name.size() - 4), ".gau");
 }
 
 // How far a module's name is from the name asked for, in any letter case;
 // nothing when it is not near: a few letters off, or one holding the other.
 std::optional<size_t> nearness(std::string_view asked, std::string_view module) {
-  const std::string a = folded(asked), b = folded(module);
+  const std::string a = lower_case(asked), b = lower_case(module);
   if (a.empty()) return std::nullopt;
   if (b.find(a) != std::string::npos || a.find(b) != std::string::npos) return 0;
   const size_t distance = edit_distance(a, b);
@@ -97,7 +92,7 @@ void refuse_panel_given(const std::filesystem::path& given) {
                     given.string(), listed(names), names.size() < panels::modules_in(given).size() ? ", ..." : ""));
   }
   if (!std::filesystem::is_regular_file(given, error) || looks_like_module(given)) return;
-  bool panel_file = panels::same_ignoring_case(given.extension().string(), ".cfg");
+  bool panel_file = same_ignoring_case(given.extension().string(), ".cfg");
   try {
     panel_file = panel_file || !panels::read_panel_file(given).windows.empty();
   } catch (const std::exception&) {

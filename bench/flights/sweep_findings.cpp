@@ -7,14 +7,6 @@
 namespace bench::flights {
 namespace {
 
-// The turn from one angle to the next, the short way round: (-180, 180].
-double turn(double from, double to) {
-  double difference = std::fmod(to - from, 360.0);
-  if (difference > 180) difference -= 360;
-  if (difference <= -180) difference += 360;
-  return difference;
-}
-
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t middle = values.size() / 2;
@@ -37,7 +29,7 @@ void add(std::vector<SweepFinding>& findings, size_t element, FindingKind kind, 
 std::vector<std::optional<double>> turns_of(const std::vector<std::optional<double>>& angles) {
   std::vector<std::optional<double>> turns;
   for (size_t i = 1; i < angles.size(); ++i) {
-    turns.push_back(angles[i - 1] && angles[i] ? std::optional(turn(*angles[i - 1], *angles[i])) : std::nullopt);
+    turns.push_back(angles[i - 1] && angles[i] ? std::optional(short_turn(*angles[i - 1], *angles[i])) : std::nullopt);
   }
   return turns;
 }
@@ -85,7 +77,7 @@ size_t held_from(const std::vector<std::optional<double>>& angles, size_t start,
   size_t held = 0;
   // Stepping down past 0 wraps to beyond the end, which ends the loop.
   for (size_t i = start; i < angles.size(); i += static_cast<size_t>(direction)) {
-    if (!angles[i] || std::abs(turn(*angles[start], *angles[i])) > still) break;
+    if (!angles[i] || std::abs(short_turn(*angles[start], *angles[i])) > still) break;
     ++held;
   }
   return held;

@@ -72,10 +72,7 @@ Series unwrapped_angles(const SweptElement& element) {
   for (const SweepSample& sample : element.samples) {
     const std::optional<double>& angle = sample.placement.angle;
     if (angle && last_seen) {
-      double turn = std::fmod(*angle - *last_seen, 360.0);
-      if (turn > 180) turn -= 360;
-      if (turn <= -180) turn += 360;
-      counted = *counted + turn;
+      counted = *counted + short_turn(*last_seen, *angle);
     } else if (angle) {
       counted = *angle;
     }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 
+#include "letter_case.h"
 #include "run_steps.h"
 #include "token_catalogue.h"
 
@@ -46,12 +47,6 @@ struct Dialect {
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 std::string quote(std::string_view text) {

@@ -10,6 +10,13 @@
 
 namespace bench::flights {
 
+double short_turn(double from, double to) {
+  double difference = std::fmod(to - from, 360.0);
+  if (difference > 180) difference -= 360;
+  if (difference <= -180) difference += 360;
+  return difference;
+}
+
 std::vector<double> sweep_values(double from, double to, int steps) {
   if (steps < 1) throw std::invalid_argument("a sweep needs at least 1 step");
   if (!std::isfinite(from) || !std::isfinite(to)) throw std::invalid_argument("a sweep's ends must be finite numbers");
@@ -26,14 +33,6 @@ namespace {
 // sixteenth of what the interval does, far less than half a revolution for
 // any needle a sweep of a few hundred steps can follow at all.
 constexpr int fine_steps = 16;
-
-// The turn from one angle to the next, the short way round: (-180, 180].
-double short_turn(double from, double to) {
-  double difference = std::fmod(to - from, 360.0);
-  if (difference > 180) difference -= 360;
-  if (difference <= -180) difference += 360;
-  return difference;
-}
 
 std::vector<CoarseStep> find_coarse_steps(ModuleSession& session, GaugeRenderer& renderer, const Sweep& sweep) {
   const SweepOptions& options = sweep.options;

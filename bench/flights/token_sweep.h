@@ -56,6 +56,10 @@ struct Sweep {
   std::vector<CoarseStep> coarse_steps;  // by element
 };
 
+// The turn from one needle angle to the next, the short way round, in
+// degrees: (-180, 180].
+double short_turn(double from, double to);
+
 // The token values a sweep visits. Throws std::invalid_argument when steps < 1
 // or an end is not finite.
 std::vector<double> sweep_values(double from, double to, int steps);

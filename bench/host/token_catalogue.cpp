@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "letter_case.h"
+
 namespace bench {
 namespace {
 
@@ -55,12 +57,8 @@ const TokenInfo* find_token(uint32_t token) {
 }
 
 const TokenInfo* find_token(std::string_view name) {
-  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  const auto same_name = [&](const TokenInfo& info) {
-    return info.name.size() == name.size() &&
-           std::equal(name.begin(), name.end(), info.name.begin(), [&](char a, char b) { return fold(a) == b; });
-  };
-  const auto found = std::find_if(std::begin(catalogue), std::end(catalogue), same_name);
+  const auto found = std::find_if(std::begin(catalogue), std::end(catalogue),
+                                  [name](const TokenInfo& info) { return same_ignoring_case(info.name, name); });
   return found == std::end(catalogue) ? nullptr : &*found;
 }
 

@@ -27,12 +27,6 @@ std::optional<std::filesystem::path> find_in(const std::filesystem::path& folder
 
 }  // namespace
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
-}
-
 std::optional<std::filesystem::path> find_file(std::span<const std::filesystem::path> folders,
                                                std::string_view file_name) {
   for (const std::filesystem::path& folder : folders) {

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "letter_case.h"  // same_ignoring_case, as file names are compared
+
 namespace bench::panels {
 
 // The first file named `file_name` in the first of `folders` that holds one:
@@ -16,9 +18,5 @@ namespace bench::panels {
 // cannot be read holds nothing.
 std::optional<std::filesystem::path> find_file(std::span<const std::filesystem::path> folders,
                                                std::string_view file_name);
-
-// Whether two names are the same but for the letter case of A to Z, as
-// Windows compares file names.
-bool same_ignoring_case(std::string_view a, std::string_view b);
 
 }  // namespace bench::panels

@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+#include "letter_case.h"
+
 namespace bench::panels {
 namespace {
 
@@ -23,16 +25,6 @@ constexpr uintmax_t largest_panel_file = 4 << 20;
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
-}
-
-char lower_case(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lower(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), lower_case);
-  return result;
 }
 
 std::string found(std::string_view text) {
@@ -75,7 +67,7 @@ std::vector<Piece> fields_of(Piece value, size_t most = SIZE_MAX) {
 // The key number of "gauge07" or "Window01", or nothing when `key` is not
 // `prefix` and digits.
 std::optional<int> numbered(std::string_view key, std::string_view prefix) {
-  const std::string name = lower(key);
+  const std::string name = lower_case(key);
   if (!name.starts_with(prefix)) return std::nullopt;
   const std::string_view digits = std::string_view(name).substr(prefix.size());
   if (digits.empty() || digits.size() > 6 ||
@@ -119,7 +111,7 @@ class Reader {
   }
 
   void unused_key(const Entry& entry) {
-    if (unused_keys_.insert(lower(entry.key)).second)
+    if (unused_keys_.insert(lower_case(entry.key)).second)
       note(entry.line, fmt::format("key '{}' is not used by the bench", printable(entry.key)));
   }
 
@@ -147,7 +139,7 @@ class Reader {
         if (!after.text.empty()) fail(line, after, "nothing after the section's name");
         const Piece name = content.from(1).before(close - 1).trimmed();
         if (name.text.empty()) fail(line, name, "a section's name between '[' and ']'");
-        const auto [where, added] = section_index.emplace(lower(name.text), sections_.size());
+        const auto [where, added] = section_index.emplace(lower_case(name.text), sections_.size());
         keys_of_current.clear();
         skipping = !added;
         if (skipping) {
@@ -169,7 +161,7 @@ class Reader {
         note(line, fmt::format("'{}' stands before any section and is not read", printable(key.text)));
         continue;
       }
-      const auto [first, added] = keys_of_current.emplace(lower(key.text), line);
+      const auto [first, added] = keys_of_current.emplace(lower_case(key.text), line);
       if (!added) {
         note(line, fmt::format("'{}' is given again in [{}] (first at line {}); the bench reads the first",
                                printable(key.text), printable(current->name), first->second));
@@ -236,7 +228,7 @@ class Reader {
 
   const Section* find_section(std::string_view lower_name) const {
     for (const Section& section : sections_) {
-      if (lower(section.name) == lower_name) return &section;
+      if (lower_case(section.name) == lower_name) return &section;
     }
     return nullptr;
   }
@@ -244,7 +236,7 @@ class Reader {
   void read_window(PanelWindow& window, const Section& section) {
     std::map<int, GaugePlace> gauges;
     for (const Entry& entry : section.entries) {
-      const std::string key = lower(entry.key);
+      const std::string key = lower_case(entry.key);
       const Piece& value = entry.value;
       if (key == "file") {
         window.file = file_name(entry);
@@ -410,7 +402,7 @@ PanelFileError::PanelFileError(std::string_view file_name, int line, int column,
     : std::runtime_error(fmt::format("{}:{}:{}: {}", file_name, line, column, problem)), line_(line), column_(column) {}
 
 bool PanelWindow::is_main_panel() const {
-  return lower(ident) == "main_panel";
+  return lower_case(ident) == "main_panel";
 }
 
 const PanelWindow* PanelFile::main_window() const {

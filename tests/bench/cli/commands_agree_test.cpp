@@ -17,16 +17,12 @@
 #include "command_runner.h"
 #include "module_builds.h"
 #include "png_picture.h"
+#include "small_panel.h"
 
 namespace bench::testing {
 namespace commands_agree_test {
 
 namespace fs = std::filesystem;
-
-// One window of 120 x 100 with the vertical speed indicator in its left 100 x 100.
-constexpr std::string_view small_panel =
-    "[Window Titles]\nWindow00=Main Panel\n\n[Window00]\nsize_mm=120,100\nbackground_color=0,0,255\n"
-    "gauge00=Tarvik_VSI!Tarvik_VSI, 0, 0, 100, 100\n";
 
 // Climbing at 25 feet per second for a second: the needle's value is 1.5.
 constexpr std::string_view climb = "time,power_available,vertical_speed\n0,1,25\n1,1,25\n";

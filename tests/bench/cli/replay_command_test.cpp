@@ -23,16 +23,12 @@
 #include "command_runner.h"
 #include "module_builds.h"
 #include "png_picture.h"
+#include "small_panel.h"
 
 namespace bench::testing {
 namespace replay_command_test {
 
 namespace fs = std::filesystem;
-
-// A blue window of 120 x 100 with the vertical speed indicator in its left 100 x 100.
-constexpr std::string_view small_panel =
-    "[Window Titles]\nWindow00=Main Panel\n\n[Window00]\nsize_mm=120,100\nbackground_color=0,0,255\n"
-    "gauge00=Tarvik_VSI!Tarvik_VSI, 0, 0, 100, 100\n";
 
 // Powered from the start; a gentle climb for half a second, then a steep one
 // (10, then 30 feet per second).
