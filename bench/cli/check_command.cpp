@@ -12,6 +12,7 @@
 
 #include "printable.h"
 #include "progress_bar.h"
+#include "reactions_option.h"
 #include "scenario.h"
 #include "scenario_run.h"
 
@@ -21,6 +22,7 @@ namespace {
 struct CheckOptions {
   std::string scenario;
   std::string junit;
+  std::string reactions;
   bool update = false;
 };
 
@@ -63,6 +65,7 @@ int check(const CheckOptions& options) {
   std::optional<ProgressBar> progress;
   const std::vector<flights::CheckResult> results = flights::run_scenario(
       scenario, {.update_goldens = options.update,
+                 .reactions = reactions_of(options.reactions),
                  .note = [](const std::string& text) { std::cerr << "gauge-bench: check: note: " << printable(text) << "\n"; },
                  .progress = [&progress](long long done, long long total) {
                    if (!progress) progress.emplace("check", total);
@@ -97,12 +100,13 @@ void add_check_command(CLI::App& app) {
       ->type_name("SCENARIO.json")
       ->required();
   command->add_option("--junit", options->junit, "also write the results as JUnit XML")->type_name("FILE");
+  add_reactions_option(*command, options->reactions);
   command->add_flag("--update", options->update,
                     "rewrite every snapshot's golden PNG from the picture instead of comparing (they then pass)");
   command->footer(
       "Frames run at the scenario's rate from the timeline's start (or 0), after one settling frame whose draw ends "
-      "the modules' power-on state. Each frame: the timeline's values, the steps due, one frame, then the "
-      "expectations and snapshots due; a moment falls on the first frame at or after it. A failed snapshot writes "
+      "the modules' power-on state. Each frame: the timeline's values and clicks, the steps due, one frame, the "
+      "reactions to the key events sent (as serve's), then the expectations and snapshots due; a moment falls on the first frame at or after it. A failed snapshot writes "
       "NAME.actual.png and NAME.diff.png (differing pixels in red) beside its golden.\n"
       "Output: one line per check (pass or FAIL, where, what, expected and got) and a summary.\n"
       "Exit status: 0 every check passed, 1 a check failed, 2 the scenario cannot be run (the reason on standard "

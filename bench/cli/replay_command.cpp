@@ -9,10 +9,12 @@
 #include <optional>
 
 #include "interrupted.h"
+#include "gauge_places.h"
 #include "live_panel.h"
 #include "panel_argument.h"
 #include "panel_options.h"
 #include "progress_bar.h"
+#include "reactions_option.h"
 #include "replay.h"
 #include "run_steps.h"
 #include "timeline.h"
@@ -32,6 +34,7 @@ struct ReplayOptions {
   double rate = 30;
   std::optional<double> from;
   std::optional<double> to;
+  std::string reactions;
   PanelFileOptions panel_file;
 };
 
@@ -84,6 +87,7 @@ void replay_to_video(const ReplayOptions& options) {
   options.panel_file.refuse_for_module_folder(panel_argument);
   const flights::Timeline timeline = flights::read_timeline_file(options.timeline);
   const flights::ReplayRange range = replay_range(options, timeline);
+  const flights::ReactionTable reactions = reactions_of(options.reactions);
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: replay: note: " << text << "\n"; };
   const panels::WindowChoice windows = options.panel_file.window_choice();
   std::vector<std::filesystem::path> gauge_folders = options.panel_file.gauge_paths();
@@ -109,11 +113,13 @@ void replay_to_video(const ReplayOptions& options) {
       stop_if_interrupted();
       video.add(picture);
       progress.update(frame + 1, fmt::format("frame {} of {}, {:.1f} s", frame + 1, frames, range.time_of(frame)));
-    });
+    }, reactions, [&](const std::string& text) { note(fmt::format("{}: {}", options.timeline, text)); });
     video.finish();
   } catch (const flights::VideoError&) {
     stop_if_interrupted();
     throw;
+  } catch (const flights::GaugeNotFound& error) {
+    throw UsageError(fmt::format("{}: {}", options.timeline, error.what()));
   }
   panel.kill_all();
   std::cout << fmt::format("{}: {} frames at {:g} per second, {:g} s to {:g} s of {}\n", options.video, frames,
@@ -139,9 +145,12 @@ void add_replay_command(CLI::App& app) {
       ->type_name("T");
   command->add_option("--to", options->to, "where the video ends, in seconds; default: the timeline's last row")
       ->type_name("T");
+  add_reactions_option(*command, options->reactions);
   add_panel_file_options(*command, options->panel_file);
   command->footer(
-      "Frames: round((to - from) x rate), frame i at from + i / rate. The timeline is the whole state: no cruise\n"
+      "Frames: round((to - from) x rate), frame i at from + i / rate. The timeline's clicks are made before the\n"
+      "first frame at or after their time, and the key events the modules send get serve's reactions.\n"
+      "The timeline is the whole state: no cruise\n"
       "state, and a token is unset until its column's first value. One unpictured frame at the start time\n"
       "settles the modules first (what their first draw does once is behind frame 0). Progress on standard\n"
       "error on a terminal; nothing is left at OUT when the replay fails. Exit status 2 on any failure.");

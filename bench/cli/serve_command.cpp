@@ -19,7 +19,7 @@
 #include "panel_argument.h"
 #include "panel_options.h"
 #include "printable.h"
-#include "reactions.h"
+#include "reactions_option.h"
 
 namespace bench {
 namespace {
@@ -35,15 +35,6 @@ struct ServeCommandOptions {
   bool require_token = false;
   server::HttpLimits limits;
 };
-
-server::ReactionTable reactions_of(const std::string& file) {
-  if (file.empty()) return server::read_reactions(server::embedded_reactions(), "reactions.json (built in)");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(fmt::format("--reactions {}: cannot be read", file));
-  std::stringstream text;
-  text << in.rdbuf();
-  return server::read_reactions(text.str(), file);
-}
 
 // Takes SIGINT and SIGTERM on a thread of its own (they are blocked
 // everywhere else, and in the workers, which the server ends). A server that
@@ -125,7 +116,7 @@ class StopSignals {
 void serve(const ServeCommandOptions& options) {
   StopSignals signals;
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: serve: note: " << printable(text) << "\n"; };
-  server::ReactionTable reactions = reactions_of(options.reactions);
+  flights::ReactionTable reactions = reactions_of(options.reactions);
   // The installed modules are searched for a panel file's modules; a folder of modules is all it shows.
   const panels::PanelArgument panel = panels::find_panel(options.panel);
   if (!options.gauge_folders.empty()) panels::refuse_for_module_folder(panel, "--gauges folders");
@@ -195,10 +186,7 @@ void add_serve_command(CLI::App& app) {
                    "frame's time")
       ->type_name("MS")
       ->check(CLI::Range(1, 3600000));
-  command
-      ->add_option("--reactions", options->reactions,
-                   "a JSON table of what key events do to tokens, instead of the built-in one (bench/README.md)")
-      ->type_name("FILE");
+  add_reactions_option(*command, options->reactions);
   command->add_flag("--require-token", options->require_token,
                     "require the access token on a loopback address too (a machine shared with other users)");
   command

@@ -1,21 +1,17 @@
 #include "replay.h"
 
+#include "flight_frames.h"
+
 namespace bench::flights {
-namespace {
-
-void run_frame_at(panels::LivePanel& panel, const Timeline& timeline, double time) {
-  for (const TokenValue& value : timeline.values_at(time)) panel.set_token(value.token, value.value);
-  panel.run_frames(1);
-}
-
-}  // namespace
 
 void replay(panels::LivePanel& panel, const Timeline& timeline, const ReplayRange& range,
-            const std::function<void(const GaugeImage& picture, long long frame)>& picture) {
-  run_frame_at(panel, timeline, range.from);  // the settling frame
-  const long long frames = range.frames();
-  for (long long frame = 0; frame < frames; ++frame) {
-    run_frame_at(panel, timeline, range.time_of(frame));
+            const std::function<void(const GaugeImage& picture, long long frame)>& picture,
+            const ReactionTable& reactions, const std::function<void(const std::string&)>& note) {
+  FlightFrames frames(panel, &timeline, reactions, note);
+  frames.run_frame_at(range.from);  // the settling frame
+  const long long count = range.frames();
+  for (long long frame = 0; frame < count; ++frame) {
+    frames.run_frame_at(range.time_of(frame));
     picture(panel.picture(), frame);
   }
 }

@@ -1,5 +1,6 @@
 // Flying a panel through a timeline: frame by frame, each frame's token
-// values set panel-wide, one frame of every module run, and the picture taken.
+// values set panel-wide and its clicks made, one frame of every module run,
+// the key events reacted to (FlightFrames), and the picture taken.
 // The timeline is the whole state: no cruise state is applied, and a token is
 // left unset until its column's first value.
 //
@@ -15,6 +16,7 @@
 
 #include "gauge_image.h"
 #include "live_panel.h"
+#include "reactions.h"
 #include "timeline.h"
 
 namespace bench::flights {
@@ -35,8 +37,11 @@ struct ReplayRange {
   double time_of(long long frame) const { return from + static_cast<double>(frame) / rate; }
 };
 
-// Calls `picture` with each frame's picture and number, in order.
+// Calls `picture` with each frame's picture and number, in order. Throws
+// GaugeNotFound for a click on a gauge the panel does not show; `note`
+// hears of clicks that no click area took.
 void replay(panels::LivePanel& panel, const Timeline& timeline, const ReplayRange& range,
-            const std::function<void(const GaugeImage& picture, long long frame)>& picture);
+            const std::function<void(const GaugeImage& picture, long long frame)>& picture,
+            const ReactionTable& reactions = {}, const std::function<void(const std::string&)>& note = {});
 
 }  // namespace bench::flights

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -272,12 +273,42 @@ auto read_list(const Reader& reader, const Json& json, std::string_view name, Re
   return list;
 }
 
+// "timeline_lines": a timeline's lines, each a string; its errors name the
+// array's place in the scenario, then the line and column in the timeline.
+Timeline read_timeline_lines(const Reader& reader, const Json& lines) {
+  const Path path{"timeline_lines"};
+  if (!lines.is_array() || lines.empty()) reader.fail(path, "expected an array of a timeline's lines, as strings");
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].is_string()) reader.fail({"timeline_lines", std::to_string(i)}, "expected a line of a timeline, a string");
+    const std::string& line = lines[i].get_ref<const std::string&>();
+    if (line.find_first_of("\r\n") != std::string::npos)
+      reader.fail({"timeline_lines", std::to_string(i)}, "expected one line, found a line break inside");
+    text += line + '\n';
+  }
+  try {
+    return read_timeline(text, "timeline_lines");
+  } catch (const TimelineError& error) {
+    // "timeline_lines:LINE:COLUMN: what", told at that line's string in the scenario.
+    std::string_view message = error.what();
+    message.remove_prefix(std::string_view("timeline_lines:").size());
+    int line = 1;
+    int column = 1;
+    const char* at = std::from_chars(message.data(), message.data() + message.size(), line).ptr + 1;
+    at = std::from_chars(at, message.data() + message.size(), column).ptr;
+    message.remove_prefix(std::min(message.size(), static_cast<size_t>(at - message.data()) + 2));
+    const size_t index = std::clamp<size_t>(static_cast<size_t>(std::max(line, 1)) - 1, 0, lines.size() - 1);
+    throw ScenarioError(fmt::format("{}: timeline_lines[{}], column {}: {}",
+                                    reader.where({"timeline_lines", std::to_string(index)}), index, column, message));
+  }
+}
+
 }  // namespace
 
 Scenario read_scenario(std::string_view text, const std::filesystem::path& file) {
   const Reader reader(text, file);
   const Json json = reader.parse();
-  reader.object(json, {}, {"panel", "gauges", "rate", "timeline", "steps", "expect", "snapshots"});
+  reader.object(json, {}, {"panel", "gauges", "rate", "timeline", "timeline_lines", "steps", "expect", "snapshots"});
   Scenario scenario{.file = file};
   reader.require(json, {}, "panel");
   scenario.panel = reader.file_path(json, {}, "panel");
@@ -295,6 +326,10 @@ Scenario read_scenario(std::string_view text, const std::filesystem::path& file)
     if (!(scenario.rate >= 1 && scenario.rate <= 1000)) reader.fail({"rate"}, "expected frames per second from 1 to 1000");
   }
   if (json.contains("timeline")) scenario.timeline = reader.file_path(json, {}, "timeline");
+  if (json.contains("timeline_lines")) {
+    if (scenario.timeline) reader.fail({"timeline_lines"}, "give \"timeline\" or \"timeline_lines\", not both", true);
+    scenario.inline_timeline = read_timeline_lines(reader, json["timeline_lines"]);
+  }
   scenario.steps = read_list(reader, json, "steps", read_step);
   scenario.expectations = read_list(reader, json, "expect", read_expectation);
   scenario.snapshots = read_list(reader, json, "snapshots", read_snapshot);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gauge_model.h"
+#include "gauge_ref.h"
 #include "timeline.h"
 
 namespace bench::flights {
@@ -24,12 +25,6 @@ namespace bench::flights {
 class ScenarioError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// A gauge of the panel: the module's name and which of its places (from 1).
-struct GaugeRef {
-  std::string module;
-  int place = 1;
 };
 
 struct ScenarioClick {
@@ -73,6 +68,7 @@ struct Scenario {
   std::vector<std::filesystem::path> gauge_folders;
   double rate = 30;  // frames per second
   std::optional<std::filesystem::path> timeline;
+  std::optional<Timeline> inline_timeline;  // "timeline_lines": the timeline in the scenario itself
   std::vector<ScenarioStep> steps;
   std::vector<Expectation> expectations;
   std::vector<Snapshot> snapshots;

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "element_placement.h"
+#include "flight_frames.h"
+#include "gauge_places.h"
 #include "live_panel.h"
 #include "panel_argument.h"
 #include "picture_compare.h"
@@ -56,13 +58,13 @@ class ScenarioRun {
       snapshots[frame_of(snapshot.at, snapshot.where)].push_back(&snapshot);
     }
 
-    set_timeline_values(start_);
-    panel_->run_frames(1);  // the settling frame
+    FlightFrames frames = flight_frames();
+    frames.run_frame_at(start_);  // the settling frame
     std::vector<CheckResult> results;
     for (long long frame = 0; frame <= last; ++frame) {
-      set_timeline_values(start_ + static_cast<double>(frame) / scenario_.rate);
-      for (const ScenarioStep* step : steps[frame]) perform(*step);
-      panel_->run_frames(1);
+      frames.run_frame_at(start_ + static_cast<double>(frame) / scenario_.rate, [&] {
+        for (const ScenarioStep* step : steps[frame]) perform(*step);
+      });
       for (const Expectation* expectation : expectations[frame]) results.push_back(check(*expectation));
       for (const Snapshot* snapshot : snapshots[frame]) results.push_back(check(*snapshot));
       options_.progress(frame + 1, last + 1);
@@ -72,7 +74,19 @@ class ScenarioRun {
   }
 
  private:
+  FlightFrames flight_frames() {
+    const std::string timeline_name =
+        scenario_.timeline ? scenario_.timeline->string() : scenario_.file.string() + " timeline_lines";
+    try {
+      return FlightFrames(*panel_, timeline_ ? &*timeline_ : nullptr, options_.reactions,
+                          [&, timeline_name](const std::string& text) { options_.note(timeline_name + ": " + text); });
+    } catch (const GaugeNotFound& error) {
+      throw ScenarioError(fmt::format("{}: {}", timeline_name, error.what()));
+    }
+  }
+
   std::optional<Timeline> read_timeline() const {
+    if (scenario_.inline_timeline) return scenario_.inline_timeline;
     if (!scenario_.timeline) return std::nullopt;
     try {
       return read_timeline_file(*scenario_.timeline);
@@ -107,20 +121,11 @@ class ScenarioRun {
 
   // The place the reference names; throws when the panel has no such place.
   size_t place_of(const GaugeRef& gauge, const std::string& where) const {
-    const auto& places = panel_->places();
-    std::vector<size_t> named;
-    for (size_t i = 0; i < places.size(); ++i)
-      if (places[i].place->module == gauge.module) named.push_back(i);
-    if (named.empty()) {
-      std::string modules;
-      for (const auto& module : panel_->modules()) modules += (modules.empty() ? "" : ", ") + module->name;
-      throw ScenarioError(fmt::format("{}: no place of {} shows the module {} (it shows {})", where,
-                                      scenario_.panel.string(), gauge.module, modules));
+    try {
+      return flights::place_of(*panel_, gauge);
+    } catch (const GaugeNotFound& error) {
+      throw ScenarioError(fmt::format("{}: {}: {}", where, scenario_.panel.string(), error.what()));
     }
-    if (static_cast<size_t>(gauge.place) > named.size())
-      throw ScenarioError(fmt::format("{}: {} has {} place{} in the panel, not {}", where, gauge.module, named.size(),
-                                      named.size() == 1 ? "" : "s", gauge.place));
-    return named[gauge.place - 1];
   }
 
   // Before the first frame: the place, whose module must be running.
@@ -147,11 +152,6 @@ class ScenarioRun {
     if (expectation.kind == ExpectedKind::angle && kind != ElementKind::needle) refuse("an angle", "needles");
     if (expectation.kind == ExpectedKind::picture && kind != ElementKind::icon) refuse("a picture", "icons");
     if (expectation.kind == ExpectedKind::value && kind == ElementKind::static_image) refuse("a value", "elements with callbacks");
-  }
-
-  void set_timeline_values(double time) {
-    if (!timeline_) return;
-    for (const TokenValue& value : timeline_->values_at(time)) panel_->set_token(value.token, value.value);
   }
 
   void perform(const ScenarioStep& step) {

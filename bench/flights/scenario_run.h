@@ -1,8 +1,9 @@
 // Running a scenario: the panel loaded, then frame by frame at the
 // scenario's rate from the timeline's start (or 0): the timeline's values
-// set, the steps due run in the order the file gives them, one frame of
-// every module run, and the expectations and snapshots due checked. A moment
-// falls on the first frame at or after it.
+// set and its clicks due made, the steps due run in the order the file gives
+// them, one frame of every module run, the key events reacted to as `serve`
+// does (FlightFrames), and the expectations and snapshots due checked. A
+// moment falls on the first frame at or after it.
 //
 // Before frame 0 the panel runs one settling frame at the start with the
 // timeline's values and nothing checked: a module's first draw ends its
@@ -18,6 +19,7 @@
 
 #include "module_session.h"
 #include "open_module.h"
+#include "reactions.h"
 #include "scenario.h"
 
 namespace bench::flights {
@@ -34,6 +36,7 @@ struct ScenarioRunOptions {
   bool update_goldens = false;  // each snapshot's golden rewritten from the picture, and the snapshot passed
   std::function<std::unique_ptr<ModuleSession>(const std::filesystem::path&)> open =
       [](const std::filesystem::path& module) { return open_module(module); };
+  ReactionTable reactions;  // what the key events the modules send do to tokens
   std::function<void(const std::string&)> note = [](const std::string&) {};
   std::function<void(long long done, long long total)> progress = [](long long, long long) {};
 };

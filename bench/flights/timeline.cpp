@@ -263,7 +263,54 @@ class Reader {
     return row;
   }
 
+  // `#!click TIME MODULE X Y [place=N]`; its time within the rows' `first` to `last`.
+  TimelineClick click(const Line& line, double first, double last) const {
+    std::vector<Cell> words;
+    std::string_view text = line.text;
+    // A spreadsheet fills the row out with separators: ";;;" or ",,,".
+    while (!text.empty() && (is_blank(text.back()) || text.back() == dialect_.separator)) text.remove_suffix(1);
+    for (size_t at = 0; at < text.size();) {
+      if (is_blank(text[at])) {
+        ++at;
+        continue;
+      }
+      const size_t end = std::min(text.find_first_of(" \t", at), text.size());
+      words.push_back({std::string(text.substr(at, end - at)), static_cast<int>(at) + 1});
+      at = end;
+    }
+    const auto word = [&](size_t index, std::string_view what) -> const Cell& {
+      if (index >= words.size())
+        fail(line.number, static_cast<int>(text.size()) + 1,
+             fmt::format("expected {} (#!click TIME MODULE X Y [place=N]), found the end of the line", what));
+      return words[index];
+    };
+    const Cell& time_word = word(1, "the click's time in seconds");
+    const double time = seconds(time_word, line.number);
+    if (time < first || time > last)
+      fail(line.number, time_word.column,
+           fmt::format("the click at {} s lies outside the rows' times, {} s to {} s", time_word.text, first, last));
+    TimelineClick click{.time = time, .line = line.number, .gauge = {.module = word(2, "the module's name").text}};
+    click.point.x = whole(word(3, "the click's x in the gauge's pixels"), line.number, "x", -100000, 100000);
+    click.point.y = whole(word(4, "the click's y in the gauge's pixels"), line.number, "y", -100000, 100000);
+    for (size_t i = 5; i < words.size(); ++i) {
+      const Cell& option = words[i];
+      if (!option.text.starts_with("place="))
+        fail(line.number, option.column, fmt::format("expected place=N after the click's point, found {}", quote(option.text)));
+      const Cell place{option.text.substr(6), option.column + 6};
+      click.gauge.place = whole(place, line.number, "place", 1, 1000);
+    }
+    return click;
+  }
+
  private:
+  int whole(const Cell& cell, int line, std::string_view what, int low, int high) const {
+    const std::optional<double> value = plain_number(cell.text);
+    if (!value || *value != std::floor(*value) || *value < low || *value > high)
+      fail(line, cell.column,
+           fmt::format("expected {} as a whole number from {} to {}, found {}", what, low, high, quote(cell.text)));
+    return static_cast<int>(*value);
+  }
+
   // 95,5 where the comma is the decimal mark; 95.5 is read there too.
   std::string with_decimal_point(std::string written) const {
     if (dialect_.decimal_comma && std::count(written.begin(), written.end(), ',') == 1 &&
@@ -276,8 +323,17 @@ class Reader {
   Dialect dialect_;
 };
 
-// The lines that say something: no blank lines, no `#` comments; CR before LF dropped.
-std::vector<Line> meaningful_lines(std::string_view text) {
+constexpr std::string_view click_word = "#!click";
+
+// Whether the line, from its first non-blank character, is a click's.
+bool is_click_line(std::string_view from_first) {
+  return from_first.size() >= click_word.size() && same_ignoring_case(from_first.substr(0, click_word.size()), click_word) &&
+         (from_first.size() == click_word.size() || is_blank(from_first[click_word.size()]));
+}
+
+// The lines that say something: no blank lines, no `#` comments; CR before
+// LF dropped. The clicks' lines go to `clicks`.
+std::vector<Line> meaningful_lines(std::string_view text, std::vector<Line>& clicks) {
   std::vector<Line> lines;
   int number = 0;
   size_t start = 0;
@@ -290,6 +346,7 @@ std::vector<Line> meaningful_lines(std::string_view text) {
     start = newline + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && is_click_line(line.substr(first))) clicks.push_back({line, number});
     if (first == std::string_view::npos || line[first] == '#') continue;
     lines.push_back({line, number});
   }
@@ -333,7 +390,8 @@ std::vector<TokenValue> Timeline::values_at(double time) const {
 
 Timeline read_timeline(std::string_view text, std::string_view name) {
   Reader reader(name);
-  const std::vector<Line> lines = meaningful_lines(text);
+  std::vector<Line> click_lines;
+  const std::vector<Line> lines = meaningful_lines(text, click_lines);
   if (lines.empty()) reader.fail(1, 1, "expected a header line starting with time, found nothing");
   reader.use(dialect_of(lines.front().text));
   Timeline timeline;
@@ -347,6 +405,9 @@ Timeline read_timeline(std::string_view text, std::string_view name) {
   }
   if (timeline.rows.empty())
     reader.fail(lines.front().number + 1, 1, "expected rows of values after the header, found none");
+  for (const Line& line : click_lines) timeline.clicks.push_back(reader.click(line, timeline.start(), timeline.end()));
+  std::stable_sort(timeline.clicks.begin(), timeline.clicks.end(),
+                   [](const TimelineClick& a, const TimelineClick& b) { return a.time < b.time; });
   return timeline;
 }
 

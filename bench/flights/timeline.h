@@ -21,6 +21,13 @@
 // row (the token catalogue says which; the suffix overrides it). A value
 // that is not finite is held, never interpolated. Before a column's first
 // value the token is not set; after its last, the last holds.
+//
+// A line `#!click TIME MODULE X Y [place=N]` is a click at TIME seconds on
+// the gauge the module shows (its Nth place in the panel, the first by
+// default), at (X, Y) in the gauge's own pixels: a mouse press on whatever
+// click area lies there. It reads as a comment where clicks are not known,
+// and may stand anywhere in the file; its time lies within the rows'.
+// Spreadsheets' trailing separators after it are passed over.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +37,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "gauge_model.h"
+#include "gauge_ref.h"
 
 namespace bench::flights {
 
@@ -58,9 +68,17 @@ struct TokenValue {
   double value = 0;
 };
 
+struct TimelineClick {
+  double time = 0;
+  int line = 0;  // in the file, for messages
+  GaugeRef gauge;
+  Point point;  // in the gauge's own pixels
+};
+
 struct Timeline {
   std::vector<TimelineColumn> columns;
-  std::vector<TimelineRow> rows;  // at least one, times rising
+  std::vector<TimelineRow> rows;      // at least one, times rising
+  std::vector<TimelineClick> clicks;  // in the order of their times, as written where equal
 
   double start() const { return rows.front().time; }
   double end() const { return rows.back().time; }

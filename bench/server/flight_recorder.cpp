@@ -43,6 +43,7 @@ void FlightRecorder::start(uint64_t frame, const std::map<uint32_t, double>& tok
   columns_.clear();
   cell_bytes_ = 0;
   events_.clear();
+  marks_.clear();
   for (const auto& [token, value] : tokens) {
     changed_at_[token] = frame;
     add_cell(frame, token, value);
@@ -105,12 +106,15 @@ void FlightRecorder::note_tokens(uint64_t frame, const std::map<uint32_t, double
   stop_when_full(frame);
 }
 
-void FlightRecorder::note_click(uint64_t frame, size_t place, const std::string& module, Point point, bool taken) {
+void FlightRecorder::note_click(uint64_t frame, size_t place, const flights::GaugeRef& gauge,
+                                const std::string& module, Point point, bool taken) {
   if (!active_) return;
   events_.push_back({.kind = RecordedEvent::Kind::click,
+                     .frame = frame,
                      .time = time_of(frame),
                      .module = module,
                      .place = place,
+                     .gauge = gauge,
                      .point = point,
                      .taken = taken});
   stop_when_full(frame);
@@ -120,8 +124,15 @@ void FlightRecorder::note_key_event(uint64_t frame, const std::string& module, K
                                     const std::string& name) {
   if (!active_) return;
   events_.push_back(
-      {.kind = RecordedEvent::Kind::key_event, .time = time_of(frame), .module = module, .key = event, .key_name = name});
+      {.kind = RecordedEvent::Kind::key_event, .frame = frame, .time = time_of(frame), .module = module, .key = event,
+       .key_name = name});
   stop_when_full(frame);
+}
+
+bool FlightRecorder::mark(RecordedMark mark) {
+  if (!active_) return false;
+  marks_.push_back(std::move(mark));
+  return true;
 }
 
 RecordingSnapshot FlightRecorder::snapshot() const {
@@ -129,15 +140,29 @@ RecordingSnapshot FlightRecorder::snapshot() const {
   for (const auto& [token, name_length] : columns_) taken.columns.push_back(token);
   taken.rows = rows_.snapshot();
   taken.events = events_.snapshot();
+  taken.marks = marks_;
   return taken;
 }
 
 std::string RecordingSnapshot::timeline_csv() const {
-  const auto time_of = [&](uint64_t frame) { return static_cast<double>(frame - first_frame) / rate; };
   std::string text = "time";
   for (uint32_t token : columns) text += "," + column_name(token);
   text += '\n';
+  // The clicks in the order of their frames, each written before the row of the frame that took it.
+  std::vector<const RecordedEvent*> clicks;
+  for (const auto& piece : events)
+    for (const RecordedEvent& event : *piece)
+      if (event.kind == RecordedEvent::Kind::click && !event.gauge.module.empty()) clicks.push_back(&event);
+  auto next_click = clicks.begin();
+  const auto add_clicks_until = [&](uint64_t frame) {
+    for (; next_click != clicks.end() && (*next_click)->frame <= frame; ++next_click) {
+      const RecordedEvent& click = **next_click;
+      text += fmt::format("#!click {} {} {} {}", cell(click.time), click.gauge.module, click.point.x, click.point.y);
+      text += click.gauge.place == 1 ? "\n" : fmt::format(" place={}\n", click.gauge.place);
+    }
+  };
   const auto add_row = [&](uint64_t frame, const std::vector<std::pair<uint32_t, double>>& cells) {
+    add_clicks_until(frame);
     text += cell(time_of(frame));
     auto given = cells.begin();  // both in the order of their tokens
     for (uint32_t token : columns) {
@@ -151,8 +176,10 @@ std::string RecordingSnapshot::timeline_csv() const {
     for (const RecordedRow& row : *piece) add_row(row.frame, row.cells);
     if (!piece->empty()) latest = piece->back().frame;
   }
-  // The recording's length: a last row, giving nothing new, at the frame it ended.
-  if (!latest || *latest < last_frame) add_row(last_frame, {});
+  // The recording's length: a last row, giving nothing new, at the frame it
+  // ended, or at the frame of a click made just before it stopped.
+  const uint64_t end = clicks.empty() ? last_frame : std::max(last_frame, clicks.back()->frame);
+  if (!latest || *latest < end) add_row(end, {});
   return text;
 }
 
@@ -182,11 +209,13 @@ Json RecordingSnapshot::events_json() const {
 }
 
 Json FlightRecorder::status_json(uint64_t frame) const {
-  if (!started_) return {{"active", false}, {"time", nullptr}, {"rows", 0}, {"events", 0}, {"full", false}};
+  if (!started_)
+    return {{"active", false}, {"time", nullptr}, {"rows", 0}, {"events", 0}, {"marks", 0}, {"full", false}};
   return {{"active", active_},
           {"time", time_of(active_ ? frame : last_frame_)},
           {"rows", rows_.size()},
           {"events", events_.size()},
+          {"marks", marks_.size()},
           {"full", full_}};
 }
 

@@ -1,8 +1,10 @@
-// A recording of the live panel: the tokens after each frame, and the clicks
-// and key events, timed in seconds from the frame the recording started at.
-// The tokens come back as a timeline CSV that read_timeline reads (a row for
-// each frame in which something changed), the clicks and key events as JSON
-// (both formats in bench/README.md).
+// A recording of the live panel: the tokens each frame ran with, the clicks
+// and key events, and the moments marked, timed in seconds from the frame
+// the recording started at. The tokens and clicks come back as a timeline CSV
+// that read_timeline reads (a row for each frame in which something changed,
+// a `#!click` line before the row of the frame that took the click), the
+// clicks and key events also as JSON (superseded by the timeline's clicks;
+// both formats in bench/README.md).
 //
 // A continuous token that jumps after standing still gets a row with its old
 // value one frame before the jump, so that playing the timeline does not ramp
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "gauge_model.h"
+#include "gauge_ref.h"
 #include "panel_services.h"
 #include "shared_log.h"
 
@@ -38,13 +41,29 @@ struct RecordedRow {
 // a recording may hold a hundred thousand).
 struct RecordedEvent {
   enum class Kind { click, key_event } kind;
+  uint64_t frame;  // that took the click, or that sent the key event
   double time;
   std::string module;
-  size_t place = 0;  // a click's
+  size_t place = 0;  // a click's: its place in the panel, and as files name it
+  flights::GaugeRef gauge{};
   Point point{};
   bool taken = false;
   KeyEvent key{};       // a key event's
   std::string key_name;  // empty when the catalogue has none
+};
+
+// A gauge element's value at a marked moment: `values[axis]` of the module's
+// element (from 1) as its last frame gave it.
+struct MarkedValue {
+  flights::GaugeRef gauge;
+  size_t element = 0;
+  size_t axis = 0;
+  double value = 0;
+};
+
+struct RecordedMark {
+  uint64_t frame;  // the latest frame run when it was marked: the one the page showed
+  std::vector<MarkedValue> values;
 };
 
 // A recording as it stood when it was asked for, written out from there
@@ -56,7 +75,9 @@ struct RecordingSnapshot {
   std::vector<uint32_t> columns;
   SharedLog<RecordedRow>::Pieces rows;
   SharedLog<RecordedEvent>::Pieces events;
+  std::vector<RecordedMark> marks;
 
+  double time_of(uint64_t frame) const { return static_cast<double>(frame - first_frame) / rate; }
   std::string timeline_csv() const;
   nlohmann::ordered_json events_json() const;
 };
@@ -79,13 +100,17 @@ class FlightRecorder {
   // The tokens after `frame` has run: a row when any changed.
   void note_tokens(uint64_t frame, const std::map<uint32_t, double>& tokens);
   // A click the next frame (`frame`) handles.
-  void note_click(uint64_t frame, size_t place, const std::string& module, Point point, bool taken);
+  void note_click(uint64_t frame, size_t place, const flights::GaugeRef& gauge, const std::string& module, Point point,
+                  bool taken);
   void note_key_event(uint64_t frame, const std::string& module, KeyEvent event, const std::string& name);
+
+  // Marks the moment of `mark.frame` while recording; false when not recording.
+  bool mark(RecordedMark mark);
 
   RecordingSnapshot snapshot() const;
   std::string timeline_csv() const { return snapshot().timeline_csv(); }
   nlohmann::ordered_json events_json() const { return snapshot().events_json(); }
-  // For GET /api/state: {"active": ..., "time": ..., "rows": ..., "events": ..., "full": ...}.
+  // For GET /api/state: {"active": ..., "time": ..., "rows": ..., "events": ..., "marks": ..., "full": ...}.
   nlohmann::ordered_json status_json(uint64_t frame) const;
 
  private:
@@ -106,6 +131,7 @@ class FlightRecorder {
   std::map<uint32_t, uint64_t> changed_at_;              // the frame of each token's latest change
   SharedLog<RecordedRow> rows_;                          // in the order of their frames
   SharedLog<RecordedEvent> events_;
+  std::vector<RecordedMark> marks_;  // few: a person marks them
   std::map<uint32_t, size_t> columns_;  // each token's column, and its name's length
   size_t cell_bytes_ = 0;               // the cells' text, all rows
 };

@@ -5,10 +5,12 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "gauge_places.h"
 #include "live_server.h"
 #include "page_files.h"
 #include "png_bytes.h"
 #include "presets.h"
+#include "recording_scenario.h"
 #include "run_report.h"
 #include "token_keys.h"
 
@@ -153,6 +155,8 @@ void LiveServer::add_routes() {
               [this](const HttpRequest&, const Matches&) { return recording_file(false); });
   routes_.add("GET", "/api/recording/events.json",
               [this](const HttpRequest&, const Matches&) { return recording_file(true); });
+  routes_.add("GET", "/api/recording/scenario",
+              [this](const HttpRequest&, const Matches&) { return recording_scenario_file(); });
   routes_.add("POST", timeline_path,
               [this](const HttpRequest& request, const Matches&) { return load_timeline(request); });
   routes_.add("DELETE", timeline_path, [this](const HttpRequest&, const Matches&) { return unload_timeline(); });
@@ -237,12 +241,16 @@ HttpResponse LiveServer::click(const HttpRequest& request) {
   if (place < 0 || static_cast<size_t>(place) >= panel_->places().size())
     throw BadRequest{
         400, fmt::format("no gauge {}: the places are 0 to {}", place, static_cast<int>(panel_->places().size()) - 1)};
-  // Its key events are logged and reacted to with the next frame's.
-  const bool taken = panel_->click(static_cast<size_t>(place), point);
-  const panels::LivePlace& clicked = panel_->places()[static_cast<size_t>(place)];
-  recorder_.note_click(frame_ + 1, static_cast<size_t>(place), clicked.module ? clicked.module->name : "", point,
-                       taken);
-  return json_response({{"taken", taken}});
+  return json_response({{"taken", click_place(static_cast<size_t>(place), point)}});
+}
+
+// Its key events are logged and reacted to with the next frame's.
+bool LiveServer::click_place(size_t place, Point point) {
+  const bool taken = panel_->click(place, point);
+  const panels::LivePlace& clicked = panel_->places()[place];
+  recorder_.note_click(frame_ + 1, place, clicked.module ? flights::gauge_at(*panel_, place) : flights::GaugeRef{},
+                       clicked.module ? clicked.module->name : "", point, taken);
+  return taken;
 }
 
 HttpResponse LiveServer::restart_module(const HttpRequest& request) {
@@ -261,11 +269,13 @@ HttpResponse LiveServer::record(const HttpRequest& request) {
   const Json& action = field(body, "action");
   std::lock_guard lock(mutex_);
   if (action == "start") {
-    recorder_.start(frame_, panel_->tokens());
+    recorder_.start(frame_, frame_tokens_);
   } else if (action == "stop") {
     recorder_.stop(frame_);
+  } else if (action == "mark") {
+    if (!recorder_.mark({frame_, element_values(*panel_)})) throw BadRequest{409, "not recording: press Record first"};
   } else {
-    throw BadRequest{400, fmt::format("\"action\" must be \"start\" or \"stop\", not {}", action.dump())};
+    throw BadRequest{400, fmt::format("\"action\" must be \"start\", \"stop\" or \"mark\", not {}", action.dump())};
   }
   return json_response({{"recording", recorder_.status_json(frame_)}});
 }
@@ -282,6 +292,23 @@ HttpResponse LiveServer::recording_file(bool events) {
                                                 .body = recording.timeline_csv()};
   response.headers.emplace_back("Content-Disposition", events ? "attachment; filename=\"recording-events.json\""
                                                               : "attachment; filename=\"recording.csv\"");
+  return response;
+}
+
+HttpResponse LiveServer::recording_scenario_file() {
+  std::unique_lock lock(mutex_);
+  if (recorder_.empty()) throw BadRequest{404, "nothing has been recorded"};
+  const RecordingSnapshot recording = recorder_.snapshot();
+  lock.unlock();
+  Json scenario;
+  try {
+    scenario = recording_scenario(recording, {options_.panel, options_.gauge_folders, options_.rate});
+  } catch (const std::invalid_argument& error) {
+    throw BadRequest{409, error.what()};
+  }
+  HttpResponse response = json_response(scenario);
+  response.body = scenario.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";  // a file a person reads and edits
+  response.headers.emplace_back("Content-Disposition", "attachment; filename=\"recording-scenario.json\"");
   return response;
 }
 
@@ -304,6 +331,13 @@ HttpResponse LiveServer::load_timeline(const HttpRequest& request) {
     if (!knows_token(column.token))
       throw BadRequest{400, fmt::format("{}: no module of the panel reads token {} and the catalogue does not know it",
                                         name, token_key(column.token))};
+  }
+  for (const flights::TimelineClick& click : timeline.clicks) {
+    try {
+      flights::place_of(*panel_, click.gauge);
+    } catch (const flights::GaugeNotFound& error) {
+      throw BadRequest{400, fmt::format("{}:{}: the click on {}: {}", name, click.line, click.gauge.module, error.what())};
+    }
   }
   player_.load(std::move(timeline), name);
   play_timeline();

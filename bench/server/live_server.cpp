@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cruise_state.h"
+#include "gauge_places.h"
 #include "page_files.h"
 #include "panel_argument.h"
 #include "png_bytes.h"
@@ -125,6 +126,7 @@ void LiveServer::publish_frame() {
 void LiveServer::tick(bool wait_for_every_module) {
   player_.advance(1.0 / options_.rate);
   play_timeline();
+  make_due_clicks();
   // The clock waits for no module: one that is late shows its last frame.
   const auto wait = options_.frame_deadline.value_or(
       std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(1.0 / options_.rate)));
@@ -132,7 +134,8 @@ void LiveServer::tick(bool wait_for_every_module) {
   frame_tokens_ = panel_->tokens();
   ++frame_;
   take_frame_reports();
-  recorder_.note_tokens(frame_, panel_->tokens());
+  // As the frame ran with them: a reaction's token is the next frame's.
+  recorder_.note_tokens(frame_, frame_tokens_);
   frame_playback_ = player_.json();
   frame_recording_ = recorder_.status_json(frame_);
 }
@@ -140,6 +143,17 @@ void LiveServer::tick(bool wait_for_every_module) {
 // The timeline's values, over whatever the user set.
 void LiveServer::play_timeline() {
   for (const flights::TokenValue& setting : player_.values()) panel_->set_token(setting.token, setting.value);
+}
+
+// The timeline's clicks its time has reached, as if the user made them.
+void LiveServer::make_due_clicks() {
+  for (const flights::TimelineClick& click : player_.due_clicks()) {
+    try {
+      click_place(flights::place_of(*panel_, click.gauge), click.point);
+    } catch (const flights::GaugeNotFound& error) {
+      options_.note(fmt::format("line {}: the click on {}: {}", click.line, click.gauge.module, error.what()));
+    }
+  }
 }
 
 // What each module did in the frame: key events logged and reacted to, faults
@@ -185,13 +199,12 @@ void LiveServer::react(const panels::LiveModule& module, const KeyEvent& event) 
                         .event = event,
                         .reaction = "none"};
   if (const auto found = options_.reactions.find(event.event); found != options_.reactions.end()) {
-    const Reaction& reaction = found->second;
+    const flights::Reaction& reaction = found->second;
     logged.name = reaction.name;
     if (!reaction.description.empty()) logged.reaction = reaction.description;
-    const auto current = panel_->tokens().find(reaction.token);
-    if (const auto setting = reaction.apply(current == panel_->tokens().end() ? 0.0 : current->second))
-      panel_->set_token(setting->token, setting->value);
   }
+  if (const auto setting = flights::reaction_to(options_.reactions, event, panel_->tokens()))
+    panel_->set_token(setting->token, setting->value);
   recorder_.note_key_event(frame_, module.name, event, logged.name);
   key_events_.push_back(std::move(logged));
   if (key_events_.size() > key_events_kept) key_events_.pop_front();

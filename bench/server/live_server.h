@@ -41,7 +41,7 @@ struct ServeOptions {
   // How long a frame waits for a module before it shows the module's last
   // frame, marked stale; nothing: one frame's time.
   std::optional<std::chrono::milliseconds> frame_deadline;
-  ReactionTable reactions;
+  flights::ReactionTable reactions;
   bool require_token = false;  // also on a loopback address
   HttpLimits limits;
   std::function<void(const std::string&)> note = [](const std::string&) {};
@@ -81,6 +81,7 @@ class LiveServer {
   std::optional<std::string> bitmap_png_bytes(const std::string& module, int32_t resource, std::string_view reading);
 
   void play_timeline();
+  void make_due_clicks();
   void publish_frame();
 
   // live_routes.cpp
@@ -95,6 +96,8 @@ class LiveServer {
   HttpResponse restart_module(const HttpRequest& request);
   HttpResponse record(const HttpRequest& request);
   HttpResponse recording_file(bool events);
+  HttpResponse recording_scenario_file();
+  bool click_place(size_t place, Point point);
   HttpResponse load_timeline(const HttpRequest& request);
   HttpResponse unload_timeline();
   HttpResponse drive_playback(const HttpRequest& request);

@@ -155,7 +155,7 @@ std::string window_background_url(size_t window) {
   return fmt::format("/api/window/{}/background.png", window);
 }
 
-Json panel_json(const PanelView& view, const ReactionTable& reactions) {
+Json panel_json(const PanelView& view, const flights::ReactionTable& reactions) {
   const panels::LivePanel& panel = view.panel;
   Json windows = Json::array();
   for (size_t index = 0; index < panel.windows().size(); ++index) {
@@ -190,10 +190,10 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
   for (const auto& [event, reaction] : reactions) {
     Json entry{
         {"event", event}, {"hex", token_key(event)}, {"name", reaction.name}, {"description", reaction.description}};
-    if (reaction.kind != Reaction::Kind::none) {
-      entry[reaction.kind == Reaction::Kind::step ? "step" : "set"] = {
+    if (reaction.kind != flights::Reaction::Kind::none) {
+      entry[reaction.kind == flights::Reaction::Kind::step ? "step" : "set"] = {
           {"token", token_key(reaction.token)},
-          {reaction.kind == Reaction::Kind::step ? "by" : "value", json_number(reaction.amount)}};
+          {reaction.kind == flights::Reaction::Kind::step ? "by" : "value", json_number(reaction.amount)}};
     }
     reaction_list.push_back(std::move(entry));
   }

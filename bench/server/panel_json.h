@@ -43,7 +43,7 @@ struct PanelView {
   double rate = 60;
 };
 
-nlohmann::ordered_json panel_json(const PanelView& view, const ReactionTable& reactions);
+nlohmann::ordered_json panel_json(const PanelView& view, const flights::ReactionTable& reactions);
 
 struct FrameView {
   uint64_t frame = 0;

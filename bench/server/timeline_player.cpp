@@ -19,10 +19,22 @@ void TimelinePlayer::load(flights::Timeline timeline, std::string name) {
   name_ = std::move(name);
   playing_ = false;
   time_ = timeline_->start();
+  skip_clicks_before_now();
+}
+
+void TimelinePlayer::skip_clicks_before_now() {
+  const auto& clicks = timeline_->clicks;
+  next_click_ = static_cast<size_t>(
+      std::lower_bound(clicks.begin(), clicks.end(), time_,
+                       [](const flights::TimelineClick& click, double time) { return click.time < time; }) -
+      clicks.begin());
 }
 
 void TimelinePlayer::play() {
-  if (time_ >= timeline().end()) time_ = timeline().start();
+  if (time_ >= timeline().end()) {
+    time_ = timeline().start();
+    skip_clicks_before_now();
+  }
   playing_ = true;
 }
 
@@ -34,6 +46,7 @@ void TimelinePlayer::pause() {
 void TimelinePlayer::seek(double time) {
   if (!std::isfinite(time)) throw PlaybackError("the time to seek to must be a finite number");
   time_ = std::clamp(time, timeline().start(), timeline().end());
+  skip_clicks_before_now();
 }
 
 void TimelinePlayer::set_speed(double speed) {
@@ -55,6 +68,14 @@ void TimelinePlayer::advance(double seconds) {
 std::vector<flights::TokenValue> TimelinePlayer::values() const {
   if (!timeline_) return {};
   return timeline_->values_at(time_);
+}
+
+std::vector<flights::TimelineClick> TimelinePlayer::due_clicks() {
+  std::vector<flights::TimelineClick> due;
+  if (!timeline_) return due;
+  const auto& clicks = timeline_->clicks;
+  for (; next_click_ < clicks.size() && clicks[next_click_].time <= time_; ++next_click_) due.push_back(clicks[next_click_]);
+  return due;
 }
 
 nlohmann::ordered_json TimelinePlayer::json() const {

@@ -1,7 +1,9 @@
 // A timeline played on the live panel: its time moves with the frames at the
 // chosen speed while it plays, and each frame takes the timeline's values at
-// that time instead of the user's. It is loaded paused at its start, and stops
-// at its end; play from the end starts it over.
+// that time instead of the user's, and the timeline's clicks are made as its
+// time reaches them, as replay and check make them (a seek passes over those
+// before it). It is loaded
+// paused at its start, and stops at its end; play from the end starts it over.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -40,6 +42,8 @@ class TimelinePlayer {
   void advance(double seconds);
   // The timeline's values now; nothing when none is loaded.
   std::vector<flights::TokenValue> values() const;
+  // The clicks its time has reached since the last call, in order.
+  std::vector<flights::TimelineClick> due_clicks();
   // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...,
   // "tokens": [the tokens it sets]}, or {"loaded": false, "speed": ...}.
   nlohmann::ordered_json json() const;
@@ -50,8 +54,13 @@ class TimelinePlayer {
   std::optional<flights::Timeline> timeline_;
   std::string name_;
   bool playing_ = false;
+  // The first click not yet made: those before the time it was loaded, sought
+  // or started over at count as made.
+  void skip_clicks_before_now();
+
   double time_ = 0;
   double speed_ = 1;
+  size_t next_click_ = 0;
 };
 
 }  // namespace bench::server

@@ -7,8 +7,10 @@
 
 #include "embedded_files.h"
 
-namespace bench::server {
+namespace bench::flights {
 namespace reactions_test {
+
+using server::embedded_reactions;
 
 TEST(Reactions, TheBuiltInTableStepsTheBaroAndLeavesTheFuelSelectorsEventsAlone) {
   const ReactionTable table = read_reactions(embedded_reactions(), "reactions.json");
@@ -101,4 +103,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadTable>& info) { return std::string(info.param.name); });
 
 }  // namespace reactions_test
-}  // namespace bench::server
+}  // namespace bench::flights

@@ -6,9 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "token_catalogue.h"
-#include "token_keys.h"
 
-namespace bench::server {
+namespace bench::flights {
 namespace {
 
 // Where byte `offset` of `text` lies, as line:column from 1.
@@ -40,7 +39,7 @@ Reaction read_reaction(const nlohmann::json& entry, const std::string& where) {
     return found->get<std::string>();
   };
   Reaction reaction{.name = text_field("name", true), .description = text_field("description", false)};
-  const auto event = parse_token_key(text_field("event", true));
+  const auto event = token_number(text_field("event", true));
   if (!event || find_token(entry["event"].get<std::string>())) fail("\"event\" must be a number such as \"0x10030\"");
   reaction.event = *event;
   const bool steps = entry.contains("step");
@@ -53,9 +52,10 @@ Reaction read_reaction(const nlohmann::json& entry, const std::string& where) {
   const char* amount_field = steps ? "by" : "value";
   if (!body.is_object() || !body.contains("token") || !body.contains(amount_field))
     fail(fmt::format("\"{}\" must be {{\"token\": ..., \"{}\": ...}}", action, amount_field));
-  const auto token = body["token"].is_string() ? parse_token_key(body["token"].get<std::string>()) : std::nullopt;
+  const auto token = body["token"].is_string() ? token_number(body["token"].get<std::string>()) : std::nullopt;
   if (!token) fail(fmt::format("\"{}\".\"token\" {} names no token", action, body["token"].dump()));
-  const auto amount = parse_token_value(body[amount_field]);
+  const std::optional<double> amount =
+      body[amount_field].is_number() ? std::optional(body[amount_field].get<double>()) : std::nullopt;
   if (!amount || !std::isfinite(*amount))
     fail(fmt::format("\"{}\".\"{}\" must be a finite number", action, amount_field));
   reaction.kind = steps ? Reaction::Kind::step : Reaction::Kind::set;
@@ -86,6 +86,14 @@ std::optional<SetToken> Reaction::apply(double current) const {
   return SetToken{token, next};
 }
 
+std::optional<SetToken> reaction_to(const ReactionTable& table, const KeyEvent& event,
+                                    const std::map<uint32_t, double>& tokens) {
+  const auto found = table.find(event.event);
+  if (found == table.end()) return std::nullopt;
+  const auto current = tokens.find(found->second.token);
+  return found->second.apply(current == tokens.end() ? 0.0 : current->second);
+}
+
 ReactionTable read_reactions(std::string_view text, const std::string& source) {
   nlohmann::json document;
   try {
@@ -108,4 +116,4 @@ ReactionTable read_reactions(std::string_view text, const std::string& source) {
   return table;
 }
 
-}  // namespace bench::server
+}  // namespace bench::flights

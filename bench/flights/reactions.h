@@ -1,6 +1,7 @@
 // What the bench does with a module's key event, as the simulator would: a
 // small table read from JSON (bench/server/reactions.json is the default,
-// built into the executable; `serve --reactions FILE` reads another). Each
+// built into the executable; `serve`, `replay` and `check` take
+// `--reactions FILE` for another). Each
 // entry names an event and what it does to the panel's tokens:
 //
 //   {"reactions": [
@@ -24,7 +25,7 @@
 
 #include "run_steps.h"
 
-namespace bench::server {
+namespace bench::flights {
 
 class ReactionsError : public std::runtime_error {
  public:
@@ -47,8 +48,14 @@ struct Reaction {
 
 using ReactionTable = std::map<uint32_t, Reaction>;
 
+// What `event` does to `tokens` (the panel's, as they stand): the token to
+// set, or nothing when the table has no reaction for it or it sets nothing.
+// An unset token counts as 0.
+std::optional<SetToken> reaction_to(const ReactionTable& table, const KeyEvent& event,
+                                    const std::map<uint32_t, double>& tokens);
+
 // Throws ReactionsError naming `source` (a file name), and the line and
 // column, or the entry and field, that is wrong.
 ReactionTable read_reactions(std::string_view text, const std::string& source);
 
-}  // namespace bench::server
+}  // namespace bench::flights

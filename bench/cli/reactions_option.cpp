@@ -1,0 +1,29 @@
+#include "reactions_option.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "embedded_files.h"
+
+namespace bench {
+
+void add_reactions_option(CLI::App& command, std::string& file) {
+  command
+      .add_option("--reactions", file,
+                  "a JSON table of what key events do to tokens, instead of the built-in one (bench/README.md)")
+      ->type_name("FILE");
+}
+
+flights::ReactionTable reactions_of(const std::string& file) {
+  if (file.empty()) return flights::read_reactions(server::embedded_reactions(), "reactions.json (built in)");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(fmt::format("--reactions {}: cannot be read", file));
+  std::stringstream text;
+  text << in.rdbuf();
+  return flights::read_reactions(text.str(), file);
+}
+
+}  // namespace bench

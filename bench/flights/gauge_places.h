@@ -1,0 +1,25 @@
+// Between a panel's places and the names files give them: a module's name
+// and which of the places that show it (GaugeRef), both ways.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+
+#include "gauge_ref.h"
+#include "live_panel.h"
+
+namespace bench::flights {
+
+// A gauge the panel does not show: "no place of the panel shows the module X (it shows A, B)".
+class GaugeNotFound : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The index in panel.places() of the gauge; throws GaugeNotFound.
+size_t place_of(const panels::LivePanel& panel, const GaugeRef& gauge);
+
+// How files name the place at `index` of panel.places().
+GaugeRef gauge_at(const panels::LivePanel& panel, size_t index);
+
+}  // namespace bench::flights

@@ -1,0 +1,14 @@
+// A gauge of a panel as files name it: the module's name and which of the
+// places that show it (from 1, in the panel's order).
+#pragma once
+
+#include <string>
+
+namespace bench::flights {
+
+struct GaugeRef {
+  std::string module;
+  int place = 1;
+};
+
+}  // namespace bench::flights
