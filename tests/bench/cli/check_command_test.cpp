@@ -88,6 +88,50 @@ TEST_F(CheckCommandTest, ExitStatusSaysPassedFailedOrCannotRun) {
   }
 }
 
+// A click on the altimeter's BARO knob, in the scenario's own timeline: the
+// knob's key event gets serve's reaction (the pressure setting, which the
+// drum shows as its second value, steps by 0.01), or the table --reactions
+// gives; a click on a gauge the panel does not show cannot run.
+TEST_F(CheckCommandTest, TheTimelinesClicksAreMadeAndTheirKeyEventsReactedTo) {
+  write("altimeter.cfg",
+        "[Window Titles]\nWindow00=Main\n\n[Window00]\nsize_mm=400,400\nbackground_color=20,20,20\n"
+        "gauge00=Tarvik_Altimeter!Tarvik_Altimeter, 0, 0, 342, 338\n");
+  write("no_reactions.json", R"({"reactions": []})");
+  const std::string modules = native_module("Tarvik_Altimeter").parent_path().string();
+  const auto scenario_with = [&](const std::string& clicked, double pressure) {
+    write("baro.json", R"({"panel": "altimeter.cfg", "gauges": [")" + modules + R"("], "rate": 10,
+      "timeline_lines": ["time,power_available", "0,1", "#!click 0.5 )" + clicked + R"( 55 293", "1,1"],
+      "steps": [{"at": 0, "set": {"0x4C": 29.92}}],
+      "expect": [{"at": 1, "gauge": "Tarvik_Altimeter", "element": 2, "axis": 1, "value": )" +
+                             std::to_string(pressure) + R"(, "tolerance": 0.0001}]})");
+    return (folder_ / "baro.json").string();
+  };
+  const std::string no_reactions = (folder_ / "no_reactions.json").string();
+  const struct {
+    std::string_view what;
+    std::string clicked;
+    double pressure;
+    std::vector<std::string> options;
+    int status;
+    std::string output;  // on standard output for 0 and 1, on standard error for 2
+  } cases[] = {
+      {"the built-in reaction steps the pressure", "Tarvik_Altimeter", 29.93, {}, 0, "1 passed, 0 failed"},
+      {"once", "Tarvik_Altimeter", 29.94, {}, 1, "0 passed, 1 failed"},
+      {"a table without it leaves the pressure", "Tarvik_Altimeter", 29.92, {"--reactions", no_reactions}, 0,
+       "1 passed, 0 failed"},
+      {"a gauge the panel does not show", "Tarvik_FuelSelector", 29.93, {}, 2,
+       "timeline_lines: line 3: the click on Tarvik_FuelSelector: no place of the panel shows the module"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"check", scenario_with(c.clicked, c.pressure)};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const CommandResult result = run_bench(arguments);
+    EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.out << result.err;
+    EXPECT_NE((c.status == 2 ? result.err : result.out).find(c.output), std::string::npos)
+        << c.what << ": " << result.out << result.err;
+  }
+}
+
 TEST_F(CheckCommandTest, AFileThatCannotBeReadIsNamedWithItsPlace) {
   write("broken.json", "{\"panel\": \"p.cfg\",\n \"rate\": }");
   const CommandResult broken = run_bench({"check", (folder_ / "broken.json").string()});

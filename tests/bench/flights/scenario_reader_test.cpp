@@ -41,6 +41,20 @@ TEST(ScenarioReader, ReadsEveryPartWithPathsFromItsFolder) {
   EXPECT_EQ(scenario.snapshots.at(0).tolerance, 2);
 }
 
+TEST(ScenarioReader, ReadsATimelineGivenInItsLines) {
+  const Scenario scenario = read_scenario(
+      "{" + std::string(R"("panel": "p.cfg", "timeline_lines": ["time,bank", "#!click 0.5 G 3 4 place=2", "0,0", "1,10"],)"
+                        R"( "expect": [{"at": 1, "gauge": "G", "element": 2, "value": 3}]})"),
+      "flights/takeoff.json");
+  EXPECT_FALSE(scenario.timeline);
+  ASSERT_TRUE(scenario.inline_timeline);
+  EXPECT_EQ(scenario.inline_timeline->rows.size(), 2u);
+  EXPECT_EQ(scenario.inline_timeline->values_at(0.5).at(0).value, 5);
+  ASSERT_EQ(scenario.inline_timeline->clicks.size(), 1u);
+  EXPECT_EQ(scenario.inline_timeline->clicks[0].gauge.place, 2);
+  EXPECT_EQ(scenario.inline_timeline->clicks[0].line, 2);
+}
+
 struct BadScenario {
   std::string_view what;
   std::string text;
@@ -101,6 +115,20 @@ TEST(ScenarioReader, NamesWhereAndWhyABadFileFails) {
        "1:87: snapshots[0].tolerance: expected a whole number from 0 to 255"},
       {"a list that is an object", "{" + panel + R"(, "steps": {}, )" + expect_one + "}",
        "1:29: steps: expected an array, found an object"},
+      {"a timeline both ways", "{" + panel + R"(, "timeline": "t.csv", "timeline_lines": ["time", "0"], )" + expect_one + "}",
+       "1:41: timeline_lines: give \"timeline\" or \"timeline_lines\", not both"},
+      {"timeline lines not a list", "{" + panel + R"(, "timeline_lines": "time\n0", )" + expect_one + "}",
+       "1:38: timeline_lines: expected an array of a timeline's lines"},
+      {"a timeline line not a string", "{" + panel + R"(, "timeline_lines": ["time", 0], )" + expect_one + "}",
+       "1:47: timeline_lines[1]: expected a line of a timeline, a string"},
+      {"two lines in one", "{" + panel + R"(, "timeline_lines": ["time\n0"], )" + expect_one + "}",
+       "1:39: timeline_lines[0]: expected one line, found a line break inside"},
+      {"a bad cell in a timeline line",
+       "{" + panel + ",\n \"timeline_lines\": [\"time,bank\",\n   \"0,x\"], " + expect_one + "}",
+       "3:4: timeline_lines[1], column 3: expected a number for bank (or nan, inf, -inf, or nothing), found 'x'"},
+      {"a bad click in a timeline line",
+       "{" + panel + R"(, "timeline_lines": ["time,bank", "0,0", "#!click 0 A 1"], )" + expect_one + "}",
+       "timeline_lines[2], column 14: expected the click's y in the gauge's pixels"},
       {"nested beyond reason", "{" + panel + ", \"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
        "nested deeper than 32 levels"},
   };

@@ -2,6 +2,7 @@
 // was expected) for each bad one, and the values at, between and beyond rows.
 #include "timeline.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -126,6 +127,75 @@ struct BadFile {
   std::string_view text;
   std::string_view error;  // the whole message
 };
+
+struct ClickCase {
+  std::string_view what;
+  std::string_view text;
+  std::vector<std::string> clicks;  // "TIME MODULE#PLACE X,Y line N", in the order read
+};
+
+std::string click_text(const TimelineClick& click) {
+  return fmt::format("{:g} {}#{} {},{} line {}", click.time, click.gauge.module, click.gauge.place, click.point.x,
+                     click.point.y, click.line);
+}
+
+TEST(TimelineReader, ReadsClickLines) {
+  const ClickCase cases[] = {
+      {"none: the rows alone", "time,bank\n0,0\n1,0\n", {}},
+      {"by module name, the first place by default", "time,bank\n0,0\n#!click 0.5 Tarvon_Altimeter 10 80\n1,0\n",
+       {"0.5 Tarvon_Altimeter#1 10,80 line 3"}},
+      {"a later place, negative pixels, tabs, a click before the header, any case, CRLF",
+       "#!CLICK\t1 Tarvik_FuelSelector -4 7  place=2\r\ntime,bank\r\n0,0\r\n1,0\r\n",
+       {"1 Tarvik_FuelSelector#2 -4,7 line 1"}},
+      {"in the order of their times, as written where equal",
+       "time,bank\n0,0\n#!click 0.8 B 1 1\n#!click 0.2 A 1 1\n#!click 0.8 C 1 1\n1,0\n",
+       {"0.2 A#1 1,1 line 4", "0.8 B#1 1,1 line 3", "0.8 C#1 1,1 line 5"}},
+      {"at the first and the last row's times", "time,bank\n2,0\n3,0\n#!click 2 A 0 0\n#!click 3 A 0 0\n",
+       {"2 A#1 0,0 line 4", "3 A#1 0,0 line 5"}},
+      {"a spreadsheet's ';' file: a decimal comma, the row filled out with separators",
+       "time;bank\n0;0\n#!click 0,5 A 3 4;;\n1;0\n", {"0.5 A#1 3,4 line 3"}},
+      {"other #! lines stay comments", "time,bank\n#!clicks 1 A 1 1\n#!note 0 B\n0,0\n", {}},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Timeline timeline = read_timeline(c.text, "clicks.csv");
+    std::vector<std::string> read;
+    for (const TimelineClick& click : timeline.clicks) read.push_back(click_text(click));
+    EXPECT_EQ(read, c.clicks);
+  }
+}
+
+TEST(TimelineReader, RefusesBadClickLinesNamingLineAndColumn) {
+  const BadFile files[] = {
+      {"no time", "time,bank\n0,0\n#!click\n",
+       "bad.csv:3:8: expected the click's time in seconds (#!click TIME MODULE X Y [place=N]), found the end of the "
+       "line"},
+      {"no point", "time,bank\n0,0\n#!click 0 A 5\n",
+       "bad.csv:3:14: expected the click's y in the gauge's pixels (#!click TIME MODULE X Y [place=N]), found the "
+       "end of the line"},
+      {"a word for a time", "time,bank\n0,0\n#!click soon A 1 1\n",
+       "bad.csv:3:9: expected a time in seconds (a number such as 12.5), found 'soon'"},
+      {"before the first row", "time,bank\n1,0\n2,0\n#!click 0.5 A 1 1\n",
+       "bad.csv:4:9: the click at 0.5 s lies outside the rows' times, 1 s to 2 s"},
+      {"after the last row", "time,bank\n1,0\n2,0\n#!click 2.5 A 1 1\n",
+       "bad.csv:4:9: the click at 2.5 s lies outside the rows' times, 1 s to 2 s"},
+      {"a fractional pixel", "time,bank\n0,0\n#!click 0 A 1.5 1\n",
+       "bad.csv:3:13: expected x as a whole number from -100000 to 100000, found '1.5'"},
+      {"a place of 0", "time,bank\n0,0\n#!click 0 A 1 1 place=0\n",
+       "bad.csv:3:23: expected place as a whole number from 1 to 1000, found '0'"},
+      {"something else after the point", "time,bank\n0,0\n#!click 0 A 1 1 right\n",
+       "bad.csv:3:17: expected place=N after the click's point, found 'right'"},
+  };
+  for (const BadFile& file : files) {
+    SCOPED_TRACE(file.what);
+    try {
+      read_timeline(file.text, "bad.csv");
+      ADD_FAILURE() << "read without error";
+    } catch (const TimelineError& error) {
+      EXPECT_EQ(std::string_view(error.what()), file.error);
+    }
+  }
+}
 
 TEST(TimelineReader, RefusesBadFilesNamingFileLineColumnAndWhatWasExpected) {
   const BadFile files[] = {

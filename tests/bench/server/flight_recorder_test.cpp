@@ -84,14 +84,14 @@ TEST(FlightRecorder, WritesARowOnlyForFramesThatChangeSomething) {
 
 TEST(FlightRecorder, LogsClicksAndKeyEventsOnlyWhileRecording) {
   FlightRecorder recorder(rate);
-  recorder.note_click(1, 2, "Tarvik_FuelSelector", {300, 170}, true);
+  recorder.note_click(1, 2, {"Tarvik_FuelSelector"}, "Tarvik_FuelSelector", {300, 170}, true);
   EXPECT_TRUE(recorder.empty());
   recorder.start(10, {});
-  recorder.note_click(11, 2, "Tarvik_FuelSelector", {300, 170}, true);
+  recorder.note_click(11, 2, {"Tarvik_FuelSelector"}, "Tarvik_FuelSelector", {300, 170}, true);
   recorder.note_key_event(12, "Tarvik_FuelSelector", {0x101A6, 0}, "fuel_selector_rear");
   recorder.note_key_event(13, "Tarvik_Altimeter", {0x10030, 7}, "");
   recorder.stop(15);
-  recorder.note_click(16, 0, "Tarvik_Altimeter", {1, 1}, false);
+  recorder.note_click(16, 0, {"Tarvik_Altimeter"}, "Tarvik_Altimeter", {1, 1}, false);
   const auto events = recorder.events_json();
   EXPECT_EQ(events["duration"], 0.5);
   ASSERT_EQ(events["events"].size(), 3u) << events.dump();
@@ -103,11 +103,51 @@ TEST(FlightRecorder, LogsClicksAndKeyEventsOnlyWhileRecording) {
   EXPECT_EQ(events["events"][2]["name"], nullptr);
 }
 
+// The clicks go into the timeline before the row of the frame that took
+// them, naming the gauge as files do, and read back as the same clicks; a
+// click on a placeholder (no module) is left out, and a click just before
+// Stop stretches the recording to its frame.
+TEST(FlightRecorder, WritesItsClicksIntoTheTimeline) {
+  FlightRecorder recorder(rate);
+  recorder.start(10, {{airspeed, 60}});
+  recorder.note_tokens(11, {{airspeed, 60}});
+  recorder.note_click(12, 3, {"Tarvik_FuelSelector"}, "Tarvik_FuelSelector", {300, 170}, true);
+  recorder.note_tokens(12, {{airspeed, 70}});
+  recorder.note_click(13, 4, {}, "", {5, 5}, false);
+  recorder.note_click(15, 1, {"Tarvon_Altimeter", 2}, "Tarvon_Altimeter", {-3, 8}, true);
+  recorder.note_tokens(13, {{airspeed, 70}});
+  recorder.stop(14);
+  const std::string csv = recorder.timeline_csv();
+  EXPECT_EQ(csv,
+            "time,airspeed\n0,60\n0.1,60\n#!click 0.2 Tarvik_FuelSelector 300 170\n0.2,70\n"
+            "#!click 0.5 Tarvon_Altimeter -3 8 place=2\n0.5,\n");
+  const flights::Timeline read = flights::read_timeline(csv, "recording.csv");
+  ASSERT_EQ(read.clicks.size(), 2u);
+  EXPECT_EQ(read.clicks[1].gauge.module, "Tarvon_Altimeter");
+  EXPECT_EQ(read.clicks[1].gauge.place, 2);
+  EXPECT_EQ(read.clicks[1].point, (Point{-3, 8}));
+  EXPECT_EQ(read.end(), 0.5);
+}
+
+TEST(FlightRecorder, MarksOnlyWhileRecordingAndForgetsThemWithTheRecording) {
+  FlightRecorder recorder(rate);
+  EXPECT_FALSE(recorder.mark({1, {}}));
+  recorder.start(0, {{airspeed, 60}});
+  EXPECT_TRUE(recorder.mark({3, {{{"Tarvon_Airspeed"}, 2, 0, 60}}}));
+  EXPECT_EQ(recorder.status_json(4)["marks"], 1);
+  recorder.stop(5);
+  EXPECT_FALSE(recorder.mark({6, {}}));
+  ASSERT_EQ(recorder.snapshot().marks.size(), 1u);
+  EXPECT_EQ(recorder.snapshot().time_of(recorder.snapshot().marks[0].frame), 0.3);
+  recorder.start(10, {});
+  EXPECT_TRUE(recorder.snapshot().marks.empty());
+}
+
 TEST(FlightRecorder, StartingAgainDropsTheEarlierRecording) {
   FlightRecorder recorder(rate);
   recorder.start(0, {{airspeed, 10}});
   recorder.note_tokens(1, {{airspeed, 20}});
-  recorder.note_click(1, 0, "Tarvik_Altimeter", {1, 1}, false);
+  recorder.note_click(1, 0, {"Tarvik_Altimeter"}, "Tarvik_Altimeter", {1, 1}, false);
   recorder.stop(2);
   recorder.start(100, {{stall_warning, 1}});
   recorder.stop(101);
@@ -144,7 +184,7 @@ TEST(FlightRecorder, StopsItselfAtItsBoundsAndStaysLoadable) {
 
   recorder.start(frame + 2, tokens);  // a new recording starts empty again
   EXPECT_FALSE(recorder.full());
-  for (int click = 0; click < 2000 && recorder.active(); ++click) recorder.note_click(frame + 3, 0, "A", {1, 1}, true);
+  for (int click = 0; click < 2000 && recorder.active(); ++click) recorder.note_click(frame + 3, 0, {"A"}, "A", {1, 1}, true);
   EXPECT_TRUE(recorder.full());
   EXPECT_EQ(recorder.events_json()["events"].size(), largest_events);
 }
@@ -166,7 +206,7 @@ TEST(FlightRecorder, AnHourAtTheServersBoundsTakesBoundedMemory) {
   for (; frame <= 60 * 60 * 60 && recorder.active(); ++frame) {
     for (auto& [token, value] : tokens) value = static_cast<double>(frame) * 1.000001 + token;
     recorder.note_tokens(frame, tokens);
-    if (frame % 60 == 0) recorder.note_click(frame, 0, "Tarvon_Airspeed", {10, 20}, true);
+    if (frame % 60 == 0) recorder.note_click(frame, 0, {"Tarvon_Airspeed"}, "Tarvon_Airspeed", {10, 20}, true);
     if (frame == 3000) {
       midway = recorder.snapshot();
       midway_csv = midway->timeline_csv();
