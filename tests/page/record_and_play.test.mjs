@@ -2,12 +2,15 @@
 // against the real server on the shipped aircraft panel.
 
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
+import {spawnSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {canvasPixels, closeLivePanel, moduleNamed, openShippedLivePanel, pagePainted, placeOf, until}
     from './support/live_page.mjs';
+import {benchExecutable} from './support/bench_server.mjs';
 import {sourceRoot} from './support/paths.mjs';
 
 const circuit = path.join(sourceRoot, 'scenarios', 'circuit.csv');
@@ -60,11 +63,103 @@ describe('recording and playing flights', () => {
     assert.equal(loaded.status, 200, await loaded.text());
     await fetch(`${server.origin}/api/timeline`, {method: 'DELETE'});
 
-    const {events} = JSON.parse(await downloaded('recording-events.json'));
+    // The clicks and key events as JSON, superseded by the timeline's clicks, are still served.
+    const {events} = await server.get('/api/recording/events.json');
     const click = events.find((event) => event.kind === 'click');
     assert.equal(click?.module, 'Tarvik_FuelSelector', JSON.stringify(events));
     assert.equal(click.taken, true);
     assert.ok(events.some((event) => event.kind === 'key_event' && event.event === 0x101A6), JSON.stringify(events));
+  });
+
+  // A click in the middle of a click area of `module`'s place, in the page's pixels.
+  const clickArea = async (module, area) => {
+    const place = placeOf(panel, module);
+    const size = moduleNamed(panel, module).size;
+    const [x, y, width, height] = area.box;
+    const canvas = page.locator(`canvas.gauge[data-place="${place.id}"]`);
+    const shown = await canvas.boundingBox();
+    await canvas.click({position: {x: ((x + width / 2) / size.width) * shown.width,
+                                   y: ((y + height / 2) / size.height) * shown.height}});
+  };
+  const fuelSector = (pick) => moduleNamed(panel, 'Tarvik_FuelSelector').click_areas.reduce(
+      (best, area) => (pick(area.box[0], best.box[0]) ? area : best));
+  const selectorIcon = () => moduleNamed(panel, 'Tarvik_FuelSelector').elements.findIndex(
+      (element) => element.kind === 'icon');
+  const selectorPicture = async () => (await server.get('/api/state'))
+      .places[placeOf(panel, 'Tarvik_FuelSelector').id].elements[selectorIcon()].picture;
+  const checkScenario = (folder, scenario) => {
+    const file = path.join(folder, 'recording-scenario.json');
+    writeFileSync(file, JSON.stringify(scenario, null, 2));
+    return spawnSync(benchExecutable, ['check', file], {encoding: 'utf8'});
+  };
+
+  test('a flight recorded with a token change and clicks on the fuel selector and BARO, marked, saved as a scenario '
+       + 'that check passes and that fails once a value is changed; the player makes the clicks again', async () => {
+    const folder = mkdtempSync(path.join(tmpdir(), 'recorded-scenario-'));
+    try {
+      await server.post('/api/tokens', {airspeed: 60, '0x4C': 29.92});
+      await page.locator('#record').click();
+      await until('recording', async () => (await server.get('/api/state')).recording.active);
+
+      const group = page.locator('details.token-group[data-module="Tarvon_Airspeed"]');
+      await group.evaluate((details) => (details.open = true));
+      await group.locator('input[type=range][data-token="0x3D"]').press('End');
+      await until('the slider\'s 200 knots', async () => (await server.get('/api/state')).tokens['0x3D'] === 200);
+      // The left sector, then the right one: the handle ends on REAR, whatever it showed before.
+      await clickArea('Tarvik_FuelSelector', fuelSector((x, best) => x < best));
+      await clickArea('Tarvik_FuelSelector', fuelSector((x, best) => x > best));
+      await until('the handle on REAR', async () => (await selectorPicture()) === 0x1103);
+      await clickArea('Tarvik_Altimeter', moduleNamed(panel, 'Tarvik_Altimeter').click_areas[0]);
+      await until('the BARO step', async () => (await server.get('/api/state')).tokens['0x4C'] === 29.93);
+      await until('Mark enabled', () => page.locator('#record-mark').isEnabled());
+      await page.locator('body').press('m');
+      await until('a moment marked', async () => (await server.get('/api/state')).recording.marks === 1);
+      await page.locator('#record-stop').click();
+
+      const csv = await downloaded('recording.csv');
+      const clicks = csv.split('\n').filter((line) => line.startsWith('#!click'));
+      assert.deepEqual(clicks.map((line) => line.split(' ')[2]),
+                       ['Tarvik_FuelSelector', 'Tarvik_FuelSelector', 'Tarvik_Altimeter'], csv);
+
+      const scenario = JSON.parse(await downloaded('recording-scenario.json'));
+      assert.deepEqual(scenario.timeline_lines, csv.trimEnd().split('\n'));
+      const pressure = scenario.expect.find((entry) => entry.gauge === 'Tarvik_Altimeter' && entry.axis === 1);
+      assert.equal(pressure?.value, 29.93, JSON.stringify(scenario.expect));
+      const passed = checkScenario(folder, scenario);
+      assert.equal(passed.status, 0, passed.stdout + passed.stderr);
+      assert.match(passed.stdout, new RegExp(`${scenario.expect.length} checks, ${scenario.expect.length} passed`));
+
+      // The airspeed of 200 knots recorded as 150: the airspeed gauge's values at the mark no longer hold.
+      const header = scenario.timeline_lines[0].split(',');
+      const airspeed = header.indexOf('airspeed');
+      const changed = structuredClone(scenario);
+      changed.timeline_lines = scenario.timeline_lines.map((line) => {
+        const cells = line.split(',');
+        if (cells[airspeed] !== '200') return line;
+        cells[airspeed] = '150';
+        return cells.join(',');
+      });
+      assert.notDeepEqual(changed.timeline_lines, scenario.timeline_lines);
+      const failed = checkScenario(folder, changed);
+      assert.equal(failed.status, 1, failed.stdout + failed.stderr);
+      assert.match(failed.stdout, /FAIL .*Tarvon_Airspeed/);
+
+      // Played back on the page, the recording turns the handle from OFF... to REAR again.
+      await clickArea('Tarvik_FuelSelector', fuelSector((x, best) => x < best));
+      await until('the handle moved off REAR', async () => (await selectorPicture()) !== 0x1103);
+      const loaded = await fetch(`${server.origin}/api/timeline?name=recording.csv`, {method: 'POST', body: csv});
+      assert.equal(loaded.status, 200, await loaded.text());
+      await server.post('/api/playback', {play: true, speed: 4});
+      await until('played to its end', async () => {
+        const {playback} = await server.get('/api/state');
+        return !playback.playing && playback.time === playback.end;
+      });
+      assert.equal(await selectorPicture(), 0x1103);
+      await fetch(`${server.origin}/api/timeline`, {method: 'DELETE'});
+      assert.deepEqual(page.problems, []);
+    } finally {
+      rmSync(folder, {recursive: true, force: true});
+    }
   });
 
   test('the circuit loaded from a file and seeked moves the airspeed needle as the bench says', async () => {
