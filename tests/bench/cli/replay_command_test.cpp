@@ -146,6 +146,36 @@ TEST_F(ReplayCommand, WritesExactlyTheFramesTheRangeAndRateGive) {
       << "the window at its design size";
 }
 
+// A click on the altimeter's BARO knob at 0.5 s: its key event gets the
+// reaction the table gives (here the pressure set to 30.5, which turns the
+// drum), so the frames after it differ from those before; with a table
+// without it, nothing moves.
+TEST_F(ReplayCommand, MakesTheTimelinesClicksAndReactsToTheirKeyEvents) {
+  std::ofstream(folder / "altimeter.cfg")
+      << "[Window Titles]\nWindow00=Main\n\n[Window00]\nsize_mm=180,180\nbackground_color=20,20,20\n"
+         "gauge00=Tarvik_Altimeter!Tarvik_Altimeter, 0, 0, 180, 180\n";
+  std::ofstream(folder / "baro.csv") << "time,power_available\n0,1\n#!click 0.5 Tarvik_Altimeter 55 293\n1,1\n";
+  std::ofstream(folder / "set.json")
+      << R"({"reactions": [{"event": "0x10030", "name": "baro_knob", "set": {"token": "0x4C", "value": 30.5}}]})";
+  std::ofstream(folder / "none.json") << R"({"reactions": []})";
+  const auto changed_pixels = [&](const std::string& reactions) {
+    const fs::path video = folder / ("baro-" + reactions + ".webm");
+    const CommandResult result =
+        run_bench({"replay", (folder / "altimeter.cfg").string(), (folder / "baro.csv").string(), "--video",
+                   video.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string(), "--rate", "4",
+                   "--reactions", (folder / reactions).string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const GaugeImage before = frame_of(video, 1);
+    const GaugeImage after = frame_of(video, 3);
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+      for (int x = 0; x < before.width(); ++x) changed += differs(before.pixel(x, y), after.pixel(x, y));
+    return changed;
+  };
+  EXPECT_GT(changed_pixels("set.json"), 20) << "the drum turned";
+  EXPECT_EQ(changed_pixels("none.json"), 0);
+}
+
 TEST_F(ReplayCommand, ShowsTheTimelinesValuesFrameByFrame) {
   const CommandResult result = replay("climb.webm", {"--rate", "4"});
   ASSERT_EQ(result.status, 0) << result.err;
