@@ -122,7 +122,11 @@ TEST(ServePlayback, RefusesWhatItCannotPlaySayingWhereAndWhy) {
   const Case cases[] = {
       {"a command with nothing loaded", "/api/playback", R"({"play": true})", 409, "no timeline is loaded"},
       {"an unknown recording action", "/api/recording", R"({"action": "rewind"})", 400,
-       R"("action" must be "start" or "stop")"},
+       R"("action" must be "start", "stop" or "mark")"},
+      {"a mark while not recording", "/api/recording", R"({"action": "mark"})", 409, "not recording: press Record first"},
+      {"a click on a gauge the panel does not show", "/api/timeline?name=c.csv",
+       "time,airspeed\n0,1\n#!click 0.5 Nowhere 1 1\n1,2\n", 400,
+       "c.csv:3: the click on Nowhere: no place of the panel shows the module Nowhere"},
       {"a cell that is no number", "/api/timeline?name=bad.csv", "time,airspeed\n0,10\n1,abc\n", 400, "bad.csv:3:3: "},
       {"an unknown token", "/api/timeline", "time,airspeed,flaps_please\n0,1,2\n", 400, "timeline.csv:1:15: "},
       {"no rows", "/api/timeline", "time,airspeed\n", 400, "timeline.csv:"},
@@ -138,6 +142,7 @@ TEST(ServePlayback, RefusesWhatItCannotPlaySayingWhereAndWhy) {
     EXPECT_NE(reply.body.value("error", "").find(c.error), std::string::npos) << c.what << ": " << reply.body.dump();
   }
   EXPECT_EQ(served->get("/api/recording/timeline.csv").status, 404);
+  EXPECT_EQ(served->get("/api/recording/scenario").status, 404);
 
   // Whatever its type says (curl -d sends a form's): the body is the CSV.
   ASSERT_EQ(post_csv(*served, "/api/timeline", "time,airspeed\n0,10\n5,20\n", "application/x-www-form-urlencoded").status,
