@@ -148,10 +148,9 @@ void add_replay_command(CLI::App& app) {
   add_reactions_option(*command, options->reactions);
   add_panel_file_options(*command, options->panel_file);
   command->footer(
-      "Frames: round((to - from) x rate), frame i at from + i / rate. The timeline's clicks are made before the\n"
-      "first frame at or after their time, and the key events the modules send get serve's reactions.\n"
-      "The timeline is the whole state: no cruise\n"
-      "state, and a token is unset until its column's first value. One unpictured frame at the start time\n"
+      "Frames: round((to - from) x rate), frame i at from + i / rate. The timeline is the whole state: no cruise\n"
+      "state, and a token is unset until its column's first value. Its clicks are made before the first frame\n"
+      "at or after their time; the key events the modules send get serve's reactions. One unpictured frame at the start time\n"
       "settles the modules first (what their first draw does once is behind frame 0). Progress on standard\n"
       "error on a terminal; nothing is left at OUT when the replay fails. Exit status 2 on any failure.");
   command->callback([options] { replay_to_video(*options); });

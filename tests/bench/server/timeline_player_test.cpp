@@ -33,6 +33,42 @@ TEST(TimelinePlayer, LoadsPausedAtItsStartAndMovesOnlyWhilePlaying) {
   EXPECT_DOUBLE_EQ(player.json()["time"], 3);
 }
 
+// The clicks are made once each as the time reaches them, those at its end
+// too; a seek passes over those before it, and playing again from the end
+// makes them all again.
+TEST(TimelinePlayer, MakesItsClicksAsItsTimeReachesThem) {
+  TimelinePlayer player;
+  player.load(flights::read_timeline("time,airspeed\n2,0\n#!click 3 A 1 1\n#!click 3.5 B 2 2\n#!click 6 C 3 3\n6,1\n",
+                                     "clicks.csv"),
+              "clicks.csv");
+  const auto modules = [&] {
+    std::string made;
+    for (const flights::TimelineClick& click : player.due_clicks()) made += click.gauge.module;
+    return made;
+  };
+  EXPECT_EQ(modules(), "");
+  player.play();
+  player.advance(0.5);
+  EXPECT_EQ(modules(), "");
+  player.advance(1);
+  EXPECT_EQ(modules(), "AB");
+  EXPECT_EQ(modules(), "") << "made once";
+  player.seek(5);
+  player.advance(10);
+  EXPECT_EQ(modules(), "C");
+  player.seek(3.2);
+  player.pause();
+  player.seek(2);
+  player.play();
+  player.advance(1);
+  EXPECT_EQ(modules(), "A");
+  player.seek(6);
+  EXPECT_EQ(modules(), "C") << "a seek to a click's time makes it with the frame there";
+  player.play();  // from the end: again from the start
+  player.advance(4);
+  EXPECT_EQ(modules(), "ABC");
+}
+
 TEST(TimelinePlayer, StopsAtItsEndAndPlaysAgainFromTheStart) {
   TimelinePlayer player = loaded();
   player.set_speed(4);
