@@ -106,7 +106,8 @@ void add_check_command(CLI::App& app) {
   command->footer(
       "Frames run at the scenario's rate from the timeline's start (or 0), after one settling frame whose draw ends "
       "the modules' power-on state. Each frame: the timeline's values and clicks, the steps due, one frame, the "
-      "reactions to the key events sent (as serve's), then the expectations and snapshots due; a moment falls on the first frame at or after it. A failed snapshot writes "
+      "reactions to the key events sent (as serve's), then the expectations and snapshots due; a moment falls on the "
+      "first frame at or after it. A failed snapshot writes "
       "NAME.actual.png and NAME.diff.png (differing pixels in red) beside its golden.\n"
       "Output: one line per check (pass or FAIL, where, what, expected and got) and a summary.\n"
       "Exit status: 0 every check passed, 1 a check failed, 2 the scenario cannot be run (the reason on standard "

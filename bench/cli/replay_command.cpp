@@ -150,8 +150,8 @@ void add_replay_command(CLI::App& app) {
   command->footer(
       "Frames: round((to - from) x rate), frame i at from + i / rate. The timeline is the whole state: no cruise\n"
       "state, and a token is unset until its column's first value. Its clicks are made before the first frame\n"
-      "at or after their time; the key events the modules send get serve's reactions. One unpictured frame at the start time\n"
-      "settles the modules first (what their first draw does once is behind frame 0). Progress on standard\n"
+      "at or after their time; the key events the modules send get serve's reactions. One unpictured frame at\n"
+      "the start time settles the modules first (what their first draw does once is behind frame 0). Progress on standard\n"
       "error on a terminal; nothing is left at OUT when the replay fails. Exit status 2 on any failure.");
   command->callback([options] { replay_to_video(*options); });
 }

@@ -295,7 +295,8 @@ class Reader {
     for (size_t i = 5; i < words.size(); ++i) {
       const Cell& option = words[i];
       if (!option.text.starts_with("place="))
-        fail(line.number, option.column, fmt::format("expected place=N after the click's point, found {}", quote(option.text)));
+        fail(line.number, option.column,
+             fmt::format("expected place=N after the click's point, found {}", quote(option.text)));
       const Cell place{option.text.substr(6), option.column + 6};
       click.gauge.place = whole(place, line.number, "place", 1, 1000);
     }
@@ -327,7 +328,8 @@ constexpr std::string_view click_word = "#!click";
 
 // Whether the line, from its first non-blank character, is a click's.
 bool is_click_line(std::string_view from_first) {
-  return from_first.size() >= click_word.size() && same_ignoring_case(from_first.substr(0, click_word.size()), click_word) &&
+  if (from_first.size() < click_word.size()) return false;
+  return same_ignoring_case(from_first.substr(0, click_word.size()), click_word) &&
          (from_first.size() == click_word.size() || is_blank(from_first[click_word.size()]));
 }
 
