@@ -3,10 +3,13 @@
 // old ones kept as .bak, and on any failure the file as it was.
 #include "panel_save.h"
 
+#include "panel_edits.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +63,26 @@ TEST_F(PanelSave, WritesNothingWhenNothingChanged) {
   const struct stat before = status(file());
   EXPECT_EQ(save_panel_file(file(), original, original), SaveResult::unchanged);
   expect_untouched(before);
+}
+
+TEST_F(PanelSave, EveryQuirkyFileLoadedAndSavedIsTheSameFileAndEditedDiffersByItsEdit) {
+  for (const auto& entry : fs::directory_iterator(GAUGE_QUIRKY_PANELS)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::copy_file(entry.path(), file());
+    const std::string read = contents(file());
+    const struct stat before = status(file());
+    EXPECT_EQ(save_panel_file(file(), read, read), SaveResult::unchanged);
+    expect_untouched(before);
+
+    const std::string moved = change_place(read, 0, 0, {.x = 4321});
+    EXPECT_EQ(save_panel_file(file(), read, moved), SaveResult::written);
+    EXPECT_EQ(contents(file()), moved);
+    EXPECT_EQ(contents(backup()), read);
+    const std::string diff = unified_diff(read, contents(file()), "panel.cfg");
+    EXPECT_EQ(std::count(diff.begin(), diff.end(), '\n'), 3 + 6 + 2) << diff;  // headers, context, the line twice
+  }
 }
 
 TEST_F(PanelSave, WritesTheNewBytesAndKeepsTheOldOnesAsBak) {
