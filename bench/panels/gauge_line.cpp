@@ -20,7 +20,7 @@ GaugeLine::GaugeLine(std::string_view text) {
   std::string_view content = text.substr(0, comment);
   const size_t equals = content.find('=');
   const std::string_view before_equals = content.substr(0, equals);
-  const std::string_view key = trimmed(before_equals);
+  const std::string_view key = trim_blanks(before_equals);
   indent_ = before_equals.substr(0, before_equals.find_first_not_of(" \t"));
   key_ = key;
   key_to_value_ = content.substr(indent_.size() + key_.size(), equals + 1 - indent_.size() - key_.size());
@@ -29,7 +29,7 @@ GaugeLine::GaugeLine(std::string_view text) {
   while (true) {
     const size_t comma = fields_.size() == parameter ? std::string_view::npos : content.find(',');
     const std::string_view field = content.substr(0, comma);
-    const std::string_view token = trimmed(field);
+    const std::string_view token = trim_blanks(field);
     const size_t token_start = token.empty() ? field.size() : static_cast<size_t>(token.data() - field.data());
     fields_.push_back({std::string(field.substr(0, token_start)), std::string(token),
                        std::string(field.substr(token_start + token.size()))});

@@ -39,8 +39,8 @@ class GaugeLine {
   size_t end_of_token(size_t field) const;
   size_t comment_column() const;
 
-  std::string indent_;      // before the key
-  std::string key_;         // gaugeNN as written
+  std::string indent_;        // before the key
+  std::string key_;           // gaugeNN as written
   std::string key_to_value_;  // from the key's end through '='
   std::vector<Field> fields_;
   std::string comment_;  // from "//" to the line's end

@@ -13,26 +13,26 @@
 namespace bench::panels {
 namespace {
 
-constexpr std::string_view file_name = "panel.cfg";
+constexpr std::string_view edited_file_name = "panel.cfg";
 
 // The window keys an edit may write, in the order a new section lists them.
 constexpr std::array<std::string_view, 11> window_keys = {
-    "title",    "file",        "file_1024",   "size_mm",           "position",        "window_pos",
-    "visible",  "window_size", "ident",       "window_size_ratio", "background_color"};
+    "title",   "file",  "file_1024",       "size_mm", "position", "window_pos", "window_size", "window_size_ratio",
+    "visible", "ident", "background_color"};
 
 PanelFile read_for_edit(std::string_view text, std::string_view what) {
   try {
-    return read_panel(text, file_name);
+    return read_panel(text, edited_file_name);
   } catch (const PanelFileError& error) {
     throw PanelEditError(fmt::format("{}: {}", what, error.what()));
   }
 }
 
-std::string window_name(int window) {
+std::string window_label(int window) {
   return fmt::format("window {:02}", window);
 }
 
-std::string gauge_name(int window, int gauge) {
+std::string gauge_label(int window, int gauge) {
   return fmt::format("gauge{:02} of window {:02}", gauge, window);
 }
 
@@ -40,25 +40,27 @@ const PanelWindow& window_of(const PanelFile& panel, int window) {
   if (window < 0 || static_cast<size_t>(window) >= panel.windows.size())
     throw PanelEditError(
         panel.windows.empty()
-            ? fmt::format("{} names no window, so there is no {}", file_name, window_name(window))
-            : fmt::format("there is no {} in {}: its windows are 00 to {:02}", window_name(window), file_name,
+            ? fmt::format("{} names no window, so there is no {}", edited_file_name, window_label(window))
+            : fmt::format("there is no {} in {}: its windows are 00 to {:02}", window_label(window), edited_file_name,
                           panel.windows.size() - 1));
   return panel.windows[window];
 }
 
 const GaugePlace& place_of(const PanelWindow& window, int gauge) {
   if (gauge < 0 || static_cast<size_t>(gauge) >= window.gauges.size())
-    throw PanelEditError(window.gauges.empty()
-                             ? fmt::format("there is no {}: the window has no gauges", gauge_name(window.number, gauge))
-                             : fmt::format("there is no {}: its gauges are gauge00 to gauge{:02}",
-                                           gauge_name(window.number, gauge), window.gauges.size() - 1));
+    throw PanelEditError(
+        window.gauges.empty()
+            ? fmt::format("there is no {}: the window has no gauges", gauge_label(window.number, gauge))
+            : fmt::format("there is no {}: its gauges are gauge00 to gauge{:02}", gauge_label(window.number, gauge),
+                          window.gauges.size() - 1));
   return window.gauges[gauge];
 }
 
 // A text the edit writes into a line: it must stay on that line and be read whole.
 void check_writable(std::string_view text, std::string_view what, std::string_view also_refused = "") {
   const auto refuse = [&](std::string_view why) {
-    throw PanelEditError(fmt::format("{} '{}' cannot be written in {}: {}", what, printable(text), file_name, why));
+    throw PanelEditError(
+        fmt::format("{} '{}' cannot be written in {}: {}", what, printable(text), edited_file_name, why));
   };
   if (text.find_first_of("\r\n") != std::string_view::npos) refuse("it holds a line break");
   if (text.find("//") != std::string_view::npos) refuse("'//' would start a comment");
@@ -68,7 +70,8 @@ void check_writable(std::string_view text, std::string_view what, std::string_vi
 }
 
 void check_size(std::optional<int> size, std::string_view side, std::string_view where) {
-  if (size && *size < 1) throw PanelEditError(fmt::format("the {} of {} must be at least 1, not {}", side, where, *size));
+  if (size && *size < 1)
+    throw PanelEditError(fmt::format("the {} of {} must be at least 1, not {}", side, where, *size));
 }
 
 // The lines the reader gives a number to as they appear in the model: the
@@ -98,7 +101,7 @@ std::string with_value(std::string_view line, std::string_view value) {
   const std::string_view content = line.substr(0, comment);
   const size_t equals = content.find('=');
   const std::string_view old_value = content.substr(equals + 1);
-  const std::string_view token = trimmed(old_value);
+  const std::string_view token = trim_blanks(old_value);
   const size_t token_start = token.empty() ? old_value.size() : static_cast<size_t>(token.data() - old_value.data());
   std::string text = fmt::format("{}{}{}", content.substr(0, equals + 1 + token_start), value,
                                  old_value.substr(token_start + token.size()));
@@ -150,7 +153,7 @@ std::string window_key_style(const PanelLines& lines) {
 
 // A new section at the end of the file, after a blank line; the index of its header.
 size_t append_section(PanelLines& lines, std::string header) {
-  if (!lines.lines.empty() && !trimmed(lines.lines.back().text).empty()) lines.insert(lines.lines.size() - 1, "");
+  if (!lines.lines.empty() && !trim_blanks(lines.lines.back().text).empty()) lines.insert(lines.lines.size() - 1, "");
   lines.insert(lines.lines.empty() ? std::string::npos : lines.lines.size() - 1, std::move(header));
   return lines.lines.size() - 1;
 }
@@ -192,8 +195,8 @@ PanelWindow without_lines(PanelWindow window) {
 void check_reads_as(const PanelFile& read, const std::vector<PanelWindow>& expected, const PanelLines& lines,
                     std::string_view what) {
   const auto origin = [&](int line) {
-    const int was = line >= 1 && static_cast<size_t>(line) <= lines.lines.size() ? lines.lines[index_of(line)].origin
-                                                                                   : 0;
+    const int was =
+        line >= 1 && static_cast<size_t>(line) <= lines.lines.size() ? lines.lines[index_of(line)].origin : 0;
     return was > 0 ? fmt::format("line {} (passed over now, as a repeat or after a gap in the numbering)", was)
                    : std::string("a line the edit wrote");
   };
@@ -201,17 +204,18 @@ void check_reads_as(const PanelFile& read, const std::vector<PanelWindow>& expec
     throw PanelEditError(fmt::format("{} is refused: {}; change that line first", what, why));
   };
   for (size_t w = 0; w < std::max(read.windows.size(), expected.size()); ++w) {
-    if (w >= expected.size()) refuse(fmt::format("window {:02} would be read from {}", w, origin(read.windows[w].line)));
+    if (w >= expected.size())
+      refuse(fmt::format("window {:02} would be read from {}", w, origin(read.windows[w].line)));
     if (w >= read.windows.size()) refuse(fmt::format("window {:02} would no longer be read", w));
     const PanelWindow& got = read.windows[w];
     const PanelWindow& want = expected[w];
     for (size_t g = 0; g < std::max(got.gauges.size(), want.gauges.size()); ++g) {
-      if (g >= got.gauges.size()) refuse(fmt::format("{} would no longer be read", gauge_name(w, g)));
+      if (g >= got.gauges.size()) refuse(fmt::format("{} would no longer be read", gauge_label(w, g)));
       if (g >= want.gauges.size() || without_line(got.gauges[g]) != without_line(want.gauges[g]))
-        refuse(fmt::format("{} would be read from {}", gauge_name(w, g), origin(got.gauges[g].line)));
+        refuse(fmt::format("{} would be read from {}", gauge_label(w, g), origin(got.gauges[g].line)));
     }
     if (without_lines(got) != without_lines(want))
-      refuse(fmt::format("{} would be read from {}", window_name(w), origin(got.line)));
+      refuse(fmt::format("{} would be read from {}", window_label(w), origin(got.line)));
   }
 }
 
@@ -245,10 +249,10 @@ void renumber_gauges(PanelLines& lines, const PanelWindow& window, const std::ve
 }  // namespace
 
 std::string change_place(std::string_view text, int window, int gauge_number, const PlaceChange& change) {
-  const std::string what = fmt::format("changing {}", gauge_name(window, gauge_number));
+  const std::string what = fmt::format("changing {}", gauge_label(window, gauge_number));
   const PanelFile panel = read_for_edit(text, what);
   const GaugePlace& place = place_of(window_of(panel, window), gauge_number);
-  const std::string where = gauge_name(window, gauge_number);
+  const std::string where = gauge_label(window, gauge_number);
   check_size(change.width, "width", where);
   check_size(change.height, "height", where);
   if ((change.width && change.clear_width) || (change.height && change.clear_height))
@@ -284,7 +288,7 @@ std::string change_place(std::string_view text, int window, int gauge_number, co
 }
 
 std::string add_place(std::string_view text, int window, const NewPlace& place, int* new_number) {
-  const std::string what = fmt::format("adding a gauge to {}", window_name(window));
+  const std::string what = fmt::format("adding a gauge to {}", window_label(window));
   const PanelFile panel = read_for_edit(text, what);
   const PanelWindow& target = window_of(panel, window);
   const int number = static_cast<int>(target.gauges.size());
@@ -317,7 +321,8 @@ std::string add_place(std::string_view text, int window, const NewPlace& place, 
   line.write(GaugeLine::name, place.module + "!" + place.gauge, layout);
   line.write(GaugeLine::x, std::to_string(place.x), layout);
   line.write(GaugeLine::y, std::to_string(place.y), layout);
-  if (place.width || place.height) line.write(GaugeLine::width, place.width ? std::to_string(*place.width) : "", layout);
+  if (place.width || place.height)
+    line.write(GaugeLine::width, place.width ? std::to_string(*place.width) : "", layout);
   if (place.height) line.write(GaugeLine::height, std::to_string(*place.height), layout);
   lines.insert(after, line.text());
 
@@ -335,7 +340,7 @@ std::string add_place(std::string_view text, int window, const NewPlace& place, 
 }
 
 std::string remove_place(std::string_view text, int window, int gauge_number) {
-  const std::string what = fmt::format("removing {}", gauge_name(window, gauge_number));
+  const std::string what = fmt::format("removing {}", gauge_label(window, gauge_number));
   const PanelFile panel = read_for_edit(text, what);
   const GaugePlace& place = place_of(window_of(panel, window), gauge_number);
 
@@ -350,7 +355,7 @@ std::string remove_place(std::string_view text, int window, int gauge_number) {
 }
 
 std::string reorder_place(std::string_view text, int window, int gauge_number, int new_index) {
-  const std::string what = fmt::format("moving {} to {}", gauge_name(window, gauge_number), new_index);
+  const std::string what = fmt::format("moving {} to {}", gauge_label(window, gauge_number), new_index);
   const PanelFile panel = read_for_edit(text, what);
   const PanelWindow& target = window_of(panel, window);
   place_of(target, gauge_number);
@@ -370,7 +375,7 @@ std::string reorder_place(std::string_view text, int window, int gauge_number, i
 }
 
 std::string change_window(std::string_view text, int window, const WindowChange& change) {
-  const std::string what = fmt::format("changing {}", window_name(window));
+  const std::string what = fmt::format("changing {}", window_label(window));
   const PanelFile panel = read_for_edit(text, what);
   window_of(panel, window);
   check_window_keys(change, what);
@@ -383,7 +388,7 @@ std::string change_window(std::string_view text, int window, const WindowChange&
       if (!value) throw PanelEditError(fmt::format("{}: a window's title cannot be removed; remove the window", what));
       PanelLine& line = lines.lines[*lines.numbered_key_line(*lines.titles_section(), "window", window)];
       line.text = with_value(line.text, *value);
-      expected[window].title = trimmed(*value);
+      expected[window].title = trim_blanks(*value);
       continue;
     }
     auto section = lines.window_section(window);
@@ -426,10 +431,10 @@ std::string add_window(std::string_view text, const WindowChange& window, int* n
   const std::string what = "adding a window";
   const PanelFile panel = read_for_edit(text, what);
   const int number = static_cast<int>(panel.windows.size());
-  const auto title = std::find_if(window.begin(), window.end(), [](const auto& entry) {
-    return lower_case(entry.first) == "title";
-  });
-  if (title == window.end() || !title->second) throw PanelEditError(fmt::format("{}: a new window needs a title", what));
+  const auto title =
+      std::find_if(window.begin(), window.end(), [](const auto& entry) { return lower_case(entry.first) == "title"; });
+  if (title == window.end() || !title->second)
+    throw PanelEditError(fmt::format("{}: a new window needs a title", what));
   check_window_keys(window, what);
 
   PanelLines lines(text);
@@ -438,8 +443,7 @@ std::string add_window(std::string_view text, const WindowChange& window, int* n
     append_section(lines, "[Window Titles]");
     titles = lines.titles_section();
   }
-  const auto last_title =
-      number > 0 ? lines.numbered_key_line(*titles, "window", number - 1) : std::optional<size_t>();
+  const auto last_title = number > 0 ? lines.numbered_key_line(*titles, "window", number - 1) : std::optional<size_t>();
   const std::string style = last_title ? lines.lines[*last_title].text : "Window00=";
   const std::string key = renumbered(*key_of(style), number, lines.number_width(&*titles, "window", 2));
   lines.insert(last_title ? *last_title : lines.last_key_line(*titles), new_key_line(style, key, *title->second));
@@ -448,9 +452,8 @@ std::string add_window(std::string_view text, const WindowChange& window, int* n
   const std::string key_style = window_key_style(lines);
   size_t after = header;
   for (const std::string_view key_name : window_keys) {
-    const auto given = std::find_if(window.begin(), window.end(), [&](const auto& entry) {
-      return lower_case(entry.first) == key_name;
-    });
+    const auto given = std::find_if(window.begin(), window.end(),
+                                    [&](const auto& entry) { return lower_case(entry.first) == key_name; });
     if (key_name == "title" || given == window.end() || !given->second) continue;
     lines.insert(after++, new_key_line(key_style, key_name, *given->second));
   }
@@ -459,7 +462,7 @@ std::string add_window(std::string_view text, const WindowChange& window, int* n
   const PanelFile read = read_for_edit(lines.bytes(), what);
   if (static_cast<size_t>(number) < read.windows.size() && read.windows[number].line == static_cast<int>(header) + 1) {
     expected.push_back(read.windows[number]);
-    expected.back().title = trimmed(*title->second);
+    expected.back().title = trim_blanks(*title->second);
     expected.back().gauges.clear();
   }
   std::string result = checked(lines, expected, what);
@@ -468,7 +471,7 @@ std::string add_window(std::string_view text, const WindowChange& window, int* n
 }
 
 std::string remove_window(std::string_view text, int window) {
-  const std::string what = fmt::format("removing {}", window_name(window));
+  const std::string what = fmt::format("removing {}", window_label(window));
   const PanelFile panel = read_for_edit(text, what);
   const PanelWindow& removed = window_of(panel, window);
 
@@ -478,8 +481,8 @@ std::string remove_window(std::string_view text, int window) {
   if (removed.line > 0) {
     const SectionSpan section = *lines.window_section(window);
     size_t end = lines.last_key_line(section) + 1;
-    if (section.header > 0 && trimmed(lines.lines[section.header - 1].text).empty()) {
-      while (end < section.end && trimmed(lines.lines[end].text).empty()) ++end;
+    if (section.header > 0 && trim_blanks(lines.lines[section.header - 1].text).empty()) {
+      while (end < section.end && trim_blanks(lines.lines[end].text).empty()) ++end;
     }
     for (size_t index = section.header; index < end; ++index) gone.push_back(index);
   }

@@ -27,15 +27,15 @@ std::string_view digits_of(std::string_view key) {
 // (gauge7), else `otherwise`.
 int width_of_numbers(const std::vector<std::string_view>& names, std::string_view prefix, int otherwise);
 
-}  // namespace
-
-bool is_blank(char c) {
+bool is_space_or_tab(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+}  // namespace
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && is_space_or_tab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space_or_tab(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -45,19 +45,19 @@ std::string_view content_of(std::string_view line) {
 }
 
 std::optional<std::string_view> section_name_of(std::string_view line) {
-  const std::string_view content = trimmed(content_of(line));
+  const std::string_view content = trim_blanks(content_of(line));
   if (!content.starts_with('[')) return std::nullopt;
   const size_t close = content.find(']');
   if (close == std::string_view::npos) return std::nullopt;
-  return trimmed(content.substr(1, close - 1));
+  return trim_blanks(content.substr(1, close - 1));
 }
 
 std::optional<std::string_view> key_of(std::string_view line) {
-  const std::string_view content = trimmed(content_of(line));
+  const std::string_view content = trim_blanks(content_of(line));
   if (content.empty() || content.front() == ';' || content.front() == '[') return std::nullopt;
   const size_t equals = content.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  const std::string_view key = trimmed(content.substr(0, equals));
+  const std::string_view key = trim_blanks(content.substr(0, equals));
   if (key.empty()) return std::nullopt;
   return key;
 }
@@ -161,7 +161,7 @@ std::vector<size_t> PanelLines::key_lines(const SectionSpan& section, std::strin
 size_t PanelLines::last_key_line(const SectionSpan& section) const {
   size_t last = section.header;
   for (size_t index = section.header + 1; index < section.end; ++index) {
-    const std::string_view content = trimmed(content_of(lines[index].text));
+    const std::string_view content = trim_blanks(content_of(lines[index].text));
     if (!content.empty() && content.front() != ';') last = index;
   }
   return last;

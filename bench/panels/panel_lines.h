@@ -76,7 +76,7 @@ std::optional<int> number_after(std::string_view key, std::string_view prefix);
 // otherwise `width` digits.
 std::string renumbered(std::string_view key, int number, int width);
 
-bool is_blank(char c);
-std::string_view trimmed(std::string_view text);
+// Without the spaces and tabs around it, which the reader does not count.
+std::string_view trim_blanks(std::string_view text);
 
 }  // namespace bench::panels

@@ -23,10 +23,9 @@ class SaveFailed {
   std::runtime_error error(const std::filesystem::path& saved, const std::filesystem::path& file) const {
     const std::string why = why_not_writable(file_, error_);
     return std::runtime_error(
-        file_ == file
-            ? fmt::format("cannot save {}: {}; the file is as it was", saved.string(), why)
-            : fmt::format("cannot save {}: its backup {} cannot be written: {}; the file is as it was", saved.string(),
-                          file_.string(), why));
+        file_ == file ? fmt::format("cannot save {}: {}; the file is as it was", saved.string(), why)
+                      : fmt::format("cannot save {}: its backup {} cannot be written: {}; the file is as it was",
+                                    saved.string(), file_.string(), why));
   }
 
  private:
@@ -78,8 +77,7 @@ void flush_folder(const std::filesystem::path& file) {
 
 }  // namespace
 
-SaveResult save_panel_file(const std::filesystem::path& path, std::string_view read_bytes,
-                           std::string_view new_bytes) {
+SaveResult save_panel_file(const std::filesystem::path& path, std::string_view read_bytes, std::string_view new_bytes) {
   // A panel file reached through a link is saved where the link leads, and the link stays.
   std::error_code error;
   const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
@@ -88,16 +86,16 @@ SaveResult save_panel_file(const std::filesystem::path& path, std::string_view r
 
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) {
-    if (errno == ENOENT) throw PanelFileChanged(fmt::format("{} is gone since it was read; nothing was saved", path.string()));
+    if (errno == ENOENT)
+      throw PanelFileChanged(fmt::format("{} is gone since it was read; nothing was saved", path.string()));
     throw std::runtime_error(fmt::format("cannot save {}: {}", path.string(), std::strerror(errno)));
   }
   const auto on_disk = read_file_bytes(file);
   if (!on_disk) throw std::runtime_error(fmt::format("cannot save {}: it cannot be read to compare", path.string()));
   if (!std::equal(on_disk->begin(), on_disk->end(), read_bytes.begin(), read_bytes.end(),
                   [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
-    throw PanelFileChanged(
-        fmt::format("{} was changed on disk since it was read; nothing was saved (read it again to edit it)",
-                    path.string()));
+    throw PanelFileChanged(fmt::format(
+        "{} was changed on disk since it was read; nothing was saved (read it again to edit it)", path.string()));
   if (new_bytes == read_bytes) return SaveResult::unchanged;
 
   const mode_t mode = status.st_mode & 07777;

@@ -25,7 +25,6 @@ enum class SaveResult { written, unchanged };
 // one), and the temporary file is renamed over the file: a failure at any step
 // leaves the file as it was and throws std::runtime_error naming the file and
 // why ("cannot save panel.cfg: no permission to write in aircraft/panel").
-SaveResult save_panel_file(const std::filesystem::path& path, std::string_view read_bytes,
-                           std::string_view new_bytes);
+SaveResult save_panel_file(const std::filesystem::path& path, std::string_view read_bytes, std::string_view new_bytes);
 
 }  // namespace bench::panels

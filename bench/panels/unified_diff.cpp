@@ -31,7 +31,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 enum class Step : char { same = ' ', removed = '-', added = '+' };
 
 // The steps from `before` to `after` that keep the most lines in common.
-std::vector<Step> steps_between(const std::vector<std::string_view>& before, const std::vector<std::string_view>& after) {
+std::vector<Step> steps_between(const std::vector<std::string_view>& before,
+                                const std::vector<std::string_view>& after) {
   size_t head = 0;
   while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
   size_t tail = 0;

@@ -16,14 +16,24 @@ using namespace bench::panels;
 
 std::string edited(std::string_view text, uint8_t kind, int window, int gauge, int number) {
   switch (kind % 8) {
-    case 0: return change_place(text, window, gauge, {.x = number, .width = number % 3 ? std::optional(number) : std::nullopt, .clear_height = number % 2 == 0});
-    case 1: return add_place(text, window, {"Module", "Gauge", number, -number, number % 5 + 1});
-    case 2: return remove_place(text, window, gauge);
-    case 3: return reorder_place(text, window, gauge, number % 8);
-    case 4: return change_window(text, window, {{"title", "T"}, {"size_mm", "100,100"}, {"ident", std::nullopt}});
-    case 5: return add_window(text, {{"title", "New"}, {"visible", "0"}});
-    case 6: return remove_window(text, window);
-    default: return change_window(text, window, {{"position", std::to_string(number % 9)}});
+    case 0:
+      return change_place(
+          text, window, gauge,
+          {.x = number, .width = number % 3 ? std::optional(number) : std::nullopt, .clear_height = number % 2 == 0});
+    case 1:
+      return add_place(text, window, {"Module", "Gauge", number, -number, number % 5 + 1});
+    case 2:
+      return remove_place(text, window, gauge);
+    case 3:
+      return reorder_place(text, window, gauge, number % 8);
+    case 4:
+      return change_window(text, window, {{"title", "T"}, {"size_mm", "100,100"}, {"ident", std::nullopt}});
+    case 5:
+      return add_window(text, {{"title", "New"}, {"visible", "0"}});
+    case 6:
+      return remove_window(text, window);
+    default:
+      return change_window(text, window, {{"position", std::to_string(number % 9)}});
   }
 }
 

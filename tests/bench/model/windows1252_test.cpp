@@ -12,8 +12,8 @@ TEST(Windows1252, ConvertsEveryByteAndBack) {
   } cases[] = {
       {"Main Panel", "Main Panel"},
       {"Haupt\xe4nsicht \xa9", "Hauptänsicht ©"},                  // as Latin-1
-      {"\x93GPS\x94 \x96 \x80 \x8a\x9f", "“GPS” – € ŠŸ"},  // where Windows-1252 is not Latin-1
-      {"\x81\x8d\x8f\x90\x9d", "\u0081\u008d\u008f\u0090\u009d"},   // undefined: the control of that value
+      {"\x93GPS\x94 \x96 \x80 \x8a\x9f", "“GPS” – € ŠŸ"},          // where Windows-1252 is not Latin-1
+      {"\x81\x8d\x8f\x90\x9d", "\u0081\u008d\u008f\u0090\u009d"},  // undefined: the control of that value
   };
   for (const auto& text : cases) {
     EXPECT_EQ(windows1252_to_utf8(text.bytes), text.utf8) << text.utf8;

@@ -3,8 +3,6 @@
 // old ones kept as .bak, and on any failure the file as it was.
 #include "panel_save.h"
 
-#include "panel_edits.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "panel_edits.h"
 
 namespace bench::panels {
 namespace panel_save_test {
@@ -33,9 +33,7 @@ class PanelSave : public ::testing::Test {
   }
   fs::path file() const { return folder_ / "panel.cfg"; }
   fs::path backup() const { return folder_ / "panel.cfg.bak"; }
-  static void write(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  static void write(const fs::path& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
   static std::string contents(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

@@ -38,7 +38,8 @@ TEST(UnifiedDiff, ShowsEachChangeAsDiffDoes) {
        "@@ -1,2 +1,3 @@\n a\n-b\n\\ No newline at end of file\n+b\n+c\n\\ No newline at end of file\n"},
       {"a first line", "", "x\n", "@@ -0,0 +1 @@\n+x\n"},
       {"the only line removed", "x\n", "", "@@ -1 +0,0 @@\n-x\n"},
-      {"bytes of any character set, as they are", "T=\xe4\n", "T=\x93\xe4\x94\n", "@@ -1 +1 @@\n-T=\xe4\n+T=\x93\xe4\x94\n"},
+      {"bytes of any character set, as they are", "T=\xe4\n", "T=\x93\xe4\x94\n",
+       "@@ -1 +1 @@\n-T=\xe4\n+T=\x93\xe4\x94\n"},
   };
   for (const auto& diff_case : cases) {
     EXPECT_EQ(unified_diff(diff_case.before, diff_case.after, "panel.cfg"),
