@@ -197,11 +197,14 @@ void check_reads_as(const PanelFile& read, const std::vector<PanelWindow>& expec
   const auto origin = [&](int line) {
     const int was =
         line >= 1 && static_cast<size_t>(line) <= lines.lines.size() ? lines.lines[index_of(line)].origin : 0;
-    return was > 0 ? fmt::format("line {} (passed over now, as a repeat or after a gap in the numbering)", was)
-                   : std::string("a line the edit wrote");
+    return was > 0 ? fmt::format(
+                         "line {} (passed over now, as a repeat or after a gap in the numbering); change "
+                         "that line first",
+                         was)
+                   : std::string("the line the edit wrote, not as it was given");
   };
   const auto refuse = [&](const std::string& why) {
-    throw PanelEditError(fmt::format("{} is refused: {}; change that line first", what, why));
+    throw PanelEditError(fmt::format("{} is refused: {}", what, why));
   };
   for (size_t w = 0; w < std::max(read.windows.size(), expected.size()); ++w) {
     if (w >= expected.size())
@@ -294,6 +297,11 @@ std::string add_place(std::string_view text, int window, const NewPlace& place, 
   const int number = static_cast<int>(target.gauges.size());
   check_writable(place.module, "the module's name", "!,/\\");
   check_writable(place.gauge, "the gauge's name", ",");
+  for (const std::string_view name : {place.module, place.gauge}) {
+    if (name.empty() || trim_blanks(name) != name)
+      throw PanelEditError(fmt::format("{}: '{}!{}' needs a module and a gauge name without spaces around them", what,
+                                       printable(place.module), printable(place.gauge)));
+  }
   check_size(place.width, "width", what);
   check_size(place.height, "height", what);
 

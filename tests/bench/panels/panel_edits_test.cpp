@@ -301,6 +301,10 @@ TEST(PanelEdits, AWrongEditNamesWhatIsWrong) {
        },
        "the module's name 'Evil\\x0A[Window00]' cannot be written in panel.cfg: it holds a line break"},
       {[](auto text) {
+         return add_place(text, 0, {"A", " X", 0, 0});
+       },
+       "adding a gauge to window 00: 'A! X' needs a module and a gauge name without spaces around them"},
+      {[](auto text) {
          return add_place(text, 0, {"A,B", "X", 0, 0});
        },
        "the module's name 'A,B' cannot be written in panel.cfg: it holds ','"},
