@@ -46,18 +46,20 @@ void window_warnings(const LaidOutWindow& laid_out, std::vector<PanelWarning>& w
     if (!gauge.problem.empty()) warn(*gauge.place, fmt::format("{}: {}", gauge_name(*gauge.place), gauge.problem));
     if (!gauge.box) continue;
     const Box& box = *gauge.box;
-    if (overlap(box, whole_window) <= 0) {
+    const Box shown = gauge.visible.value_or(box);
+    if (overlap(shown, whole_window) <= 0) {
       warn(*gauge.place, fmt::format("{} {} lies wholly outside its window ({}x{}): it is never seen",
                                      gauge_name(*gauge.place), box_text(box), laid_out.design.width,
                                      laid_out.design.height));
-    } else if (!inside(box, whole_window)) {
+    } else if (!inside(shown, whole_window)) {
       warn(*gauge.place, fmt::format("{} {} lies partly outside its window ({}x{})", gauge_name(*gauge.place),
                                      box_text(box), laid_out.design.width, laid_out.design.height));
     }
     for (size_t k = 0; k < i; ++k) {
       const LaidOutGauge& earlier = laid_out.gauges[k];
-      if (!earlier.box || overlap(box, *earlier.box) <= 1 || inside(box, *earlier.box) || inside(*earlier.box, box))
-        continue;
+      if (!earlier.box) continue;
+      const Box earlier_shown = earlier.visible.value_or(*earlier.box);
+      if (overlap(shown, earlier_shown) <= 1 || inside(shown, earlier_shown) || inside(earlier_shown, shown)) continue;
       warn(*gauge.place, fmt::format("{} {} overlaps {} (line {}) {}", gauge_name(*gauge.place), box_text(box),
                                      gauge_name(*earlier.place), earlier.place->line, box_text(*earlier.box)));
     }
@@ -83,8 +85,9 @@ std::vector<PanelWarning> panel_warnings(const LivePanel& panel) {
   for (const LivePlace& place : panel.places()) {
     const GaugePlace& line = *place.place;
     const bool sized = place.shown() || (line.width && line.height);
-    windows[place.window].gauges.push_back(
-        {&line, sized ? std::optional(place.box()) : std::nullopt, place.module ? std::string() : place.problem});
+    windows[place.window].gauges.push_back({&line, sized ? std::optional(place.box()) : std::nullopt,
+                                            sized ? std::optional(place.visible_box()) : std::nullopt,
+                                            place.module ? std::string() : place.problem});
   }
   return panel_warnings(windows);
 }

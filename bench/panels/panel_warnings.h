@@ -4,11 +4,13 @@
 // gauges overlapping, a module or gauge name not found, two lines with one
 // gauge number.
 //
-// Two gauges overlap when their boxes in one window share more than one
-// pixel along both axes (a shared edge from rounding does not count). A
-// gauge whose box lies wholly inside another's is taken as drawn on that
-// gauge's face on purpose (a needle over a dial, a knob over a bezel) and is
-// no warning.
+// What counts of a gauge's box is the part its background shows in (the
+// bounds of its pixels that are not transparent: a turn coordinator's case
+// below a transparent margin), once its module has been drawn. Two gauges
+// overlap when those parts share more than one pixel along both axes (a
+// shared edge from rounding does not count). A gauge whose part lies wholly
+// inside another's is taken as drawn on that gauge's face on purpose (a knob
+// over a bezel, a display in its frame) and is no warning.
 //
 // The warnings are a plain function of the panel model and what the lookup
 // found, cheap enough to compute after every edit: no file is read.
@@ -39,6 +41,7 @@ struct PanelWarning {
 struct LaidOutGauge {
   const GaugePlace* place = nullptr;
   std::optional<Box> box;  // none while its size is unknown (no module to give it, no w and h)
+  std::optional<Box> visible;  // the part of box its background shows in; none: all of box
   std::string problem;     // why its module or gauge was not found; empty when it was
 };
 

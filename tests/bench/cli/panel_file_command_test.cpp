@@ -219,13 +219,15 @@ TEST_F(PanelFileCommand, FollowsWindowsPathsFromThePanelFolderInAnyLetterCase) {
   fs::create_directories(aircraft / "panel" / "Art");
   fs::create_directories(aircraft / "Gauges");
   fs::create_symlink(native_module("Tarvik_VSI"), aircraft / "Gauges" / "Tarvik_VSI.gau");
+  fs::create_directory_symlink(fs::path(native_module("Tarvik_VSI")).replace_extension(".resources"),
+                               aircraft / "Gauges" / "Tarvik_VSI.resources");
   gauge::bmp::IndexedBitmap background{60, 40, {{0, 0, 0}, {0, 160, 0}}, std::vector<uint8_t>(60 * 40, 1)};
   gauge::bmp::write_file(aircraft / "panel" / "Art" / "Day.bmp", background);
   const fs::path file = aircraft / "panel" / "panel.cfg";
   std::ofstream(file) << "[Window Titles]\nWindow00=Main\n[Window00]\nfile=art\\DAY.bmp\nsize_mm=600,400\n"
                          "gauge00=..\\gauges\\tarvik_vsi!Tarvik_VSI, 0, 0, 300, 300\n"
                          "gauge01=C:\\Gauges\\Tarvik_VSI!Tarvik_VSI, 300, 0, 300, 300\n";
-  const CommandResult result = run_bench({"panel", aircraft.string(), "--png", picture.string()});
+  const CommandResult result = run_bench({"panel", (aircraft / "panel").string(), "--png", picture.string()});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string absolute_note = "gauge-bench: panel: note: " + file.string() +
                                     ":7: C:\\Gauges\\Tarvik_VSI: the bench looks a module up only from the panel's "

@@ -13,18 +13,21 @@ namespace bench::panels {
 namespace panel_warnings_test {
 
 // Window00 of 200 x 100 holding `gauges` from line 5 on, each laid out at the
-// box its line gives; gauges named "Missing" were not found, and those
-// without a size have none known.
+// box its line gives; gauges named "Missing" were not found, those without a
+// size have none known, and those named "Margin" show only in the lower half
+// of their box.
 std::vector<PanelWarning> warnings_of(const std::string& gauges) {
   const PanelFile panel =
       read_panel("[Window Titles]\nWindow00=Main\n[Window00]\nsize_mm=200,100\n" + gauges, "panel.cfg");
   const PanelWindow& window = panel.windows.at(0);
   LaidOutWindow laid_out{&window, {200, 100}, {}};
   for (const GaugePlace& place : window.gauges) {
-    laid_out.gauges.push_back(
-        {&place,
-         place.width && place.height ? std::optional(gauge_box(place, {1, 1})) : std::nullopt,
-         place.module == "Missing" ? "module not found" : ""});
+    const bool sized = place.width && place.height;
+    const Box box = gauge_box(place, {1, 1});
+    const Box lower_half{box.x, box.y + box.height / 2, box.width, box.height / 2};
+    laid_out.gauges.push_back({&place, sized ? std::optional(box) : std::nullopt,
+                               sized && place.module == "Margin" ? std::optional(lower_half) : std::nullopt,
+                               place.module == "Missing" ? "module not found" : ""});
   }
   return panel_warnings(std::span(&laid_out, 1));
 }
@@ -40,6 +43,9 @@ TEST(PanelWarnings, WarnOfWhatIsMostLikelyASlipInTheLayout) {
       {"one pixel of overlap is rounding", "gauge00=A!A, 0, 0, 100, 100\ngauge01=B!B, 99, 0, 101, 100\n", {}},
       {"a gauge on another's face", "gauge00=Dial!Dial, 0, 0, 100, 100\ngauge01=Knob!Knob, 80, 80, 20, 20\n", {}},
       {"a face over a smaller gauge", "gauge00=Knob!Knob, 10, 10, 20, 20\ngauge01=Dial!Dial, 0, 0, 100, 100\n", {}},
+      {"a transparent margin over another gauge", "gauge00=A!A, 0, 0, 100, 50\ngauge01=Margin!M, 0, 20, 100, 60\n",
+       {}},
+      {"a transparent margin past the window's edge", "gauge00=Margin!M, 0, -40, 100, 80\n", {}},
       {"two gauges overlapping",
        "gauge00=A!A, 0, 0, 100, 100\ngauge01=B!B, 90, 50, 100, 50\n",
        {{0, 1, 6, "gauge01 B!B at 90,50 size 100x50 overlaps gauge00 A!A (line 5) at 0,0 size 100x100"}}},
