@@ -28,7 +28,7 @@ constexpr size_t longest_shown_text = 40;
 // A real panel file has a few hundred lines.
 constexpr uintmax_t largest_panel_file = 4 << 20;
 
-// The keys of a window's section, and the names that number windows and gauges.
+// The keys of a window's section the bench reads, besides gaugeNN.
 constexpr std::string_view window_keys[] = {"file",        "file_1024", "size_mm",    "background_color",
                                             "visible",     "ident",     "position",   "window_pos",
                                             "window_size", "window_size_ratio"};
