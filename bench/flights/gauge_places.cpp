@@ -4,13 +4,31 @@
 
 #include <vector>
 
+#include "letter_case.h"
+
 namespace bench::flights {
+namespace {
+
+// A reference names a module as the panel file does, in any letter case: by
+// the name its line writes (without a folder) or the module file found.
+bool shows_module(const panels::LivePlace& place, std::string_view module) {
+  return same_ignoring_case(place.place->module_name(), module) ||
+         (place.module && same_ignoring_case(place.module->name, module));
+}
+
+// The name a reference gives the module of a place: the module file found,
+// else the name its line writes.
+std::string module_name_of(const panels::LivePlace& place) {
+  return place.module ? place.module->name : place.place->module_name();
+}
+
+}  // namespace
 
 size_t place_of(const panels::LivePanel& panel, const GaugeRef& gauge) {
   const auto& places = panel.places();
   std::vector<size_t> named;
   for (size_t i = 0; i < places.size(); ++i)
-    if (places[i].place->module == gauge.module) named.push_back(i);
+    if (shows_module(places[i], gauge.module)) named.push_back(i);
   if (named.empty()) {
     std::string modules;
     for (const auto& module : panel.modules()) modules += (modules.empty() ? "" : ", ") + module->name;
@@ -24,8 +42,8 @@ size_t place_of(const panels::LivePanel& panel, const GaugeRef& gauge) {
 
 GaugeRef gauge_at(const panels::LivePanel& panel, size_t index) {
   const auto& places = panel.places();
-  GaugeRef gauge{.module = places.at(index).place->module, .place = 0};
-  for (size_t i = 0; i <= index; ++i) gauge.place += places[i].place->module == gauge.module;
+  GaugeRef gauge{.module = module_name_of(places.at(index)), .place = 0};
+  for (size_t i = 0; i <= index; ++i) gauge.place += shows_module(places[i], gauge.module);
   return gauge;
 }
 
