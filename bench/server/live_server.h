@@ -29,6 +29,7 @@
 #include "reactions.h"
 #include "route_table.h"
 #include "timeline_player.h"
+#include "udp_feed.h"
 
 namespace bench::server {
 
@@ -43,6 +44,7 @@ struct ServeOptions {
   std::optional<std::chrono::milliseconds> frame_deadline;
   ReactionTable reactions;
   bool require_token = false;  // also on a loopback address
+  std::optional<int> feed_port;  // a UDP feed on the same host (0: any free port)
   HttpLimits limits;
   std::function<void(const std::string&)> note = [](const std::string&) {};
 };
@@ -81,6 +83,7 @@ class LiveServer {
   std::optional<std::string> bitmap_png_bytes(const std::string& module, int32_t resource, std::string_view reading);
 
   void play_timeline();
+  void take_feed();
   void publish_frame();
 
   // live_routes.cpp
@@ -103,6 +106,7 @@ class LiveServer {
   AccessPolicy policy_;
   RouteTable routes_;
   std::unique_ptr<HttpServer> http_;
+  std::unique_ptr<UdpFeed> feed_;  // with --feed; it has a lock of its own
 
   std::mutex mutex_;  // guards everything below
   std::condition_variable stop_asked_;
@@ -124,6 +128,7 @@ class LiveServer {
   std::map<uint32_t, double> frame_tokens_;
   nlohmann::ordered_json frame_playback_;
   nlohmann::ordered_json frame_recording_;
+  nlohmann::ordered_json frame_feed_;
   bool stopping_ = false;
 
   std::thread frame_thread_;
