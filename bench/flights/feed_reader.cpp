@@ -26,7 +26,8 @@ class LineError : public std::runtime_error {
 };
 
 std::string quote(std::string_view text) {
-  return text.size() <= quoted_length ? fmt::format("'{}'", text) : fmt::format("'{}...'", text.substr(0, quoted_length));
+  return text.size() <= quoted_length ? fmt::format("'{}'", text)
+                                      : fmt::format("'{}...'", text.substr(0, quoted_length));
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -112,9 +113,10 @@ FeedReading FeedReader::read(std::string_view datagram, std::string_view source)
         header.read_header(text, source, number);
         for (const TimelineColumn& column : header.columns()) {
           if (!find_token(column.token))
-            throw LineError(fmt::format("{}:{}:1: token 0x{:X} ({}) is not in the catalogue; the feed takes the "
-                                        "catalogue's tokens",
-                                        source, number, column.token, quote(column.header)));
+            throw LineError(
+                fmt::format("{}:{}:1: token 0x{:X} ({}) is not in the catalogue; the feed takes the "
+                            "catalogue's tokens",
+                            source, number, column.token, quote(column.header)));
         }
         timeline_ = std::move(header);
       } else if (!timeline_.has_header()) {

@@ -117,19 +117,21 @@ void UdpFeed::take_datagram(std::string_view bytes, size_t size, const std::stri
     ++datagrams_;
   }
   if (size > largest_datagram)
-    return refuse(fmt::format("datagram from {}: {} bytes, larger than the feed takes ({} bytes at most)", sender,
-                              size, largest_datagram));
+    return refuse(fmt::format("datagram from {}: {} bytes, larger than the feed takes ({} bytes at most)", sender, size,
+                              largest_datagram));
   if (access_token_) {
     const auto given = flights::access_token_of(bytes);
-    if (given && *given != *access_token_) return refuse(fmt::format("datagram from {}: the access token is wrong", sender));
+    if (given && *given != *access_token_)
+      return refuse(fmt::format("datagram from {}: the access token is wrong", sender));
     if (given) {
       std::erase(admitted_, sender);
       admitted_.push_back(sender);
       if (admitted_.size() > admitted_kept) admitted_.pop_front();
     } else if (std::ranges::find(admitted_, sender) == admitted_.end()) {
-      return refuse(fmt::format("datagram from {}: the access token is missing: begin a datagram with the line "
-                                "token=TOKEN, the token printed with the page's address",
-                                sender));
+      return refuse(
+          fmt::format("datagram from {}: the access token is missing: begin a datagram with the line "
+                      "token=TOKEN, the token printed with the page's address",
+                      sender));
     }
   }
   flights::FeedReading reading = reader_.read(bytes, fmt::format("datagram from {}", sender));

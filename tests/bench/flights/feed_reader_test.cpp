@@ -1,11 +1,11 @@
 // The live feed's lines: name=value records as FlightGear's generic protocol
 // writes them, a timeline's header and rows, and every line it must refuse
 // without losing the others.
+#include "feed_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "feed_reader.h"
 
 namespace bench::flights {
 namespace feed_reader_test {
@@ -78,7 +78,8 @@ TEST(FeedReader, RefusesABadLineWholeAndKeepsTheOthers) {
   };
   const Case cases[] = {
       {"unknown name", "airspeed=95\nairspeed=96,wind=3\nairspeed=97\n",
-       "datagram from 127.0.0.1 port 5000:2:13: unknown token 'wind'; expected a catalogue name such as airspeed, or its "
+       "datagram from 127.0.0.1 port 5000:2:13: unknown token 'wind'; expected a catalogue name such as airspeed, or "
+       "its "
        "number"},
       {"not a number", "airspeed=95\naltitude=3k\nairspeed=97\n",
        "datagram from 127.0.0.1 port 5000:2:1: expected a number for altitude (or nan, inf, -inf), found '3k'"},
@@ -105,8 +106,8 @@ TEST(FeedReader, RefusesABadLineWholeAndKeepsTheOthers) {
 
 TEST(FeedReader, ABadHeaderOrRowKeepsTheHeaderBefore) {
   FeedReader reader;
-  const FeedReading reading = reader.read(
-      "time,airspeed\n1,95\ntime,airspeed,pressure\n2,96\n3,97,5\n3,x\ntime,0x999\n4,98\n", sender);
+  const FeedReading reading =
+      reader.read("time,airspeed\n1,95\ntime,airspeed,pressure\n2,96\n3,97,5\n3,x\ntime,0x999\n4,98\n", sender);
   ASSERT_EQ(reading.problems.size(), 4u);
   EXPECT_EQ(reading.problems[0],
             "datagram from 127.0.0.1 port 5000:3:15: unknown token name 'pressure'; expected a catalogue name such as "
