@@ -139,7 +139,7 @@ TEST_F(FedPanel, TakesPairsAndATimelinesHeaderAndRowsFromAnyProgram) {
   EXPECT_EQ(needle_value(state, panel, "Tarvik_Altimeter"), 4600.0);
 
   // Many records between two frames: the latest wins.
-  program.send(port, "airspeed=50\nairspeed=60\n55,4700\nairspeed=70\n");
+  program.send(port, "airspeed=50\nairspeed=60\n2,55,4700\nairspeed=70\n");
   state = state_when([](const Json& state) { return state["tokens"]["0x3D"] == 70.0; });
   EXPECT_EQ(state["tokens"]["0x4A"], 4700.0);
 }
