@@ -1,6 +1,7 @@
-// `serve --feed udp:PORT` on the aircraft's panel: what FlightGear really
-// sends (a recorded flight, fixtures/flightgear-c172p-turn.txt) and the
-// bench's own lines over UDP on loopback move the gauges that /api/state
+// `serve --feed udp:PORT` on the aircraft's panel: FlightGear's records as
+// the bench's protocol file has it write them (a minute's flight,
+// fixtures/flightgear-c172p-turn.txt, whose comment says how it was made)
+// and the bench's own lines over UDP on loopback move the gauges that /api/state
 // shows; bad and oversized datagrams are refused and counted while the feed
 // goes on; a feed that falls quiet stops and leaves the tokens to the user;
 // and a server that requires its access token hears only senders that gave it.
@@ -77,7 +78,7 @@ class FedPanel : public ::testing::Test {
   static inline std::unique_ptr<ServedPanel> served_;
 };
 
-TEST_F(FedPanel, FlightGearsRecordedFlightMovesTheGauges) {
+TEST_F(FedPanel, FlightGearsRecordsOfATurnMoveTheGauges) {
   std::ifstream file(flightgear_records);
   std::vector<std::string> records;
   for (std::string line; std::getline(file, line);) {
