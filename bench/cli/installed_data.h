@@ -1,5 +1,6 @@
-// Where an installed bench keeps what it ships with: the modules and the
-// aircraft's panel folders, in its data folder (<prefix>/share/gauge-bench
+// Where an installed bench keeps what it ships with: the modules, the
+// aircraft's panel folders and the feeds' files (feeds/flightgear: the
+// protocol file for `fgfs --data=`), in its data folder (<prefix>/share/gauge-bench
 // beside <prefix>/bin/gauge-bench). It is found from the executable's own
 // path, so that an installation works wherever its prefix is; a bench run
 // from its build folder has none.

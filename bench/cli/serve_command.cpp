@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <signal.h>
 
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -33,8 +34,19 @@ struct ServeCommandOptions {
   int frame_deadline_ms = 0;
   std::string reactions;
   bool require_token = false;
+  std::string feed;
   server::HttpLimits limits;
 };
+
+// udp:PORT, the port from 0 (any free one) to 65535; nothing when `feed` is not one.
+std::optional<int> feed_port(std::string_view feed) {
+  if (!feed.starts_with("udp:")) return std::nullopt;
+  const std::string_view port = feed.substr(4);
+  int number = -1;
+  const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+  if (error != std::errc() || end != port.data() + port.size() || number < 0 || number > 65535) return std::nullopt;
+  return number;
+}
 
 // Takes SIGINT and SIGTERM on a thread of its own (they are blocked
 // everywhere else, and in the workers, which the server ends). A server that
@@ -135,6 +147,7 @@ void serve(const ServeCommandOptions& options) {
                                                    : std::nullopt,
                              .reactions = std::move(reactions),
                              .require_token = options.require_token,
+                             .feed_port = options.feed.empty() ? std::nullopt : feed_port(options.feed),
                              .limits = options.limits,
                              .note = note});
     std::cout << "gauge-bench: serving " << printable(options.panel) << " at " << live.url() << std::endl;
@@ -189,6 +202,15 @@ void add_serve_command(CLI::App& app) {
   add_reactions_option(*command, options->reactions);
   command->add_flag("--require-token", options->require_token,
                     "require the access token on a loopback address too (a machine shared with other users)");
+  command
+      ->add_option("--feed", options->feed,
+                   "take token values from UDP datagrams on PORT of the --host address (0: any free port; GET "
+                   "/api/feed tells which): FlightGear's generic protocol with feeds/flightgear/gauge-bench.xml, or "
+                   "lines such as airspeed=95 or a timeline's header and rows from any program (bench/README.md)")
+      ->type_name("udp:PORT")
+      ->check([](const std::string& feed) {
+        return feed_port(feed) ? std::string() : fmt::format("'{}' is not udp:PORT with a port from 0 to 65535", feed);
+      });
   command
       ->add_option("--max-connections", options->limits.connections,
                    "connections open at once, in all; those beyond are answered 503 with Retry-After")

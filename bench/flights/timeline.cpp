@@ -192,13 +192,18 @@ class Reader {
     if (!same_ignoring_case(found.front().text, "time"))
       fail(line.number, found.front().column,
            fmt::format("expected 'time' as the first column, found {}", quote(found.front().text)));
+    return token_columns(found, 1, line.number);
+  }
+
+  // The columns of `found` from `first` on, each a token given once.
+  std::vector<TimelineColumn> token_columns(const std::vector<Cell>& found, size_t first, int line) const {
     std::vector<TimelineColumn> columns;
     std::map<uint32_t, std::string> seen;
-    for (size_t i = 1; i < found.size(); ++i) {
-      TimelineColumn next = column(found[i], line.number);
+    for (size_t i = first; i < found.size(); ++i) {
+      TimelineColumn next = column(found[i], line);
       const auto [earlier, added] = seen.emplace(next.token, next.header);
       if (!added)
-        fail(line.number, found[i].column,
+        fail(line, found[i].column,
              fmt::format("{} is token 0x{:X} again, which column {} already gives", quote(next.header), next.token,
                          quote(earlier->second)));
       columns.push_back(std::move(next));
@@ -238,28 +243,31 @@ class Reader {
   }
 
   // Nothing for a row with no cell filled, a blank line as a spreadsheet
-  // writes one (;;; for an empty row it kept).
+  // writes one (;;; for an empty row it kept). Without a time column
+  // (`timed` false) the row's time is 0.
   std::optional<TimelineRow> row(const Line& line, const std::vector<TimelineColumn>& columns,
-                                 const std::optional<double>& previous_time) const {
+                                 const std::optional<double>& previous_time, bool timed = true) const {
     const std::vector<Cell> found = cells(line);
     if (std::all_of(found.begin(), found.end(), [](const Cell& cell) { return cell.text.empty(); }))
       return std::nullopt;
-    if (found.size() != columns.size() + 1) {
+    const size_t first = timed ? 1 : 0;
+    const size_t expected = columns.size() + first;
+    if (found.size() != expected) {
       // Too many: the first cell too many; too few: the end of the line.
-      const int column =
-          found.size() > columns.size() + 1 ? found[columns.size() + 1].column : static_cast<int>(line.text.size()) + 1;
-      fail(line.number, column,
-           fmt::format("expected {} cells as the header has, found {}", columns.size() + 1, found.size()));
+      const int column = found.size() > expected ? found[expected].column : static_cast<int>(line.text.size()) + 1;
+      fail(line.number, column, fmt::format("expected {} cells as the header has, found {}", expected, found.size()));
     }
-    const Cell& time_cell = found.front();
-    const double time = seconds(time_cell, line.number);
-    if (previous_time && time <= *previous_time)
-      fail(line.number, time_cell.column,
-           fmt::format("times must rise: {} comes after {}", quote(time_cell.text), *previous_time));
-    TimelineRow row{.time = time, .line = line.number, .cells = {}};
+    TimelineRow row{.time = 0, .line = line.number, .cells = {}};
+    if (timed) {
+      const Cell& time_cell = found.front();
+      row.time = seconds(time_cell, line.number);
+      if (previous_time && row.time <= *previous_time)
+        fail(line.number, time_cell.column,
+             fmt::format("times must rise: {} comes after {}", quote(time_cell.text), *previous_time));
+    }
     row.cells.reserve(columns.size());
     for (size_t i = 0; i < columns.size(); ++i)
-      row.cells.push_back(number(found[i + 1], line.number, columns[i].header));
+      row.cells.push_back(number(found[i + first], line.number, columns[i].header));
     return row;
   }
 
@@ -388,6 +396,27 @@ std::vector<TokenValue> Timeline::values_at(double time) const {
       values.push_back({columns[column].token, *value});
   }
   return values;
+}
+
+void TimelineLines::read_header(std::string_view line, std::string_view name, int line_number) {
+  Reader reader(name);
+  const Dialect dialect = dialect_of(line);
+  reader.use(dialect);
+  const std::vector<Cell> found = reader.cells({line, line_number});
+  const bool timed = same_ignoring_case(found.front().text, "time");
+  std::vector<TimelineColumn> columns = reader.token_columns(found, timed ? 1 : 0, line_number);
+  if (columns.empty()) reader.fail(line_number, 1, "expected token names in the header line, found none");
+  columns_ = std::move(columns);
+  timed_ = timed;
+  separator_ = dialect.separator;
+  decimal_comma_ = dialect.decimal_comma;
+}
+
+std::optional<TimelineRow> TimelineLines::read_row(std::string_view line, std::string_view name,
+                                                   int line_number) const {
+  Reader reader(name);
+  reader.use({.separator = separator_, .decimal_comma = decimal_comma_});
+  return reader.row({line, line_number}, columns_, std::nullopt, timed_);
 }
 
 Timeline read_timeline(std::string_view text, std::string_view name) {

@@ -87,6 +87,28 @@ struct Timeline {
   std::vector<TokenValue> values_at(double time) const;
 };
 
+// A timeline read a line at a time, as a live feed sends one: a header line,
+// then rows, each applied as it comes. Unlike a file's, the header may leave
+// out `time` (then the rows have no time cell), and the rows' times need not
+// rise; the cells are read as a file's are. Throws TimelineError
+// ("NAME:LINE:COLUMN: ...") for a line it cannot read, keeping its header.
+class TimelineLines {
+ public:
+  // The columns of a header line, which the rows that follow give.
+  void read_header(std::string_view line, std::string_view name, int line_number);
+  // A row, in the last header's columns; nothing for a row with no cell filled.
+  std::optional<TimelineRow> read_row(std::string_view line, std::string_view name, int line_number) const;
+
+  bool has_header() const { return !columns_.empty(); }
+  const std::vector<TimelineColumn>& columns() const { return columns_; }
+
+ private:
+  std::vector<TimelineColumn> columns_;
+  bool timed_ = false;
+  char separator_ = ',';
+  bool decimal_comma_ = false;
+};
+
 // `name` is used in messages only.
 Timeline read_timeline(std::string_view text, std::string_view name);
 // Throws TimelineError naming the file when it cannot be read.

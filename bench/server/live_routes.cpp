@@ -131,6 +131,10 @@ void LiveServer::add_routes() {
     return HttpResponse{
         .content_type = "application/json", .headers = {{"Cache-Control", "no-store"}}, .body = *state_text()};
   });
+  routes_.add("GET", "/api/feed", [this](const HttpRequest&, const Matches&) {
+    if (!feed_) throw BadRequest{404, "no feed: serve takes one with --feed udp:PORT"};
+    return json_response(feed_->status_json());
+  });
   routes_.add("GET", "/api/events", [this](const HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
     return HttpResponse{.headers = {{"Cache-Control", "no-store"}},

@@ -65,6 +65,10 @@ LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), rec
       HttpHandlers{.admit = [this](const HttpRequest& head) { return admit(head); },
                    .answer = [this](const HttpRequest& request) { return answer(request); }});
   policy_.port = http_->port();
+  if (options_.feed_port) {
+    feed_ = std::make_unique<UdpFeed>(options_.host, *options_.feed_port, policy_.token);
+    options_.note(fmt::format("taking token values on UDP {}", feed_->address()));
+  }
 }
 
 LiveServer::~LiveServer() {
@@ -125,6 +129,7 @@ void LiveServer::publish_frame() {
 
 void LiveServer::tick(bool wait_for_every_module) {
   player_.advance(1.0 / options_.rate);
+  take_feed();
   play_timeline();
   make_due_clicks();
   // The clock waits for no module: one that is late shows its last frame.
@@ -138,6 +143,14 @@ void LiveServer::tick(bool wait_for_every_module) {
   recorder_.note_tokens(frame_, frame_tokens_);
   frame_playback_ = player_.json();
   frame_recording_ = recorder_.status_json(frame_);
+  if (feed_) frame_feed_ = feed_->status_json();
+}
+
+// What the feed sent since the last frame, the latest of each token; a
+// loaded timeline's tokens are set over it.
+void LiveServer::take_feed() {
+  if (!feed_) return;
+  for (const flights::TokenValue& value : feed_->take()) panel_->set_token(value.token, value.value);
 }
 
 // The timeline's values, over whatever the user set.
@@ -252,6 +265,7 @@ std::shared_ptr<const std::string> LiveServer::state_text() {
     Json state = state_json(view(), {frame_, static_cast<double>(frame_) / options_.rate, frame_tokens_, key_events_});
     state["playback"] = frame_playback_;
     state["recording"] = frame_recording_;
+    if (feed_) state["feed"] = frame_feed_;
     state_text_ = std::make_shared<const std::string>(state.dump(-1, ' ', false, Json::error_handler_t::replace));
     state_text_frame_ = frame_;
   }

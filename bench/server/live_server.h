@@ -29,6 +29,7 @@
 #include "reactions.h"
 #include "route_table.h"
 #include "timeline_player.h"
+#include "udp_feed.h"
 
 namespace bench::server {
 
@@ -43,6 +44,7 @@ struct ServeOptions {
   std::optional<std::chrono::milliseconds> frame_deadline;
   flights::ReactionTable reactions;
   bool require_token = false;  // also on a loopback address
+  std::optional<int> feed_port;  // a UDP feed on the same host (0: any free port)
   HttpLimits limits;
   std::function<void(const std::string&)> note = [](const std::string&) {};
 };
@@ -82,6 +84,7 @@ class LiveServer {
 
   void play_timeline();
   void make_due_clicks();
+  void take_feed();
   void publish_frame();
 
   // live_routes.cpp
@@ -106,6 +109,7 @@ class LiveServer {
   AccessPolicy policy_;
   RouteTable routes_;
   std::unique_ptr<HttpServer> http_;
+  std::unique_ptr<UdpFeed> feed_;  // with --feed; it has a lock of its own
 
   std::mutex mutex_;  // guards everything below
   std::condition_variable stop_asked_;
@@ -127,6 +131,7 @@ class LiveServer {
   std::map<uint32_t, double> frame_tokens_;
   nlohmann::ordered_json frame_playback_;
   nlohmann::ordered_json frame_recording_;
+  nlohmann::ordered_json frame_feed_;
   bool stopping_ = false;
 
   std::thread frame_thread_;

@@ -5,6 +5,7 @@
 import {followEvents, getJson} from './api.js';
 import {loadBitmaps} from './bitmaps.js';
 import {Controls} from './controls.js';
+import {FeedStatus} from './feed_status.js';
 import {followPointer} from './gauge_pointer.js';
 import {Inspector} from './inspector.js';
 import {KeyLog} from './key_log.js';
@@ -38,6 +39,8 @@ const panelView = new PanelView(byId('panel'));
 const controls = new Controls({tokensBox: byId('tokens'), powerSwitch: byId('power'), powerNote: byId('power-note'),
                                presetsBox: byId('presets'), onError: report});
 const inspector = new Inspector(byId('inspector'));
+const feedStatus = new FeedStatus({statusBar: document.querySelector('.status'), tokensBox: byId('tokens'),
+                                   powerNote: byId('power-note')});
 const keyLog = new KeyLog(byId('key-log'));
 const moduleList = new ModuleList(byId('modules'), report);
 const recording = new Recording({recordButton: byId('record'), stopButton: byId('record-stop'),
@@ -67,6 +70,7 @@ function paintLoop() {
     if (latest) {
       controls.followTimeline(latest.playback);
       controls.show(latest.tokens);
+      feedStatus.show(latest.feed);
       keyLog.show(latest.key_events);
       moduleList.show(latest);
       recording.show(latest.recording);
