@@ -19,7 +19,7 @@ bool shows_module(const panels::LivePlace& place, std::string_view module) {
 // The name a reference gives the module of a place: the module file found,
 // else the name its line writes.
 std::string module_name_of(const panels::LivePlace& place) {
-  return place.module ? place.module->name : place.place->module_name();
+  return place.module ? place.module->name : std::string(place.place->module_name());
 }
 
 }  // namespace

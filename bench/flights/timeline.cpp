@@ -96,9 +96,9 @@ std::optional<double> clock_seconds(std::string_view text) {
   return total;
 }
 
-class Reader {
+class TimelineReader {
  public:
-  explicit Reader(std::string_view name) : name_(name) {}
+  explicit TimelineReader(std::string_view name) : name_(name) {}
 
   void use(Dialect dialect) { dialect_ = dialect; }
 
@@ -399,7 +399,7 @@ std::vector<TokenValue> Timeline::values_at(double time) const {
 }
 
 void TimelineLines::read_header(std::string_view line, std::string_view name, int line_number) {
-  Reader reader(name);
+  TimelineReader reader(name);
   const Dialect dialect = dialect_of(line);
   reader.use(dialect);
   const std::vector<Cell> found = reader.cells({line, line_number});
@@ -414,13 +414,13 @@ void TimelineLines::read_header(std::string_view line, std::string_view name, in
 
 std::optional<TimelineRow> TimelineLines::read_row(std::string_view line, std::string_view name,
                                                    int line_number) const {
-  Reader reader(name);
+  TimelineReader reader(name);
   reader.use({.separator = separator_, .decimal_comma = decimal_comma_});
   return reader.row({line, line_number}, columns_, std::nullopt, timed_);
 }
 
 Timeline read_timeline(std::string_view text, std::string_view name) {
-  Reader reader(name);
+  TimelineReader reader(name);
   std::vector<Line> click_lines;
   const std::vector<Line> lines = meaningful_lines(text, click_lines);
   if (lines.empty()) reader.fail(1, 1, "expected a header line starting with time, found nothing");
