@@ -45,6 +45,8 @@ std::vector<std::filesystem::path> modules_in(const std::filesystem::path& folde
 // The panel, live: a panel file's windows as `options.windows` chooses, its
 // folder searched first (its notes told to options.note), or a folder's
 // modules in a grid (options.panel_folder and windows are set here).
-std::unique_ptr<LivePanel> open_live_panel(const PanelArgument& panel, LivePanelOptions options);
+// `panel_text`, when given, receives the panel file's bytes as read.
+std::unique_ptr<LivePanel> open_live_panel(const PanelArgument& panel, LivePanelOptions options,
+                                           std::string* panel_text = nullptr);
 
 }  // namespace bench::panels
