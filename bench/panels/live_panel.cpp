@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "bitmap_file.h"
 #include "file_lookup.h"
 #include "panel_picture.h"
+#include "panel_reader.h"
 #include "printable.h"
 
 namespace bench::panels {
@@ -20,13 +22,30 @@ PixelSize size_of(const GaugeImage& picture) {
 }
 
 std::string window_name(const PanelWindow& window) {
-  return fmt::format("window {:02} '{}'", window.number, printable(window.title));
+  return fmt::format("window {:02} '{}'", window.number, printable_title(window.title));
 }
 
 }  // namespace
 
 Box LivePlace::box() const {
   return gauge_box(*place, shown() && module->size ? *module->size : placeholder_size);
+}
+
+Box LivePlace::visible_box() const {
+  const Box whole = box();
+  if (!shown() || !module->visible) return whole;
+  const PixelSize own = *module->size;
+  const Box& part = *module->visible;
+  // Each edge scaled as the picture is stretched into the box, rounded outward.
+  const auto scale = [](int length, int whole_length, int own_length, bool up) {
+    const double scaled = static_cast<double>(length) * whole_length / own_length;
+    return static_cast<int>(up ? std::ceil(scaled) : std::floor(scaled));
+  };
+  const int left = scale(part.x, whole.width, own.width, false);
+  const int top = scale(part.y, whole.height, own.height, false);
+  const int right = scale(part.x + part.width, whole.width, own.width, true);
+  const int bottom = scale(part.y + part.height, whole.height, own.height, true);
+  return {whole.x + left, whole.y + top, right - left, bottom - top};
 }
 
 LivePanel::LivePanel(PanelFile panel, LivePanelOptions options) : options_(std::move(options)) {
@@ -254,6 +273,7 @@ std::unique_ptr<ModuleSession> LivePanel::open(LiveModule& module, OpenedSession
   if (replaced) replaced->start_closing();
   module.failure.reset();
   module.size.reset();
+  module.visible.reset();
   module.placements.clear();
   module.stale = false;
   if (!opened.session) {
@@ -335,6 +355,7 @@ void LivePanel::run_frames(int count, std::optional<std::chrono::steady_clock::t
     try {
       module.placements = module.renderer->place(module.session->last_frame());
       const Box own = module.renderer->background_box();
+      if (!module.size) module.visible = module.renderer->draw_background().visible_bounds();
       module.size = PixelSize{own.width, own.height};
     } catch (const std::exception& error) {
       fail(module, error.what());

@@ -72,6 +72,9 @@ struct LiveModule {
   std::optional<GaugeRenderer> renderer;
   std::optional<std::string> failure;  // set once the module can no longer be shown
   std::optional<PixelSize> size;       // its background's, once a frame has been placed
+  // The part of its background that is not transparent, in its own pixels,
+  // from then on; nothing when all of it is.
+  std::optional<Box> visible;
   std::vector<Placement> placements;   // of the last frame; empty before the first
   int places = 0;                      // the places that show it: one instance each
   // The processor time its process used per frame in the last run_frames;
@@ -97,6 +100,10 @@ struct LivePlace {
   // In the window's design space: the gauge stretched as its line says, or,
   // for a placeholder, a box of 100 x 100 stretched likewise.
   Box box() const;
+  // The part of box() the gauge's background shows in (a round dial in a
+  // square bitmap, a case below a transparent margin): box() itself for a
+  // placeholder or a background whose visible part is not known.
+  Box visible_box() const;
 };
 
 class LivePanel {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "output_extension.h"
@@ -27,6 +28,25 @@ Rgba GaugeImage::pixel(int x, int y) const {
     return static_cast<uint8_t>(((premultiplied & 0xFF) * 255 + alpha / 2) / alpha);
   };
   return {channel(argb >> 16), channel(argb >> 8), channel(argb), alpha};
+}
+
+std::optional<Box> GaugeImage::visible_bounds() const {
+  cairo_surface_flush(surface_.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  const int stride = cairo_image_surface_get_stride(surface_.get());
+  int left = width_, top = height_, right = -1, bottom = -1;
+  for (int y = 0; y < height_; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width_; ++x) {
+      if ((row[x] >> 24) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return std::nullopt;
+  return Box{left, top, right - left + 1, bottom - top + 1};
 }
 
 GaugeImage GaugeImage::read_png(const std::filesystem::path& path) {

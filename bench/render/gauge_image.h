@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 
+#include <optional>
+
 #include "cairo_handles.h"
+#include "gauge_model.h"
 
 namespace bench {
 
@@ -23,6 +26,9 @@ class GaugeImage {
 
   // The colour at (x, y), not premultiplied; transparent outside the picture.
   Rgba pixel(int x, int y) const;
+  // The smallest box holding every pixel that is not wholly transparent;
+  // nothing when the picture is.
+  std::optional<Box> visible_bounds() const;
   // Throws std::runtime_error naming the file when it cannot be written, and
   // OutputNameError, writing nothing, when its name does not end in .png.
   void save_png(const std::filesystem::path& path) const;

@@ -306,7 +306,7 @@ TEST_F(EditedPanel, ReadsTheFileAgainWhenItChangesOnDisk) {
   edited.replace(edited.find("Tarvik_VSI!Tarvik_VSI, 300"), 26, "Tarvik_Oil!Tarvik_Oil, 333");
   replace_file(panel_file(), edited);
   ASSERT_TRUE(eventually([&] { return place(1)["module"] == "Tarvik_Oil"; }));
-  EXPECT_GE(told.load(), 1);
+  EXPECT_TRUE(eventually([&] { return told.load() >= 1; }));
   Json panel = served().panel();
   EXPECT_EQ(panel["places"][1]["place"]["x"], 333);
   EXPECT_EQ(panel["modules"][0]["name"], "Tarvon_Airspeed");
