@@ -192,6 +192,14 @@ TEST_F(EditedPanel, AddsAndRemovesGaugesStartingAndEndingTheirWorkers) {
     return state["places"][2]["elements"].size() > 1;  // it runs its frames
   }));
 
+  // Drawn first, it takes number 0 and the others move up one.
+  const Reply first = served().post("/api/places/2/order", R"({"index": 0})");
+  ASSERT_EQ(first.status, 200) << first.bytes;
+  EXPECT_EQ(first.body["id"], 0);
+  EXPECT_EQ(place(0)["module"], "Tarvik_Oil");
+  ASSERT_EQ(served().post("/api/undo", "").status, 200);
+  EXPECT_EQ(place(0)["module"], "Tarvon_Airspeed");
+
   ASSERT_EQ(served().ask("DELETE", "/api/places/0").status, 200);
   panel = served().panel();
   ASSERT_EQ(panel["places"].size(), 2u);
