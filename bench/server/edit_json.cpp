@@ -17,7 +17,7 @@ std::optional<std::string> written_value(const panels::PanelLines& lines, std::o
   const std::string_view content = panels::content_of(lines.lines[*line].text);
   const size_t equals = content.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  return std::string(panels::trimmed(content.substr(equals + 1)));
+  return std::string(panels::trim_blanks(content.substr(equals + 1)));
 }
 
 Json keys_json(const panels::PanelLines& lines, const std::string& text, int window) {
