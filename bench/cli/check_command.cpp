@@ -21,6 +21,7 @@ namespace {
 struct CheckOptions {
   std::string scenario;
   std::string junit;
+  std::optional<std::string> mapping;
   bool update = false;
 };
 
@@ -63,6 +64,7 @@ int check(const CheckOptions& options) {
   std::optional<ProgressBar> progress;
   const std::vector<flights::CheckResult> results = flights::run_scenario(
       scenario, {.update_goldens = options.update,
+                 .mapping = options.mapping,
                  .note = [](const std::string& text) { std::cerr << "gauge-bench: check: note: " << printable(text) << "\n"; },
                  .progress = [&progress](long long done, long long total) {
                    if (!progress) progress.emplace("check", total);
@@ -96,6 +98,9 @@ void add_check_command(CLI::App& app) {
   command->add_option("scenario", options->scenario, "the scenario file (JSON; bench/README.md documents it)")
       ->type_name("SCENARIO.json")
       ->required();
+  command->add_option("--mapping", options->mapping,
+                      "the scenario's timeline is a logger's CSV file, read through this mapping file (bench/README.md)")
+      ->type_name("FILE");
   command->add_option("--junit", options->junit, "also write the results as JUnit XML")->type_name("FILE");
   command->add_flag("--update", options->update,
                     "rewrite every snapshot's golden PNG from the picture instead of comparing (they then pass)");

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "element_placement.h"
+#include "flight_file.h"
 #include "live_panel.h"
 #include "panel_argument.h"
 #include "picture_compare.h"
@@ -75,7 +76,7 @@ class ScenarioRun {
   std::optional<Timeline> read_timeline() const {
     if (!scenario_.timeline) return std::nullopt;
     try {
-      return read_timeline_file(*scenario_.timeline);
+      return read_flight_file(*scenario_.timeline, options_.mapping);
     } catch (const std::exception& error) {
       throw ScenarioError(error.what());
     }
