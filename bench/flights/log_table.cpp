@@ -126,7 +126,9 @@ LogTable read_log_table(std::string_view text, std::string_view name, char separ
     if (!date_at)
       fail_at(name, lines.front().number, 1, fmt::format("expected a date column {} in the header", quote(time.date)));
   }
-  LogTable table{.wanted = std::move(wanted), .header_column = {}, .header_line = lines.front().number};
+  LogTable table;
+  table.wanted = std::move(wanted);
+  table.header_line = lines.front().number;
   std::vector<std::optional<size_t>> wanted_at;
   for (const std::string& column : table.wanted) {
     wanted_at.push_back(TableReader::find(header, column));
