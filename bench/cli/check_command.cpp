@@ -99,7 +99,8 @@ void add_check_command(CLI::App& app) {
       ->type_name("SCENARIO.json")
       ->required();
   command->add_option("--mapping", options->mapping,
-                      "the scenario's timeline is a logger's CSV file, read through this mapping file (bench/README.md)")
+                      "the scenario's timeline is a logger's CSV file, read through this mapping file instead of the "
+                      "scenario's own (bench/README.md)")
       ->type_name("FILE");
   command->add_option("--junit", options->junit, "also write the results as JUnit XML")->type_name("FILE");
   command->add_flag("--update", options->update,

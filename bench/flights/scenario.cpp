@@ -277,7 +277,7 @@ auto read_list(const Reader& reader, const Json& json, std::string_view name, Re
 Scenario read_scenario(std::string_view text, const std::filesystem::path& file) {
   const Reader reader(text, file);
   const Json json = reader.parse();
-  reader.object(json, {}, {"panel", "gauges", "rate", "timeline", "steps", "expect", "snapshots"});
+  reader.object(json, {}, {"panel", "gauges", "rate", "timeline", "mapping", "steps", "expect", "snapshots"});
   Scenario scenario{.file = file};
   reader.require(json, {}, "panel");
   scenario.panel = reader.file_path(json, {}, "panel");
@@ -295,6 +295,7 @@ Scenario read_scenario(std::string_view text, const std::filesystem::path& file)
     if (!(scenario.rate >= 1 && scenario.rate <= 1000)) reader.fail({"rate"}, "expected frames per second from 1 to 1000");
   }
   if (json.contains("timeline")) scenario.timeline = reader.file_path(json, {}, "timeline");
+  if (json.contains("mapping")) scenario.mapping = reader.file_path(json, {}, "mapping");
   scenario.steps = read_list(reader, json, "steps", read_step);
   scenario.expectations = read_list(reader, json, "expect", read_expectation);
   scenario.snapshots = read_list(reader, json, "snapshots", read_snapshot);

@@ -73,6 +73,7 @@ struct Scenario {
   std::vector<std::filesystem::path> gauge_folders;
   double rate = 30;  // frames per second
   std::optional<std::filesystem::path> timeline;
+  std::optional<std::filesystem::path> mapping;  // the timeline is a logger's CSV read through it
   std::vector<ScenarioStep> steps;
   std::vector<Expectation> expectations;
   std::vector<Snapshot> snapshots;

@@ -76,7 +76,7 @@ class ScenarioRun {
   std::optional<Timeline> read_timeline() const {
     if (!scenario_.timeline) return std::nullopt;
     try {
-      return read_flight_file(*scenario_.timeline, options_.mapping);
+      return read_flight_file(*scenario_.timeline, options_.mapping ? options_.mapping : scenario_.mapping);
     } catch (const std::exception& error) {
       throw ScenarioError(error.what());
     }

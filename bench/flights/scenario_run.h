@@ -33,7 +33,7 @@ struct CheckResult {
 
 struct ScenarioRunOptions {
   bool update_goldens = false;  // each snapshot's golden rewritten from the picture, and the snapshot passed
-  std::optional<std::filesystem::path> mapping;  // the timeline is a logger's CSV read through this mapping file
+  std::optional<std::filesystem::path> mapping;  // the timeline read through this mapping file, not the scenario's
   std::function<std::unique_ptr<ModuleSession>(const std::filesystem::path&)> open =
       [](const std::filesystem::path& module) { return open_module(module); };
   std::function<void(const std::string&)> note = [](const std::string&) {};

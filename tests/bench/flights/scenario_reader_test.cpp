@@ -11,6 +11,13 @@ namespace scenario_reader_test {
 
 const std::filesystem::path scenario_file = "flights/takeoff.json";
 
+TEST(ScenarioReader, TakesAMappingForItsTimelineFromItsFolder) {
+  const Scenario scenario =
+      read_scenario(R"({"panel": "p.cfg", "timeline": "monitor.csv", "mapping": "monitor.map"})", scenario_file);
+  EXPECT_EQ(scenario.mapping, std::filesystem::path("flights/monitor.map"));
+  EXPECT_FALSE(read_scenario(R"({"panel": "p.cfg"})", scenario_file).mapping);
+}
+
 TEST(ScenarioReader, ReadsEveryPartWithPathsFromItsFolder) {
   const Scenario scenario = read_scenario(R"({
     "panel": "../aircraft/panel/panel.cfg", "gauges": ["../dist"], "rate": 25, "timeline": "circuit.csv",
