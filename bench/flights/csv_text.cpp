@@ -124,12 +124,13 @@ std::optional<double> clock_seconds(std::string_view text) {
   return total;
 }
 
-std::string read_flight_text(const std::filesystem::path& file) {
+std::string read_flight_text(const std::filesystem::path& file, std::string_view kind) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error))
-    throw TimelineError(fmt::format("{}: not a timeline file (no such file, or not a regular file)", file.string()));
+    throw TimelineError(
+        fmt::format("{}: not a {} file (no such file, or not a regular file)", file.string(), kind));
   if (std::filesystem::file_size(file, error) > largest_flight_file)
-    throw TimelineError(fmt::format("{}: larger than a timeline can be ({} MiB at most)", file.string(),
+    throw TimelineError(fmt::format("{}: larger than a {} can be ({} MiB at most)", file.string(), kind,
                                     largest_flight_file / (1024 * 1024)));
   std::ifstream stream(file, std::ios::binary);
   if (!stream) throw TimelineError(fmt::format("{}: cannot be opened", file.string()));

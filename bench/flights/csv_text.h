@@ -46,7 +46,8 @@ std::optional<double> plain_number(std::string_view text);
 std::optional<double> clock_seconds(std::string_view text);
 
 // The whole file, refused (TimelineError naming it) when it is missing, not
-// a regular file, larger than any flight file, or unreadable.
-std::string read_flight_text(const std::filesystem::path& file);
+// a regular file, larger than any flight file, or unreadable. `kind` names
+// what the file should be in the messages: "timeline", "mapping".
+std::string read_flight_text(const std::filesystem::path& file, std::string_view kind = "timeline");
 
 }  // namespace bench::flights

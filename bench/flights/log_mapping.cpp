@@ -132,7 +132,7 @@ LogMapping read_log_mapping(std::string_view text, std::string_view name) {
 }
 
 LogMapping read_log_mapping_file(const std::filesystem::path& file) {
-  return read_log_mapping(read_flight_text(file), file.string());
+  return read_log_mapping(read_flight_text(file, "mapping"), file.string());
 }
 
 Timeline read_mapped_log(std::string_view text, std::string_view name, const LogMapping& mapping) {
