@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -110,6 +111,15 @@ TEST(FlightFile, TellsTheKindsApart) {
   EXPECT_THROW(read_flight("#airframe_info\ntime,airspeed\n0,5\n", "t.csv"), TimelineError)
       << "a log's first line makes it a log";
   EXPECT_EQ(values_at(read_flight("\xEF\xBB\xBF" + small_log, "bom.csv"), 0).at(0x3D), 50);
+}
+
+TEST(FlightFile, NamesAMappingFileThatCannotBeRead) {
+  try {
+    read_flight_file("no-such.csv", std::filesystem::path("no-such.map"));
+    ADD_FAILURE() << "read without an error";
+  } catch (const TimelineError& error) {
+    EXPECT_STREQ(error.what(), "no-such.map: not a mapping file (no such file, or not a regular file)");
+  }
 }
 
 TEST(LogMapping, ReadsAnyLoggersCsv) {
