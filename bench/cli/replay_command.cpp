@@ -157,10 +157,11 @@ void add_replay_command(CLI::App& app) {
       ->type_name("T");
   add_panel_file_options(*command, options->panel_file);
   command->footer(
-      "Frames: round((to - from) x rate / speed), frame i at from + i x speed / rate. The timeline is the whole state: no cruise\n"
-      "state, and a token is unset until its column's first value. One unpictured frame at the start time\n"
-      "settles the modules first (what their first draw does once is behind frame 0). Progress on standard\n"
-      "error on a terminal; nothing is left at OUT when the replay fails. Exit status 2 on any failure.");
+      "Frames: round((to - from) x rate / speed), frame i at from + i x speed / rate. The timeline is the\n"
+      "whole state: no cruise state, and a token is unset until its column's first value. One unpictured\n"
+      "frame at the start time settles the modules first (what their first draw does once is behind frame\n"
+      "0). TIMELINE may also be an avionics flight-data log, or with --mapping any logger's CSV. Progress on\n"
+      "standard error on a terminal; nothing is left at OUT when the replay fails. Exit status 2 on any failure.");
   command->callback([options] { replay_to_video(*options); });
 }
 
