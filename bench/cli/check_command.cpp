@@ -23,6 +23,7 @@ struct CheckOptions {
   std::string scenario;
   std::string junit;
   std::string reactions;
+  std::optional<std::string> mapping;
   bool update = false;
 };
 
@@ -66,6 +67,7 @@ int check(const CheckOptions& options) {
   const std::vector<flights::CheckResult> results = flights::run_scenario(
       scenario, {.update_goldens = options.update,
                  .reactions = reactions_of(options.reactions),
+                 .mapping = options.mapping,
                  .note = [](const std::string& text) { std::cerr << "gauge-bench: check: note: " << printable(text) << "\n"; },
                  .progress = [&progress](long long done, long long total) {
                    if (!progress) progress.emplace("check", total);
@@ -99,6 +101,10 @@ void add_check_command(CLI::App& app) {
   command->add_option("scenario", options->scenario, "the scenario file (JSON; bench/README.md documents it)")
       ->type_name("SCENARIO.json")
       ->required();
+  command->add_option("--mapping", options->mapping,
+                      "the scenario's timeline is a logger's CSV file, read through this mapping file instead of the "
+                      "scenario's own (bench/README.md)")
+      ->type_name("FILE");
   command->add_option("--junit", options->junit, "also write the results as JUnit XML")->type_name("FILE");
   add_reactions_option(*command, options->reactions);
   command->add_flag("--update", options->update,

@@ -1,4 +1,4 @@
-// `gauge-bench check SCENARIO.json [--junit FILE] [--update]`: a scenario run
+// `gauge-bench check SCENARIO.json [--mapping FILE] [--junit FILE] [--update]`: a scenario run
 // and each of its expectations and snapshots reported as passed or failed.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "flight_file.h"
 #include "interrupted.h"
 #include "gauge_places.h"
 #include "live_panel.h"
@@ -26,12 +27,16 @@ namespace {
 // An hour at 240 frames per second: beyond it is a mistake in --from, --to or --rate.
 constexpr double most_frames = 3600.0 * 240;
 constexpr double highest_rate = 240;
+// A day's flying in under three minutes of video.
+constexpr double fastest_speed = 1000;
 
 struct ReplayOptions {
   std::string panel;
   std::string timeline;
   std::string video;
   double rate = 30;
+  double speed = 1;
+  std::optional<std::string> mapping;
   std::optional<double> from;
   std::optional<double> to;
   std::string reactions;
@@ -42,17 +47,22 @@ flights::ReplayRange replay_range(const ReplayOptions& options, const flights::T
   if (!std::isfinite(options.rate) || options.rate <= 0 || options.rate > highest_rate)
     throw UsageError(
         fmt::format("--rate {}: expected frames per second above 0, at most {}", options.rate, highest_rate));
-  const flights::ReplayRange range{
-      .from = options.from.value_or(timeline.start()), .to = options.to.value_or(timeline.end()), .rate = options.rate};
+  if (!std::isfinite(options.speed) || options.speed <= 0 || options.speed > fastest_speed)
+    throw UsageError(fmt::format("--speed {}: expected seconds of flight per second of video above 0, at most {}",
+                                 options.speed, fastest_speed));
+  const flights::ReplayRange range{.from = options.from.value_or(timeline.start()),
+                                   .to = options.to.value_or(timeline.end()),
+                                   .rate = options.rate,
+                                   .speed = options.speed};
   if (!std::isfinite(range.from) || !std::isfinite(range.to))
     throw UsageError("--from and --to: expected times in seconds, finite numbers");
   if (range.to <= range.from)
     throw UsageError(fmt::format("replay: nothing to show from {} s to {} s: the end must come after the start",
                                  range.from, range.to));
-  const double frames = (range.to - range.from) * range.rate;
+  const double frames = (range.to - range.from) * range.rate / range.speed;
   if (frames > most_frames)
-    throw UsageError(fmt::format("replay: {} s at {} frames per second is more than {} frames", range.to - range.from,
-                                 range.rate, most_frames));
+    throw UsageError(fmt::format("replay: {} s at {} frames per second is more than {} frames{}", range.to - range.from,
+                                 range.rate, most_frames, range.speed == 1 ? "" : fmt::format(" at --speed {}", range.speed)));
   if (range.frames() < 1)
     throw UsageError(
         fmt::format("replay: {} s at {} frames per second is not one frame", range.to - range.from, range.rate));
@@ -85,7 +95,7 @@ class InterruptCatcher {
 void replay_to_video(const ReplayOptions& options) {
   const panels::PanelArgument panel_argument = panels::find_panel(options.panel);
   options.panel_file.refuse_for_module_folder(panel_argument);
-  const flights::Timeline timeline = flights::read_timeline_file(options.timeline);
+  const flights::Timeline timeline = flights::read_flight_file(options.timeline, options.mapping);
   const flights::ReplayRange range = replay_range(options, timeline);
   const flights::ReactionTable reactions = reactions_of(options.reactions);
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: replay: note: " << text << "\n"; };
@@ -140,7 +150,13 @@ void add_replay_command(CLI::App& app) {
   command->add_option("--video", options->video, "the video to write; .mp4 (H.264), .webm (VP9) or .gif")
       ->type_name("OUT")
       ->required();
-  command->add_option("--rate", options->rate, "frames per second of flight, 30 by default")->type_name("FPS");
+  command->add_option("--rate", options->rate, "frames per second of video, 30 by default")->type_name("FPS");
+  command->add_option("--speed", options->speed,
+                      "seconds of flight per second of video, 1 by default; 10 plays an hour in six minutes")
+      ->type_name("N");
+  command->add_option("--mapping", options->mapping,
+                      "the timeline is a logger's CSV file, read through this mapping file (bench/README.md)")
+      ->type_name("FILE");
   command->add_option("--from", options->from, "the first frame's time in seconds; default: the timeline's first row")
       ->type_name("T");
   command->add_option("--to", options->to, "where the video ends, in seconds; default: the timeline's last row")
@@ -148,11 +164,13 @@ void add_replay_command(CLI::App& app) {
   add_reactions_option(*command, options->reactions);
   add_panel_file_options(*command, options->panel_file);
   command->footer(
-      "Frames: round((to - from) x rate), frame i at from + i / rate. The timeline is the whole state: no cruise\n"
-      "state, and a token is unset until its column's first value. Its clicks are made before the first frame\n"
-      "at or after their time; the key events the modules send get serve's reactions. One unpictured frame at\n"
-      "the start time settles the modules first (what their first draw does once is behind frame 0). Progress on standard\n"
-      "error on a terminal; nothing is left at OUT when the replay fails. Exit status 2 on any failure.");
+      "Frames: round((to - from) x rate / speed), frame i at from + i x speed / rate. The timeline is the\n"
+      "whole state: no cruise state, and a token is unset until its column's first value. Its clicks are\n"
+      "made before the first frame at or after their time; the key events the modules send get serve's\n"
+      "reactions. One unpictured frame at the start time settles the modules first (what their first draw\n"
+      "does once is behind frame 0). TIMELINE may also be an avionics flight-data log, or with --mapping any\n"
+      "logger's CSV. Progress on standard error on a terminal; nothing is left at OUT when the replay fails.\n"
+      "Exit status 2 on any failure.");
   command->callback([options] { replay_to_video(*options); });
 }
 

@@ -21,20 +21,23 @@
 
 namespace bench::flights {
 
-// The moments a replay pictures: round((to - from) x rate) frames, frame i at from + i / rate.
+// The moments a replay pictures: round((to - from) x rate / speed) frames,
+// frame i at from + i x speed / rate. The video plays at `rate` frames a
+// second, so `speed` seconds of flight pass in each of its seconds.
 struct ReplayRange {
   static constexpr double largest_count = 1e15;  // far beyond any replay, well inside long long
 
   double from = 0;
   double to = 0;
-  double rate = 30;  // frames per second of flight
+  double rate = 30;   // frames per second of video
+  double speed = 1;  // seconds of flight per second of video
 
   // None for a range that is empty, backwards or not finite.
   long long frames() const {
-    const double count = (to - from) * rate;
+    const double count = (to - from) * rate / speed;
     return count >= 0.5 && count <= largest_count ? std::llround(count) : 0;
   }
-  double time_of(long long frame) const { return from + static_cast<double>(frame) / rate; }
+  double time_of(long long frame) const { return from + static_cast<double>(frame) * speed / rate; }
 };
 
 // Calls `picture` with each frame's picture and number, in order. Throws

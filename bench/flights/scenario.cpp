@@ -308,7 +308,7 @@ Timeline read_timeline_lines(const Reader& reader, const Json& lines) {
 Scenario read_scenario(std::string_view text, const std::filesystem::path& file) {
   const Reader reader(text, file);
   const Json json = reader.parse();
-  reader.object(json, {}, {"panel", "gauges", "rate", "timeline", "timeline_lines", "steps", "expect", "snapshots"});
+  reader.object(json, {}, {"panel", "gauges", "rate", "timeline", "timeline_lines", "mapping", "steps", "expect", "snapshots"});
   Scenario scenario{.file = file};
   reader.require(json, {}, "panel");
   scenario.panel = reader.file_path(json, {}, "panel");
@@ -330,6 +330,7 @@ Scenario read_scenario(std::string_view text, const std::filesystem::path& file)
     if (scenario.timeline) reader.fail({"timeline_lines"}, "give \"timeline\" or \"timeline_lines\", not both", true);
     scenario.inline_timeline = read_timeline_lines(reader, json["timeline_lines"]);
   }
+  if (json.contains("mapping")) scenario.mapping = reader.file_path(json, {}, "mapping");
   scenario.steps = read_list(reader, json, "steps", read_step);
   scenario.expectations = read_list(reader, json, "expect", read_expectation);
   scenario.snapshots = read_list(reader, json, "snapshots", read_snapshot);

@@ -69,6 +69,7 @@ struct Scenario {
   double rate = 30;  // frames per second
   std::optional<std::filesystem::path> timeline;
   std::optional<Timeline> inline_timeline;  // "timeline_lines": the timeline in the scenario itself
+  std::optional<std::filesystem::path> mapping;  // the timeline is a logger's CSV read through it
   std::vector<ScenarioStep> steps;
   std::vector<Expectation> expectations;
   std::vector<Snapshot> snapshots;

@@ -10,6 +10,7 @@
 #include "element_placement.h"
 #include "flight_frames.h"
 #include "gauge_places.h"
+#include "flight_file.h"
 #include "live_panel.h"
 #include "panel_argument.h"
 #include "picture_compare.h"
@@ -89,7 +90,7 @@ class ScenarioRun {
     if (scenario_.inline_timeline) return scenario_.inline_timeline;
     if (!scenario_.timeline) return std::nullopt;
     try {
-      return read_timeline_file(*scenario_.timeline);
+      return read_flight_file(*scenario_.timeline, options_.mapping ? options_.mapping : scenario_.mapping);
     } catch (const std::exception& error) {
       throw ScenarioError(error.what());
     }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct CheckResult {
 
 struct ScenarioRunOptions {
   bool update_goldens = false;  // each snapshot's golden rewritten from the picture, and the snapshot passed
+  std::optional<std::filesystem::path> mapping;  // the timeline read through this mapping file, not the scenario's
   std::function<std::unique_ptr<ModuleSession>(const std::filesystem::path&)> open =
       [](const std::filesystem::path& module) { return open_module(module); };
   ReactionTable reactions;  // what the key events the modules send do to tokens

@@ -5,36 +5,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 
+#include "csv_text.h"
 #include "letter_case.h"
 #include "run_steps.h"
 #include "token_catalogue.h"
 
 namespace bench::flights {
 namespace {
-
-// Far beyond any flight a person writes; it stops a wrong file (a video, a
-// disk image) from being read into memory whole.
-constexpr std::uintmax_t largest_timeline_file = 64 * 1024 * 1024;
-
-// Found text quoted in a message is cut to this many bytes.
-constexpr size_t quoted_length = 40;
-
-// One cell: its text without the spaces around it (a quoted cell's without
-// its quotes, a doubled quote read as one), and the column (from 1) where it
-// starts, or where the cell starts if empty.
-struct Cell {
-  std::string text;
-  int column = 0;
-};
-
-struct Line {
-  std::string_view text;
-  int number = 0;
-};
 
 // How a file writes its cells, decided once from its header line. A
 // spreadsheet set to a language whose decimal mark is a comma separates its
@@ -44,15 +23,6 @@ struct Dialect {
   char separator = ',';
   bool decimal_comma = false;
 };
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string quote(std::string_view text) {
-  if (text.size() <= quoted_length) return fmt::format("'{}'", text);
-  return fmt::format("'{}...'", text.substr(0, quoted_length));
-}
 
 // A ';' outside quotes in the header line makes it the separator, and the
 // comma the decimal mark.
@@ -65,90 +35,15 @@ Dialect dialect_of(std::string_view header) {
   return {};
 }
 
-// A decimal number as from_chars reads it, with a leading '+' allowed; nothing otherwise.
-std::optional<double> plain_number(std::string_view text) {
-  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// The seconds a clock time means (mm:ss or hh:mm:ss, the seconds with a
-// fraction if any); nothing when `text` is not one.
-std::optional<double> clock_seconds(std::string_view text) {
-  double total = 0;
-  int parts = 0;
-  for (;;) {
-    const size_t colon = text.find(':');
-    const std::string_view part = text.substr(0, colon);
-    const bool last = colon == std::string_view::npos;
-    if (part.empty() || part.front() == '+' || part.front() == '-') return std::nullopt;
-    if (!last && part.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    const std::optional<double> value = plain_number(part);
-    if (!value || (parts > 0 && *value >= 60)) return std::nullopt;
-    total = total * 60 + *value;
-    ++parts;
-    if (last) break;
-    text.remove_prefix(colon + 1);
-  }
-  if (parts < 2 || parts > 3) return std::nullopt;
-  return total;
-}
-
 class TimelineReader {
  public:
   explicit TimelineReader(std::string_view name) : name_(name) {}
 
   void use(Dialect dialect) { dialect_ = dialect; }
 
-  [[noreturn]] void fail(int line, int column, std::string_view what) const {
-    throw TimelineError(fmt::format("{}:{}:{}: {}", name_, line, column, what));
-  }
+  [[noreturn]] void fail(int line, int column, std::string_view what) const { fail_at(name_, line, column, what); }
 
-  std::vector<Cell> cells(const Line& line) const {
-    const std::string_view text = line.text;
-    std::vector<Cell> cells;
-    size_t at = 0;
-    while (true) {
-      while (at < text.size() && is_blank(text[at])) ++at;
-      Cell cell{.text = {}, .column = static_cast<int>(at) + 1};
-      if (at < text.size() && text[at] == '"') {
-        at = quoted_cell(line, at, cell.text);
-        while (at < text.size() && is_blank(text[at])) ++at;
-        if (at < text.size() && text[at] != dialect_.separator)
-          fail(line.number, static_cast<int>(at) + 1,
-               fmt::format("expected '{}' after the quoted cell, found {}", dialect_.separator,
-                           quote(text.substr(at, 1))));
-      } else {
-        const size_t end = std::min(text.find(dialect_.separator, at), text.size());
-        size_t last = end;
-        while (last > at && is_blank(text[last - 1])) --last;
-        cell.text = std::string(text.substr(at, last - at));
-        at = end;
-      }
-      cells.push_back(std::move(cell));
-      if (at >= text.size()) return cells;
-      ++at;  // the separator
-    }
-  }
-
-  // The text of the quoted cell whose opening quote is at `open`, into
-  // `text`; returns where the text after its closing quote starts.
-  size_t quoted_cell(const Line& line, size_t open, std::string& text) const {
-    for (size_t at = open + 1; at < line.text.size(); ++at) {
-      if (line.text[at] != '"') {
-        text += line.text[at];
-      } else if (at + 1 < line.text.size() && line.text[at + 1] == '"') {
-        text += '"';
-        ++at;
-      } else {
-        return at + 1;
-      }
-    }
-    fail(line.number, static_cast<int>(open) + 1,
-         "expected '\"' to end the quoted cell on its line, found the end of the line");
-  }
+  std::vector<Cell> cells(const Line& line) const { return split_cells(line, dialect_.separator, name_); }
 
   TimelineColumn column(const Cell& cell, int line) const {
     const size_t colon = cell.text.find(':');
@@ -341,58 +236,58 @@ bool is_click_line(std::string_view from_first) {
          (from_first.size() == click_word.size() || is_blank(from_first[click_word.size()]));
 }
 
-// The lines that say something: no blank lines, no `#` comments; CR before
-// LF dropped. The clicks' lines go to `clicks`.
-std::vector<Line> meaningful_lines(std::string_view text, std::vector<Line>& clicks) {
-  std::vector<Line> lines;
-  int number = 0;
-  size_t start = 0;
-  // A spreadsheet may start its CSV with the UTF-8 byte order mark; it is not part of the header.
-  if (text.starts_with("\xEF\xBB\xBF")) start = 3;
-  while (start < text.size()) {
-    const size_t newline = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, newline - start);
-    ++number;
-    start = newline + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const size_t first = line.find_first_not_of(" \t");
-    if (first != std::string_view::npos && is_click_line(line.substr(first))) clicks.push_back({line, number});
-    if (first == std::string_view::npos || line[first] == '#') continue;
-    lines.push_back({line, number});
+// The clicks' lines, which the other readers take as comments.
+std::vector<Line> click_lines_of(std::string_view text) {
+  std::vector<Line> clicks;
+  for (const Line& line : every_line(text)) {
+    const size_t first = line.text.find_first_not_of(" \t");
+    if (first != std::string_view::npos && is_click_line(line.text.substr(first))) clicks.push_back(line);
   }
-  return lines;
+  return clicks;
 }
 
-// The value of one column at `time`, given the index of the last row at or before it.
-std::optional<double> column_value(const Timeline& timeline, size_t column, size_t at_or_before, double time) {
-  const auto& rows = timeline.rows;
-  size_t earlier = at_or_before + 1;
-  while (earlier > 0 && !rows[earlier - 1].cells[column]) --earlier;
-  if (earlier == 0) return std::nullopt;
-  const TimelineRow& from = rows[earlier - 1];
-  const double held = *from.cells[column];
-  if (timeline.columns[column].interpolation == Interpolation::step || !std::isfinite(held) || from.time == time)
-    return held;
-  for (size_t later = at_or_before + 1; later < rows.size(); ++later) {
-    if (!rows[later].cells[column]) continue;
-    const double next = *rows[later].cells[column];
-    if (!std::isfinite(next)) return held;
-    const double fraction = (time - from.time) / (rows[later].time - from.time);
-    return held + (next - held) * fraction;
+std::vector<std::vector<size_t>> valued_rows_of(const Timeline& timeline) {
+  std::vector<std::vector<size_t>> valued(timeline.columns.size());
+  for (size_t row = 0; row < timeline.rows.size(); ++row) {
+    for (size_t column = 0; column < valued.size(); ++column)
+      if (timeline.rows[row].cells[column]) valued[column].push_back(row);
   }
-  return held;
+  return valued;
+}
+
+// The value of one column at `time`, from the rows that give it values.
+std::optional<double> column_value(const Timeline& timeline, size_t column, const std::vector<size_t>& valued,
+                                   double time) {
+  const auto& rows = timeline.rows;
+  const auto later = std::upper_bound(valued.begin(), valued.end(), time,
+                                      [&rows](double t, size_t row) { return t < rows[row].time; });
+  if (later == valued.begin()) return std::nullopt;
+  const TimelineRow& from = rows[*(later - 1)];
+  const double held = *from.cells[column];
+  if (timeline.columns[column].interpolation == Interpolation::step || !std::isfinite(held) || from.time == time ||
+      later == valued.end())
+    return held;
+  const TimelineRow& to = rows[*later];
+  const double next = *to.cells[column];
+  if (!std::isfinite(next)) return held;
+  const double fraction = (time - from.time) / (to.time - from.time);
+  return held + (next - held) * fraction;
 }
 
 }  // namespace
 
+void Timeline::index_values() {
+  valued_rows = valued_rows_of(*this);
+}
+
 std::vector<TokenValue> Timeline::values_at(double time) const {
   std::vector<TokenValue> values;
   if (rows.empty() || !(time >= start())) return values;  // before the first row (or not a time): nothing set yet
-  const auto after =
-      std::upper_bound(rows.begin(), rows.end(), time, [](double t, const TimelineRow& row) { return t < row.time; });
-  const size_t at_or_before = static_cast<size_t>(after - rows.begin()) - 1;
+  std::vector<std::vector<size_t>> worked_out;
+  if (valued_rows.size() != columns.size()) worked_out = valued_rows_of(*this);
+  const auto& valued = worked_out.empty() ? valued_rows : worked_out;
   for (size_t column = 0; column < columns.size(); ++column) {
-    if (const auto value = column_value(*this, column, at_or_before, time))
+    if (const auto value = column_value(*this, column, valued[column], time))
       values.push_back({columns[column].token, *value});
   }
   return values;
@@ -421,8 +316,8 @@ std::optional<TimelineRow> TimelineLines::read_row(std::string_view line, std::s
 
 Timeline read_timeline(std::string_view text, std::string_view name) {
   TimelineReader reader(name);
-  std::vector<Line> click_lines;
-  const std::vector<Line> lines = meaningful_lines(text, click_lines);
+  const std::vector<Line> lines = meaningful_lines(text);
+  const std::vector<Line> click_lines = click_lines_of(text);
   if (lines.empty()) reader.fail(1, 1, "expected a header line starting with time, found nothing");
   reader.use(dialect_of(lines.front().text));
   Timeline timeline;
@@ -439,21 +334,12 @@ Timeline read_timeline(std::string_view text, std::string_view name) {
   for (const Line& line : click_lines) timeline.clicks.push_back(reader.click(line, timeline.start(), timeline.end()));
   std::stable_sort(timeline.clicks.begin(), timeline.clicks.end(),
                    [](const TimelineClick& a, const TimelineClick& b) { return a.time < b.time; });
+  timeline.index_values();
   return timeline;
 }
 
 Timeline read_timeline_file(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error))
-    throw TimelineError(fmt::format("{}: not a timeline file (no such file, or not a regular file)", file.string()));
-  if (std::filesystem::file_size(file, error) > largest_timeline_file)
-    throw TimelineError(fmt::format("{}: larger than a timeline can be ({} MiB at most)", file.string(),
-                                    largest_timeline_file / (1024 * 1024)));
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) throw TimelineError(fmt::format("{}: cannot be opened", file.string()));
-  const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-  if (stream.bad()) throw TimelineError(fmt::format("{}: cannot be read", file.string()));
-  return read_timeline(text, file.string());
+  return read_timeline(read_flight_text(file), file.string());
 }
 
 }  // namespace bench::flights

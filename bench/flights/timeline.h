@@ -79,7 +79,14 @@ struct Timeline {
   std::vector<TimelineColumn> columns;
   std::vector<TimelineRow> rows;      // at least one, times rising
   std::vector<TimelineClick> clicks;  // in the order of their times, as written where equal
+  // For each column, the rows that give it a value, in order: values_at
+  // finds the values around a moment by halving them, however many rows
+  // leave the column blank, so that a moment of a long flight is found at
+  // once. The readers fill it (index_values); left empty, values_at works
+  // it out on every call.
+  std::vector<std::vector<size_t>> valued_rows;
 
+  void index_values();
   double start() const { return rows.front().time; }
   double end() const { return rows.back().time; }
   // Every column that has a value at `time`, in column order. Before the

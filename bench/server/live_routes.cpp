@@ -7,6 +7,7 @@
 
 #include "gauge_places.h"
 #include "json_requests.h"
+#include "flight_file.h"
 #include "live_server.h"
 #include "page_files.h"
 #include "png_bytes.h"
@@ -283,12 +284,13 @@ HttpResponse LiveServer::recording_scenario_file() {
   return response;
 }
 
-// The body is the CSV; ?name= gives the file's name for the reader's messages.
+// The body is the CSV (a timeline or an avionics flight-data log); ?name= gives the file's name for the
+// reader's messages.
 HttpResponse LiveServer::load_timeline(const HttpRequest& request) {
   const std::string name = request.query_value("name").value_or("timeline.csv");
   flights::Timeline timeline;
   try {
-    timeline = flights::read_timeline(request.body, name);
+    timeline = flights::read_flight(request.body, name);
   } catch (const flights::TimelineError& error) {
     throw BadRequest{400, error.what()};
   }

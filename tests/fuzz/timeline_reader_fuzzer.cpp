@@ -1,4 +1,5 @@
-// Bytes as a timeline. The reader may refuse them with a TimelineError that
+// Bytes as a flight file: a timeline, or an avionics flight-data log when
+// the first line says so. The reader may refuse them with a TimelineError that
 // names a line and a column; a timeline it accepts has rows with rising times
 // and a cell for every column, and values_at anywhere gives at most one value
 // per column.
@@ -7,13 +8,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "timeline.h"
+#include "flight_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   bench::flights::Timeline timeline;
   try {
-    timeline = bench::flights::read_timeline(text, "fuzz.csv");
+    timeline = bench::flights::read_flight(text, "fuzz.csv");
   } catch (const bench::flights::TimelineError& error) {
     if (std::string_view(error.what()).substr(0, 9) != "fuzz.csv:") __builtin_trap();
     return 0;

@@ -1,5 +1,6 @@
 // Scenario files: what a good one becomes, and for each bad one the error,
 // naming the file, the line and column of the value at fault, and why.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,15 @@ namespace bench::flights {
 namespace scenario_reader_test {
 
 const std::filesystem::path scenario_file = "flights/takeoff.json";
+
+TEST(ScenarioReader, TakesAMappingForItsTimelineFromItsFolder) {
+  const std::string_view expect = R"("expect": [{"at": 1, "gauge": "Tarvon_Airspeed", "element": 2, "value": 0}])";
+  const Scenario scenario = read_scenario(
+      fmt::format(R"({{"panel": "p.cfg", "timeline": "monitor.csv", "mapping": "monitor.map", {}}})", expect),
+      scenario_file);
+  EXPECT_EQ(scenario.mapping, std::filesystem::path("flights/monitor.map"));
+  EXPECT_FALSE(read_scenario(fmt::format(R"({{"panel": "p.cfg", {}}})", expect), scenario_file).mapping);
+}
 
 TEST(ScenarioReader, ReadsEveryPartWithPathsFromItsFolder) {
   const Scenario scenario = read_scenario(R"({

@@ -59,6 +59,20 @@ std::map<std::string, double> values_at(const flights::Timeline& timeline, doubl
   return values;
 }
 
+// The page's Load sends an avionics flight-data log as it is; a seek lands
+// where the log says, the rate of turn derived from its headings.
+TEST(ServePlayback, LoadsAnAvionicsFlightLogAsItIs) {
+  auto served = serve_aircraft();
+  const std::filesystem::path log = circuit.parent_path() / "flight-log.csv";
+  const Reply loaded = post_csv(*served, "/api/timeline?name=flight-log.csv", text_of(log));
+  ASSERT_EQ(loaded.status, 200) << loaded.body.dump();
+  EXPECT_EQ(loaded.body["playback"]["end"], 99);
+  ASSERT_EQ(served->post("/api/playback", Json{{"seek", 60}}.dump()).status, 200);
+  const Json state = served->next_state();
+  EXPECT_EQ(state["tokens"]["0x3D"], 80);
+  EXPECT_NEAR(state["tokens"]["0x46"].get<double>(), -560, 1e-9);
+}
+
 TEST(ServePlayback, TheFramesTakeTheLoadedTimelinesValuesWhereverItIsSeekedAndPlayed) {
   auto served = serve_aircraft();
   const flights::Timeline timeline = flights::read_timeline_file(circuit);
