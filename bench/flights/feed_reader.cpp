@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "csv_text.h"
 #include "run_steps.h"
 #include "token_catalogue.h"
 
@@ -13,22 +14,11 @@ namespace bench::flights {
 namespace {
 
 constexpr std::string_view access_prefix = "token=";
-constexpr size_t quoted_length = 40;
-
-struct Line {
-  std::string_view text;
-  int number = 0;
-};
 
 class LineError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-std::string quote(std::string_view text) {
-  return text.size() <= quoted_length ? fmt::format("'{}'", text)
-                                      : fmt::format("'{}...'", text.substr(0, quoted_length));
-}
 
 std::string_view trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -36,21 +26,12 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A number as a timeline cell holds one: decimal, nan, inf or -inf, a leading '+' allowed.
-std::optional<double> number(std::string_view text) {
-  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // A row starts with a value (or an empty cell); a header with a name (time,
 // airspeed) or a hexadecimal token (0x3D), which is no number.
 bool starts_a_row(std::string_view line) {
   std::string_view first = trimmed(line.substr(0, line.find_first_of(",;")));
   if (first.starts_with('"')) first = first.substr(1, first.find('"', 1) - 1);
-  return first.empty() || number(first).has_value();
+  return first.empty() || plain_number(first).has_value();
 }
 
 // One record of name=value pairs separated by ','.
@@ -72,7 +53,7 @@ std::vector<TokenValue> pairs(const Line& line, std::string_view source) {
     const auto token = token_number(name);
     if (!token || !find_token(*token))
       fail(fmt::format("unknown token {}; expected a catalogue name such as airspeed, or its number", quote(name)));
-    const auto value = number(text);
+    const auto value = plain_number(text);
     if (!value) fail(fmt::format("expected a number for {} (or nan, inf, -inf), found {}", name, quote(text)));
     if (std::ranges::any_of(values, [&](const TokenValue& given) { return given.token == *token; }))
       fail(fmt::format("{} is token 0x{:X} again, which this line already gives", quote(name), *token));
