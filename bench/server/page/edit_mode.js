@@ -87,7 +87,8 @@ export class EditMode {
     this.status = Object.assign(document.createElement('span'), {className: 'quiet edit-status'});
     const unsavedMark = Object.assign(document.createElement('span'), {className: 'edit-unsaved', hidden: true});
     unsavedMark.id = 'edit-unsaved';
-    const saveButton = button('Save…', 'see what a save writes, then write it', () => {});
+    const saveButton = Object.assign(document.createElement('button'),
+                                     {type: 'button', textContent: 'Save…', title: 'see what a save writes, then write it'});
     saveButton.id = 'edit-save';
     const dialog = Object.assign(document.createElement('dialog'), {className: 'edit-dialog'});
     dialog.id = 'edit-dialog';
@@ -135,7 +136,6 @@ export class EditMode {
     this.selection.clear();
     this.preview.clear();
     if (active) {
-      this.overlay.build();
       layout.palette().then((entries) => this.palette.show(entries)).catch(this.onError);
       layout.bitmaps().then((bitmaps) => {
         this.windowKeys.setBitmaps(bitmaps);
@@ -187,10 +187,16 @@ export class EditMode {
     return first === undefined ? this.windowKeys.number : this.placeOf(first).window;
   }
 
+  // Whether the layout takes the pointer and keys: edit mode, and not the full-screen panel.
+  working() {
+    return this.active && !document.body.classList.contains('screen-view');
+  }
+
   select(ids) {
     // One window at a time: a gauge of another window starts a new selection.
-    const window = ids.length ? this.placeOf(ids[ids.length - 1]).window : null;
-    this.selection = new Set(ids.filter((id) => this.placeOf(id).window === window));
+    const known = ids.filter((id) => this.placeOf(id));
+    const window = known.length ? this.placeOf(known[known.length - 1]).window : null;
+    this.selection = new Set(known.filter((id) => this.placeOf(id).window === window));
     if (window !== null) this.windowKeys.show(this.panel, window);
     this.draw();
   }
@@ -230,6 +236,7 @@ export class EditMode {
     }
     this.preview.clear();
     this.guides = null;
+    this.marquee = null;
     this.draw();
   }
 
@@ -331,8 +338,9 @@ export class EditMode {
   }
 
   key(event) {
-    if (!this.active || document.body.classList.contains('screen-view')) return;
-    if (event.target.closest?.('input, select, textarea, dialog')) return;
+    if (!this.working()) return;
+    // Keys typed into a field are the field's; a checkbox takes no arrows.
+    if (event.target.closest?.('input:not([type=checkbox]), select, textarea, dialog')) return;
     const control = event.ctrlKey || event.metaKey;
     const key = event.key.toLowerCase();
     if (control && key === 'z') this.run(event.shiftKey ? layout.redo() : layout.undo());

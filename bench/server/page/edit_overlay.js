@@ -37,8 +37,9 @@ export class EditOverlay {
     this.layers = [];  // per window: {layer, holder, window}
   }
 
-  // After the panel view was built afresh: the touch targets and layers.
+  // The touch targets and layers, afresh (the panel view may have been built anew).
   build() {
+    this.remove();
     this.layers = this.panelView.windows.map(({window, frame, holder, surface}) => {
       for (const view of this.panelView.places.values()) {
         if (view.canvas.parentElement !== surface) continue;

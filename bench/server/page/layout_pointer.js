@@ -36,7 +36,9 @@ export function followLayoutPointer(edit) {
   }
 
   container.addEventListener('pointerdown', (event) => {
-    if (!edit.active || gesture || event.button !== 0) return;
+    if (!edit.working() || gesture || event.button !== 0) return;
+    // The keys go to the layout again (the arrows), not to a field left focused.
+    if (document.activeElement?.matches?.('input, select, textarea')) document.activeElement.blur();
     const grip = event.target.closest('.edit-handle');
     const hit = event.target.closest('.edit-hit');
     const surface = event.target.closest('.window-surface');

@@ -71,7 +71,10 @@ export class SavePanel {
   async write() {
     try {
       const result = await layout.save();
-      if (!result.written) return;
+      if (!result.written) {
+        this.open('Nothing to write', `${result.file} already holds this layout.`, null, [{label: 'OK', main: true}]);
+        return;
+      }
       this.open('Saved', `Written to ${result.file}` + (result.backup ? `; the file as it was is in ${result.backup}.` : '.'),
                 null, [{label: 'OK', main: true}]);
     } catch (error) {
