@@ -193,6 +193,30 @@ describe('edit mode', () => {
     assert.deepEqual(page.problems, []);
   });
 
+  test('on a tablet a finger selects and drags a gauge, and every handle is a 44-pixel target', async () => {
+    const {page, panel} = await openEditor({width: 1024, height: 768, touch: true});
+    const airspeed = placeOf(panel, 'Tarvon_Airspeed');
+    const target = await hit(page, airspeed.id).boundingBox();
+    await page.touchscreen.tap(target.x + target.width / 2, target.y + target.height / 2);
+    await page.locator('.edit-handle').first().waitFor();
+    const sizes = await page.locator('.edit-handle').evaluateAll((grips) =>
+      grips.map((grip) => [grip.getBoundingClientRect().width, grip.getBoundingClientRect().height]));
+    assert.equal(sizes.length, 8);
+    for (const [width, height] of sizes) assert.ok(width >= 44 && height >= 44, `a handle of ${width} × ${height}`);
+
+    // A finger dragged (touch events, as a touch screen sends them) by 30 units at 100 %.
+    const touch = await page.context().newCDPSession(page);
+    const x = target.x + target.width / 2;
+    const y = target.y + target.height / 2;
+    await touch.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+    for (let step = 1; step <= 6; ++step) {
+      await touch.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: x + step * 5, y}]});
+    }
+    await touch.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await placeOnceServer(airspeed.id, 'the touch drag', (place) => place.box.x === airspeed.box.x + 30);
+    assert.deepEqual(page.problems, []);
+  });
+
   test('a save refused because the file changed on disk loses nothing, and the page asks before it is closed', async () => {
     const {page, panel} = await openEditor();
     const airspeed = placeOf(panel, 'Tarvon_Airspeed');
