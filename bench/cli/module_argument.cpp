@@ -94,7 +94,8 @@ void refuse_panel_given(const std::filesystem::path& given) {
   if (!std::filesystem::is_regular_file(given, error) || looks_like_module(given)) return;
   bool panel_file = same_ignoring_case(given.extension().string(), ".cfg");
   try {
-    panel_file = panel_file || !panels::read_panel_file(given).windows.empty();
+    const panels::PanelFile read = panels::read_panel_file(given);
+    panel_file = panel_file || !read.windows.empty() || !read.alias.empty();
   } catch (const std::exception&) {
     // not a panel file either: the loader says what it is
   }

@@ -28,6 +28,7 @@ struct PanelOptions {
   std::string png;
   PanelFileOptions panel_file;
   std::vector<std::string> settings;
+  bool strict = false;
 };
 
 std::vector<SetToken> token_settings(const PanelOptions& options) {
@@ -92,8 +93,10 @@ void draw_folder(const PanelOptions& options, const panels::PanelArgument& folde
   compose_panel(gauges).save_png(options.png);
 }
 
-// A panel file: its windows as the simulator lays them out.
-void draw_panel_file(const PanelOptions& options, const std::filesystem::path& panel_file) {
+// A panel file: its windows as the simulator lays them out. Returns the
+// number of warnings, each told on standard error.
+size_t draw_panel_file(const PanelOptions& options, const panels::PanelArgument& argument) {
+  const std::filesystem::path& panel_file = argument.panel_file;
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: panel: note: " << text << "\n"; };
   const panels::PanelDrawingOptions drawing{.panel_folder = PanelFileOptions::panel_folder(panel_file),
                                             .gauge_folders = options.panel_file.gauge_paths(),
@@ -101,11 +104,15 @@ void draw_panel_file(const PanelOptions& options, const std::filesystem::path& p
                                             .settings = token_settings(options),
                                             .note = note};
   const panels::PanelFile panel = panels::read_panel_file(panel_file);
+  for (const std::string& text : argument.notes) note(text);
   for (const std::string& text : panel.notes) note(text);
   const panels::PanelPicture drawn = panels::draw_panel(panel, drawing);
   if (!drawn.anything_drawn)
     throw std::runtime_error(fmt::format("panel: nothing in {} could be drawn", options.panel));
   drawn.picture.save_png(options.png);
+  for (const panels::PanelWarning& warning : drawn.warnings)
+    std::cerr << panels::warning_line(panel.file_name, warning) << "\n";
+  return drawn.warnings.size();
 }
 
 }  // namespace
@@ -121,13 +128,24 @@ void add_panel_command(CLI::App& app) {
   command->add_option("--set", options->settings, "set a token after the cruise state, such as 0x3D=95.5; repeatable")
       ->type_name("TOKEN=VALUE")
       ->allow_extra_args(false);
+  command->add_flag("--strict", options->strict,
+                    "exit with 1 when the panel has a warning, after writing the picture (for a build that must "
+                    "fail on them)");
+  command->footer(
+      "Notes (gauge-bench: panel: note: ...) tell what the bench passed over or could not find. Warnings "
+      "(FILE:LINE: warning: ...), after the notes, are what is most likely a slip in the panel file: a gauge "
+      "wholly or partly outside its window, two gauges overlapping (one wholly inside another counts as drawn on "
+      "its face on purpose), a module or gauge name not found, two lines with one gauge number; they cover the "
+      "windows drawn (--window all for every one).\n"
+      "Exit status: 0 the picture was written; 1 it was written and --strict was given and there is a warning; 2 "
+      "nothing could be drawn, or the panel file cannot be read.");
   command->callback([options] {
     expect_extension(options->png, "a PNG picture", {".png"});
     const panels::PanelArgument panel = panels::find_panel(options->panel);
     if (panel.is_module_folder()) {
       draw_folder(*options, panel);
-    } else {
-      draw_panel_file(*options, panel.panel_file);
+    } else if (draw_panel_file(*options, panel) > 0 && options->strict) {
+      throw CLI::RuntimeError(1);
     }
   });
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "element_placement.h"
+#include "letter_case.h"
 #include "live_panel.h"
 #include "panel_argument.h"
 #include "picture_compare.h"
@@ -15,6 +16,13 @@
 
 namespace bench::flights {
 namespace {
+
+// A reference names a module as the panel file does, in any letter case: by
+// the name its line writes (without a folder) or the module file found.
+bool shows_module(const panels::LivePlace& place, std::string_view module) {
+  return same_ignoring_case(place.place->module_name(), module) ||
+         (place.module && same_ignoring_case(place.module->name, module));
+}
 
 std::string number_text(double value) {
   return fmt::format("{:.6g}", value);
@@ -110,7 +118,7 @@ class ScenarioRun {
     const auto& places = panel_->places();
     std::vector<size_t> named;
     for (size_t i = 0; i < places.size(); ++i)
-      if (places[i].place->module == gauge.module) named.push_back(i);
+      if (shows_module(places[i], gauge.module)) named.push_back(i);
     if (named.empty()) {
       std::string modules;
       for (const auto& module : panel_->modules()) modules += (modules.empty() ? "" : ", ") + module->name;

@@ -7,6 +7,7 @@
 #include "bitmap_file.h"
 #include "file_lookup.h"
 #include "panel_picture.h"
+#include "panel_reader.h"
 #include "printable.h"
 
 namespace bench::panels {
@@ -20,7 +21,7 @@ PixelSize size_of(const GaugeImage& picture) {
 }
 
 std::string window_name(const PanelWindow& window) {
-  return fmt::format("window {:02} '{}'", window.number, printable(window.title));
+  return fmt::format("window {:02} '{}'", window.number, printable_title(window.title));
 }
 
 }  // namespace

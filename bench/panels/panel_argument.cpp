@@ -11,6 +11,43 @@
 #include "panel_reader.h"
 
 namespace bench::panels {
+namespace {
+
+// Aliases may lead to a panel that has one itself; a few steps are plenty.
+constexpr int most_aliases = 4;
+
+// The panel file `panel` stands for: itself, or where its alias leads.
+PanelArgument follow_aliases(PanelArgument panel) {
+  for (int step = 0;; ++step) {
+    PanelFile file;
+    try {
+      file = read_panel_file(panel.panel_file);
+    } catch (const std::exception&) {
+      return panel;  // the command that reads it tells what is wrong with it
+    }
+    if (file.alias.empty()) return panel;
+    const std::string where = fmt::format("{}:{}: [fltsim] alias={}", panel.panel_file.string(), file.alias_line,
+                                          printable(file.alias));
+    if (step == most_aliases)
+      throw PanelError(fmt::format("{}: more than {} aliases in a row (do they lead in a circle?)", where, most_aliases));
+    const std::filesystem::path aircraft_folders =
+        std::filesystem::absolute(panel.panel_file).lexically_normal().parent_path().parent_path().parent_path();
+    const std::array folders{aircraft_folders};
+    const auto aliased = is_absolute_path(file.alias)
+                             ? std::nullopt
+                             : find_file(folders, file.alias + "\\" + std::string(panel_file_name));
+    if (!aliased)
+      throw PanelError(fmt::format(
+          "{}: the file says to use the panel folder of another aircraft, and there is no {} there (the path is "
+          "taken from {}, the folder that holds the aircraft folders, as the simulator takes it)",
+          where, panel_file_name, aircraft_folders.string()));
+    panel.notes.push_back(fmt::format("{}: the panel is that of {}{}", where, aliased->string(),
+                                      file.windows.empty() ? "" : "; this file's own windows are not read"));
+    panel.panel_file = *aliased;
+  }
+}
+
+}  // namespace
 
 PanelArgument find_panel(const std::filesystem::path& given) {
   const std::string name = given.string();
@@ -24,7 +61,7 @@ PanelArgument find_panel(const std::filesystem::path& given) {
   if (error) throw PanelError(fmt::format("{}: {}", name, error.message()));
   if (status.type() == std::filesystem::file_type::directory) {
     const std::array folder{given};
-    if (auto file = find_file(folder, panel_file_name)) return {.given = given, .panel_file = *file};
+    if (auto file = find_file(folder, panel_file_name)) return follow_aliases({.given = given, .panel_file = *file});
     if (!modules_in(given).empty()) return {.given = given, .module_folder = given};
     throw PanelError(fmt::format("{}: the folder holds neither a {} nor a .gau module", name, panel_file_name));
   }
@@ -35,7 +72,7 @@ PanelArgument find_panel(const std::filesystem::path& given) {
         fmt::format("{} is a gauge module, not a panel file; describe, run and sweep take a module, and "
                     "its folder shows every module in it in a grid",
                     name));
-  return {.given = given, .panel_file = given};
+  return follow_aliases({.given = given, .panel_file = given});
 }
 
 void refuse_for_module_folder(const PanelArgument& panel, std::string_view options) {
@@ -56,6 +93,7 @@ std::vector<std::filesystem::path> modules_in(const std::filesystem::path& folde
 std::unique_ptr<LivePanel> open_live_panel(const PanelArgument& panel, LivePanelOptions options) {
   if (panel.is_module_folder()) return open_folder_panel(panel.module_folder, std::move(options));
   PanelFile file = read_panel_file(panel.panel_file);
+  for (const std::string& text : panel.notes) options.note(text);
   for (const std::string& text : file.notes) options.note(text);
   const std::filesystem::path folder = panel.panel_file.parent_path();
   options.panel_folder = folder.empty() ? "." : folder;

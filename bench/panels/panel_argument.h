@@ -6,12 +6,18 @@
 //   the simulator reads an aircraft's panel folder;
 // - a folder of .gau modules, without a panel.cfg: every module in a grid.
 //
+// A panel file that says `[fltsim] alias=Other\panel` stands for that other
+// aircraft's panel, as in the simulator: the path is taken from the folder
+// holding the aircraft folders (the panel folder's grandparent), and that
+// folder's panel.cfg is the panel file, its folder the panel's folder.
+//
 // Anything else is refused by what it is: a module file is told as a module,
 // a folder with neither as such.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +29,7 @@ struct PanelArgument {
   std::filesystem::path given;          // as the user wrote it, for messages
   std::filesystem::path panel_file;     // the panel file, when it is one
   std::filesystem::path module_folder;  // the folder, when it is a folder of modules
+  std::vector<std::string> notes;       // the aliases followed to reach panel_file, one line each
 
   bool is_module_folder() const { return !module_folder.empty(); }
 };
@@ -30,7 +37,8 @@ struct PanelArgument {
 // The file name the simulator gives a panel folder's panel file.
 inline constexpr std::string_view panel_file_name = "panel.cfg";
 
-// Throws PanelError saying what `given` is instead and what is expected.
+// Throws PanelError saying what `given` is instead and what is expected, or
+// which alias leads nowhere.
 PanelArgument find_panel(const std::filesystem::path& given);
 
 // Throws PanelError "DIR is a folder of modules: OPTIONS need a panel file"
@@ -43,7 +51,8 @@ void refuse_for_module_folder(const PanelArgument& panel, std::string_view optio
 std::vector<std::filesystem::path> modules_in(const std::filesystem::path& folder);
 
 // The panel, live: a panel file's windows as `options.windows` chooses, its
-// folder searched first (its notes told to options.note), or a folder's
+// folder searched first (its notes and the aliases followed told to
+// options.note), or a folder's
 // modules in a grid (options.panel_folder and windows are set here).
 std::unique_ptr<LivePanel> open_live_panel(const PanelArgument& panel, LivePanelOptions options);
 

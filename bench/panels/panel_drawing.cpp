@@ -21,7 +21,7 @@ PanelPicture draw_panel(const PanelFile& panel, const PanelDrawingOptions& optio
   for (const SetToken& setting : cruise_state()) live.set_token(setting.token, setting.value);
   for (const SetToken& setting : options.settings) live.set_token(setting.token, setting.value);
   live.run_frames(frames);
-  PanelPicture drawn{live.picture(), live.anything_shown()};
+  PanelPicture drawn{live.picture(), live.anything_shown(), panel_warnings(live)};
   // The panel was shown before its instances are killed: a failure then leaves the picture as it is.
   live.kill_all();
   return drawn;

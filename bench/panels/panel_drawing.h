@@ -16,6 +16,7 @@
 #include "gauge_image.h"
 #include "live_panel.h"
 #include "panel_model.h"
+#include "panel_warnings.h"
 #include "run_steps.h"
 
 namespace bench::panels {
@@ -35,6 +36,7 @@ struct PanelDrawingOptions {
 struct PanelPicture {
   GaugeImage picture;
   bool anything_drawn = false;  // a gauge, a background bitmap or a background colour
+  std::vector<PanelWarning> warnings;  // of the windows drawn
 };
 
 PanelPicture draw_panel(const PanelFile& panel, const PanelDrawingOptions& options);

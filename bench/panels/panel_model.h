@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench::panels {
@@ -14,7 +15,9 @@ namespace bench::panels {
 struct GaugePlace {
   int number = 0;      // NN
   int line = 0;        // where the file gives it, for messages
-  std::string module;  // the module's file name without ".gau", as written
+  // The module's file name without ".gau", as written: a Windows path
+  // relative to the panel's folder or a gauges folder ("..\Gauges\VSI").
+  std::string module;
   std::string gauge;   // the gauge's name inside the module; empty (never read from a file): whichever it holds
   int x = 0;           // top-left corner in the window's design space
   int y = 0;
@@ -23,7 +26,18 @@ struct GaugePlace {
   std::optional<int> width;
   std::optional<int> height;
   std::string parameter;  // everything after the height's field, trimmed; empty when none
+
+  // The module's name without the folders its path names.
+  std::string_view module_name() const;
   bool operator==(const GaugePlace&) const = default;
+};
+
+// A gauge line whose number an earlier line of its window already gave: not read.
+struct RepeatedGauge {
+  int number = 0;
+  int line = 0;
+  int first_line = 0;  // the line that is read
+  bool operator==(const RepeatedGauge&) const = default;
 };
 
 struct Colour {
@@ -51,8 +65,9 @@ struct PanelWindow {
   int number = 0;  // NN of WindowNN
   std::string title;
   int line = 0;  // the line of its section, 0 when the file has none
-  // Background bitmaps in the panel folder, empty when not given: file= and
-  // file_1024=, the one for screens at least 1024 pixels wide.
+  // Background bitmaps, Windows paths relative to the panel folder, empty
+  // when not given: file= and file_1024=, the one for screens at least 1024
+  // pixels wide.
   std::string file;
   std::string file_1024;
   std::optional<DesignSize> size_mm;
@@ -64,6 +79,7 @@ struct PanelWindow {
   std::optional<ScreenFractions> window_size;
   double window_size_ratio = 1.0;
   std::vector<GaugePlace> gauges;  // gauge00 upward, to the first gap in the numbering
+  std::vector<RepeatedGauge> repeated_gauges;
 
   bool is_main_panel() const;  // ident=MAIN_PANEL, in any letter case
   bool operator==(const PanelWindow&) const = default;
@@ -72,6 +88,11 @@ struct PanelWindow {
 struct PanelFile {
   std::string file_name;             // as the reader was given it, for messages
   std::vector<PanelWindow> windows;  // Window00 upward, to the first gap in [Window Titles]
+  // [fltsim] alias=: the file says to use another aircraft's panel folder, a
+  // Windows path relative to the folder that holds the aircraft's folder.
+  // Empty when it does not.
+  std::string alias;
+  int alias_line = 0;
   // What the reader passed over, one line each, "panel.cfg:12: ...": keys and
   // sections the bench does not use (each named once), repeated keys and
   // sections, numbering after a gap.

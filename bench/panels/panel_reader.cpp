@@ -3,14 +3,19 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 
+#include "edit_distance.h"
+#include "file_lookup.h"
 #include "letter_case.h"
+#include "windows_text.h"
 
 namespace bench::panels {
 namespace {
@@ -22,6 +27,11 @@ constexpr double largest_size_ratio = 10.0;
 constexpr size_t longest_shown_text = 40;
 // A real panel file has a few hundred lines.
 constexpr uintmax_t largest_panel_file = 4 << 20;
+
+// The keys of a window's section, and the names that number windows and gauges.
+constexpr std::string_view window_keys[] = {"file",        "file_1024", "size_mm",    "background_color",
+                                            "visible",     "ident",     "position",   "window_pos",
+                                            "window_size", "window_size_ratio"};
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
@@ -76,6 +86,31 @@ std::optional<int> numbered(std::string_view key, std::string_view prefix) {
   return std::stoi(std::string(digits));
 }
 
+// What a key or section name the bench does not use was probably meant to
+// be: a known name one or two letters away ("guage00" for "gauge00",
+// "Windw01" for "Window01"); nothing when none is that near. `numbered` are
+// the names that take a number ("gauge"), `plain` those that do not.
+std::optional<std::string> probably_meant(std::string_view name, std::span<const std::string_view> numbered,
+                                          std::span<const std::string_view> plain) {
+  const std::string lower = lower_case(name);
+  const auto near = [](std::string_view written, std::string_view known) {
+    const size_t distance = edit_distance(written, known);
+    return distance > 0 && distance <= (known.size() >= 5 ? 2u : 1u);
+  };
+  const auto digits = static_cast<size_t>(
+      std::find_if(lower.rbegin(), lower.rend(), [](char c) { return c < '0' || c > '9'; }) - lower.rbegin());
+  if (digits > 0 && digits < lower.size()) {
+    const std::string_view letters = std::string_view(lower).substr(0, lower.size() - digits);
+    for (std::string_view known : numbered) {
+      if (near(letters, lower_case(known))) return fmt::format("{}{}", known, lower.substr(letters.size()));
+    }
+  }
+  for (std::string_view known : plain) {
+    if (near(lower, lower_case(known))) return std::string(known);
+  }
+  return std::nullopt;
+}
+
 struct Entry {
   std::string key;
   Piece value;
@@ -110,9 +145,27 @@ class Reader {
     panel_.notes.push_back(fmt::format("{}:{}: {}", file_name_, line, text));
   }
 
-  void unused_key(const Entry& entry) {
-    if (unused_keys_.insert(lower_case(entry.key)).second)
+  // A key the bench does not use: a near miss of one it reads each time, as
+  // what it loses matters (a gauge not drawn), any other once.
+  void unused_key(const Entry& entry, std::span<const std::string_view> numbered,
+                  std::span<const std::string_view> plain) {
+    if (const auto meant = probably_meant(entry.key, numbered, plain)) {
+      note(entry.line, fmt::format("'{}' is not read: probably a misspelt '{}'", printable(entry.key), *meant));
+    } else if (unused_keys_.insert(lower_case(entry.key)).second) {
       note(entry.line, fmt::format("key '{}' is not used by the bench", printable(entry.key)));
+    }
+  }
+
+  // [fltsim] alias=: the panel of another aircraft's folder stands for this one.
+  void read_alias(const Section& section) {
+    for (const Entry& entry : section.entries) {
+      if (lower_case(entry.key) == "alias" && !entry.value.text.empty()) {
+        panel_.alias = std::string(entry.value.text);
+        panel_.alias_line = entry.line;
+      } else {
+        unused_key(entry, {}, std::array<std::string_view, 1>{"alias"});
+      }
+    }
   }
 
   // Lines into sections; a repeated key or section is noted and its lines passed over.
@@ -174,6 +227,8 @@ class Reader {
   void read_windows() {
     std::map<int, const Entry*> titles;
     const Section* title_section = find_section("window titles");
+    const Section* fltsim_section = find_section("fltsim");
+    if (fltsim_section) read_alias(*fltsim_section);
     if (title_section) {
       for (const Entry& entry : title_section->entries) {
         if (const auto number = numbered(entry.key, "window")) {
@@ -183,19 +238,23 @@ class Reader {
                                          "first",
                                          printable(entry.key), *number, first->second->line));
         } else {
-          unused_key(entry);
+          unused_key(entry, std::array<std::string_view, 1>{"window"}, {});
         }
       }
     }
     std::map<int, const Section*> window_sections;
     for (const Section& section : sections_) {
-      if (&section == title_section) continue;
+      if (&section == title_section || &section == fltsim_section) continue;
       if (const auto number = numbered(section.name, "window")) {
         const auto [first, added] = window_sections.emplace(*number, &section);
         if (!added)
           note(section.line, fmt::format("section [{}] numbers window {:02} again (first at line {}); the bench "
                                          "reads the first",
                                          printable(section.name), *number, first->second->line));
+      } else if (const auto meant = probably_meant(section.name, std::array<std::string_view, 1>{"Window"},
+                                                   std::array<std::string_view, 2>{"Window Titles", "fltsim"})) {
+        note(section.line, fmt::format("section [{}] is not read: probably a misspelt [{}]", printable(section.name),
+                                       *meant));
       } else {
         note(section.line, fmt::format("section [{}] is not used by the bench", printable(section.name)));
       }
@@ -207,7 +266,8 @@ class Reader {
       const auto section = window_sections.find(number);
       if (section == window_sections.end()) {
         note(title->second->line,
-             fmt::format("window {:02} '{}' has no section [Window{:02}]", number, printable(window.title), number));
+             fmt::format("window {:02} '{}' has no section [Window{:02}]", number, printable_title(window.title),
+                         number));
       } else {
         window.line = section->second->line;
         read_window(window, *section->second);
@@ -238,10 +298,8 @@ class Reader {
     for (const Entry& entry : section.entries) {
       const std::string key = lower_case(entry.key);
       const Piece& value = entry.value;
-      if (key == "file") {
-        window.file = file_name(entry);
-      } else if (key == "file_1024") {
-        window.file_1024 = file_name(entry);
+      if (key == "file" || key == "file_1024") {
+        (key == "file" ? window.file : window.file_1024) = file_name(entry);
       } else if (key == "size_mm") {
         const auto fields = at_most(entry, 2, "size_mm's height");
         window.size_mm = DesignSize{whole(entry.line, fields[0], "size_mm's width", 1, largest_size),
@@ -270,12 +328,14 @@ class Reader {
         window.window_size_ratio = decimal(entry.line, value, "window_size_ratio", std::nullopt, largest_size_ratio);
       } else if (const auto number = numbered(entry.key, "gauge")) {
         const auto [first, added] = gauges.emplace(*number, gauge_place(entry, *number));
-        if (!added)
+        if (!added) {
           note(entry.line, fmt::format("'{}' numbers gauge{:02} of [{}] again (first at line {}); the bench reads "
                                        "the first",
                                        printable(entry.key), *number, printable(section.name), first->second.line));
+          window.repeated_gauges.push_back({*number, entry.line, first->second.line});
+        }
       } else {
-        unused_key(entry);
+        unused_key(entry, std::array<std::string_view, 1>{"gauge"}, window_keys);
       }
     }
     int number = 0;
@@ -291,10 +351,15 @@ class Reader {
     }
   }
 
-  std::string file_name(const Entry& entry) const {
-    if (entry.value.text.find_first_of("/\\") != std::string_view::npos)
-      fail(entry.line, entry.value, "a file name in the panel folder, without a folder");
-    return std::string(entry.value.text);
+  // A path from the panel's folder, as the simulator takes it; one from
+  // elsewhere is noted and left out, and the window drawn without it.
+  std::string file_name(const Entry& entry) {
+    if (!is_absolute_path(entry.value.text)) return std::string(entry.value.text);
+    note(entry.line, fmt::format("{}={} is not read: the bench takes a background only from the panel's folder "
+                                 "(a path such as Art\\{})",
+                                 lower_case(entry.key), printable(entry.value.text),
+                                 printable(last_path_part(entry.value.text))));
+    return {};
   }
 
   std::string ident(const Entry& entry) const {
@@ -366,7 +431,7 @@ class Reader {
   }
 
   // gaugeNN=Module!Gauge, x, y[, w[, h]][, param]
-  GaugePlace gauge_place(const Entry& entry, int number) const {
+  GaugePlace gauge_place(const Entry& entry, int number) {
     const auto fields = fields_of(entry.value, 6);
     const Piece name = fields[0];
     const size_t bang = name.text.find('!');
@@ -374,8 +439,10 @@ class Reader {
     const Piece module = name.before(bang).trimmed();
     const Piece gauge = name.from(bang + 1).trimmed();
     if (module.text.empty()) fail(entry.line, module, "a module's name before '!'");
-    if (module.text.find_first_of("/\\") != std::string_view::npos)
-      fail(entry.line, module, "a module's file name, without a folder");
+    if (is_absolute_path(module.text))
+      note(entry.line, fmt::format("{}: the bench looks a module up only from the panel's folder and the gauges "
+                                   "folders (a path such as ..\\Gauges\\{}); drawn as a placeholder",
+                                   printable(module.text), printable(last_path_part(module.text))));
     if (gauge.text.empty()) fail(entry.line, gauge, "a gauge's name after '!'");
     const auto field = [&](size_t index) { return index < fields.size() ? fields[index] : fields.back().end(); };
     GaugePlace place{.number = number,
@@ -400,6 +467,10 @@ class Reader {
 
 PanelFileError::PanelFileError(std::string_view file_name, int line, int column, std::string_view problem)
     : std::runtime_error(fmt::format("{}:{}:{}: {}", file_name, line, column, problem)), line_(line), column_(column) {}
+
+std::string_view GaugePlace::module_name() const {
+  return last_path_part(module);
+}
 
 bool PanelWindow::is_main_panel() const {
   return lower_case(ident) == "main_panel";
@@ -426,6 +497,18 @@ std::string printable(std::string_view text) {
   }
   if (text.size() > longest_shown_text) result += "...";
   return result;
+}
+
+std::string printable_title(std::string_view title) {
+  const std::string utf8 = windows_text_to_utf8(title);
+  size_t characters = 0;
+  size_t end = 0;
+  while (end < utf8.size() && characters < longest_shown_text) {
+    ++end;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    ++characters;
+  }
+  return printable_utf8(std::string_view(utf8).substr(0, end)) + (end < utf8.size() ? "..." : "");
 }
 
 PanelFile read_panel(std::string_view text, std::string_view file_name) {

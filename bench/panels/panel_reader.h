@@ -41,4 +41,8 @@ PanelFile read_panel_file(const std::filesystem::path& path);
 // any other byte as \xNN, a long text cut short.
 std::string printable(std::string_view text);
 
+// A window's title as messages show it: the file's Windows-1252 (or UTF-8) as
+// UTF-8, control characters as \xNN, a long title cut short.
+std::string printable_title(std::string_view title);
+
 }  // namespace bench::panels

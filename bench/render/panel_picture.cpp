@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "latin1.h"
+#include "windows_text.h"
 
 namespace bench {
 namespace {
@@ -38,8 +38,7 @@ Layout text_layout(cairo_t* context, const std::string& text, double size, int w
       pango_font_description_from_string("DejaVu Sans"), pango_font_description_free);
   pango_font_description_set_absolute_size(font.get(), size * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), font.get());
-  const std::string utf8 =
-      g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ? text : latin1_to_utf8(text);
+  const std::string utf8 = windows_text_to_utf8(text);
   pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
   if (wrap_width > 0) {
     pango_layout_set_width(layout.get(), wrap_width * PANGO_SCALE);

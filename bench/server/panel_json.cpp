@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include "latin1.h"
+#include "panel_warnings.h"
 #include "presets.h"
 #include "run_report.h"
 #include "token_catalogue.h"
 #include "token_keys.h"
+#include "windows_text.h"
 
 namespace bench::server {
 namespace {
@@ -145,6 +147,28 @@ std::optional<std::string> place_problem(const panels::LivePlace& place) {
   return std::nullopt;
 }
 
+// The panel's warnings, each with the window's index in "windows" and the id
+// of the place it is about (null when the line is not a loaded place).
+Json warnings_json(const panels::LivePanel& panel) {
+  const std::string file_name = std::filesystem::path(panel.file().file_name).filename().string();
+  Json warnings = Json::array();
+  for (const panels::PanelWarning& warning : panels::panel_warnings(panel)) {
+    size_t window = 0;
+    while (window < panel.windows().size() && panel.windows()[window].window->number != warning.window) ++window;
+    Json id = nullptr;
+    for (size_t place = 0; place < panel.places().size(); ++place) {
+      const panels::LivePlace& each = panel.places()[place];
+      if (each.window == window && each.place->line == warning.line) id = place;
+    }
+    warnings.push_back({{"window", window},
+                        {"number", or_null(warning.gauge_number)},
+                        {"id", std::move(id)},
+                        {"line", warning.line},
+                        {"message", fmt::format("{}:{}: {}", file_name, warning.line, warning.message)}});
+  }
+  return warnings;
+}
+
 }  // namespace
 
 std::string bitmap_url(const std::string& module, int32_t resource, std::string_view reading) {
@@ -163,7 +187,7 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
     const auto& fill = window.window->background_color;
     windows.push_back(
         {{"number", window.window->number},
-         {"title", latin1_to_utf8(window.window->title)},
+         {"title", windows_text_to_utf8(window.window->title)},
          {"width", window.design.width},
          {"height", window.design.height},
          {"background", window.background ? Json(window_background_url(index)) : Json(nullptr)},
@@ -175,7 +199,9 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
     const panels::LivePlace& place = panel.places()[id];
     places.push_back({{"id", id},
                       {"window", place.window},
-                      {"module", latin1_to_utf8(place.place->module)},
+                      // The module found, as "modules" names it (the line may
+                      // spell it in another letter case, or with a folder).
+                      {"module", place.module ? place.module->name : latin1_to_utf8(place.place->module)},
                       {"gauge", place.place->gauge.empty() && place.module && place.module->session
                                     ? latin1_to_utf8(place.module->session->description().gauge_name)
                                     : latin1_to_utf8(place.place->gauge)},
@@ -206,7 +232,8 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
           {"modules", std::move(modules)},
           {"catalogue", std::move(catalogue)},
           {"reactions", std::move(reaction_list)},
-          {"presets", std::move(presets)}};
+          {"presets", std::move(presets)},
+          {"warnings", warnings_json(panel)}};
 }
 
 Json screen_json(const panels::LivePanel& panel, panels::PixelSize screen) {

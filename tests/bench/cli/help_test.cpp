@@ -29,6 +29,11 @@ TEST(HelpTest, TheProgramExplainsItselfAndEachCommand) {
     EXPECT_TRUE(says(run.out, option)) << option << "\n" << run.out;
   }
 
+  const CommandResult panel = run_bench({"help", "panel"});
+  EXPECT_EQ(panel.status, 0);
+  for (const char* part : {"--strict", "warning", "1 it was written and --strict was given"})
+    EXPECT_TRUE(says(panel.out, part)) << part << "\n" << panel.out;
+
   const CommandResult replay = run_bench({"help", "replay"});
   EXPECT_EQ(replay.status, 0);
   for (const char* option : {"TIMELINE.csv", "--video OUT", "--rate FPS", "--from T", "--to T", "--gauges DIR",

@@ -39,8 +39,9 @@ class PanelFileCommand : public ::testing::Test {
   void write_panel(const std::string& text) const { std::ofstream(panel) << text; }
 
   // `gauge-bench panel` on the panel file with the native modules as gauges folder, then `arguments`.
-  CommandResult draw(std::vector<std::string> arguments = {}) const {
-    std::vector<std::string> command{"panel", panel.string(), "--png", picture.string(), "--gauges", native_modules};
+  CommandResult draw(std::vector<std::string> arguments = {}) const { return draw_file(panel, std::move(arguments)); }
+  CommandResult draw_file(const fs::path& file, std::vector<std::string> arguments = {}) const {
+    std::vector<std::string> command{"panel", file.string(), "--png", picture.string(), "--gauges", native_modules};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return run_bench(command);
   }
@@ -168,7 +169,11 @@ TEST_F(PanelFileCommand, WhatCannotBeDrawnIsAPlaceholderAndTheRestIsDrawn) {
             " holds the gauge 'Tarvik_VSI', not 'Tarvon_Airspeed'; drawn as a placeholder",
         (fs::path(wild_folder) / "WildGauge.gau").string() + ": "})
     EXPECT_NE(result.err.find("gauge-bench: panel: note: " + note), std::string::npos) << note << "\n" << result.err;
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 3) << result.err;
+  for (const std::string& warning : {panel.string() + ":8: warning: gauge01 Nowhere!Nowhere: module not found",
+                                     panel.string() + ":9: warning: gauge02 Tarvon_Airspeed!Tarvon_Airspeed: no such "
+                                                      "gauge in the module"})
+    EXPECT_NE(result.err.find(warning + "\n"), std::string::npos) << warning << "\n" << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 5) << result.err;
 
   const GaugeImage drawn = read_png(picture);
   EXPECT_FALSE(is_red(drawn.pixel(1, 100))) << "the vertical speed indicator is drawn";
@@ -177,6 +182,93 @@ TEST_F(PanelFileCommand, WhatCannotBeDrawnIsAPlaceholderAndTheRestIsDrawn) {
     EXPECT_TRUE(is_red(drawn.pixel(left + 1, 100))) << left;  // the placeholder's frame
     EXPECT_TRUE(is_red(drawn.pixel(left + 198, 100))) << left;
   }
+}
+
+TEST_F(PanelFileCommand, WarnsOfLayoutSlipsAfterTheNotesAndStrictFailsOnThem) {
+  write_panel(blue_window(300, 200,
+                          "gauge00=Tarvik_VSI!Tarvik_VSI, 0, 0, 100, 100\n"
+                          "gauge01=tarvik_vsi!TARVIK_VSI, 50, 50, 100, 100\n"
+                          "gauge02=Tarvik_VSI!Tarvik_VSI, 400, 0, 100, 100\n"
+                          "guage03=Tarvik_VSI!Tarvik_VSI, 200, 0, 100, 100\n"));
+  const std::vector<std::string> warnings = {
+      panel.string() + ":8: warning: gauge01 tarvik_vsi!TARVIK_VSI at 50,50 size 100x100 overlaps gauge00 "
+                       "Tarvik_VSI!Tarvik_VSI (line 7) at 0,0 size 100x100",
+      panel.string() + ":9: warning: gauge02 Tarvik_VSI!Tarvik_VSI at 400,0 size 100x100 lies wholly outside its "
+                       "window (300x200): it is never seen"};
+  const std::string note =
+      "gauge-bench: panel: note: " + panel.string() + ":10: 'guage03' is not read: probably a misspelt 'gauge03'\n";
+  for (const bool strict : {false, true}) {
+    fs::remove(picture);
+    const CommandResult result = draw(strict ? std::vector<std::string>{"--strict"} : std::vector<std::string>{});
+    EXPECT_EQ(result.status, strict ? 1 : 0) << result.err;
+    EXPECT_TRUE(fs::exists(picture)) << "the picture is written all the same";
+    EXPECT_EQ(result.err, note + warnings[0] + "\n" + warnings[1] + "\n");
+  }
+
+  write_panel(blue_window(300, 200,
+                          "gauge00=Tarvik_VSI!Tarvik_VSI, 0, 0, 200, 200\n"
+                          "gauge01=Tarvik_VSI!Tarvik_VSI, 150, 150, 40, 40 // on the first one's face\n"
+                          "gauge02=Tarvik_VSI!Tarvik_VSI, 200, 0, 100, 100\n"));
+  const CommandResult clean = draw({"--strict"});
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  EXPECT_EQ(clean.err, "");
+}
+
+TEST_F(PanelFileCommand, FollowsWindowsPathsFromThePanelFolderInAnyLetterCase) {
+  const fs::path aircraft = folder / "Tarvik";
+  fs::create_directories(aircraft / "panel" / "Art");
+  fs::create_directories(aircraft / "Gauges");
+  fs::create_symlink(native_module("Tarvik_VSI"), aircraft / "Gauges" / "Tarvik_VSI.gau");
+  gauge::bmp::IndexedBitmap background{60, 40, {{0, 0, 0}, {0, 160, 0}}, std::vector<uint8_t>(60 * 40, 1)};
+  gauge::bmp::write_file(aircraft / "panel" / "Art" / "Day.bmp", background);
+  const fs::path file = aircraft / "panel" / "panel.cfg";
+  std::ofstream(file) << "[Window Titles]\nWindow00=Main\n[Window00]\nfile=art\\DAY.bmp\nsize_mm=600,400\n"
+                         "gauge00=..\\gauges\\tarvik_vsi!Tarvik_VSI, 0, 0, 300, 300\n"
+                         "gauge01=C:\\Gauges\\Tarvik_VSI!Tarvik_VSI, 300, 0, 300, 300\n";
+  const CommandResult result = run_bench({"panel", aircraft.string(), "--png", picture.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string absolute_note = "gauge-bench: panel: note: " + file.string() +
+                                    ":7: C:\\Gauges\\Tarvik_VSI: the bench looks a module up only from the panel's "
+                                    "folder and the gauges folders";
+  EXPECT_NE(result.err.find(absolute_note), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(file.string() + ":7: warning: gauge01 C:\\Gauges\\Tarvik_VSI!Tarvik_VSI: module not found"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 3) << result.err;  // and the placeholder's note
+  const GaugeImage drawn = read_png(picture);
+  EXPECT_EQ(drawn.pixel(590, 390), green) << "the background from Art";
+  EXPECT_NE(drawn.pixel(150, 150), green) << "the vertical speed indicator from Gauges";
+  EXPECT_FALSE(is_red(drawn.pixel(150, 150)));
+  EXPECT_TRUE(is_red(drawn.pixel(301, 150))) << "a placeholder";
+}
+
+TEST_F(PanelFileCommand, FollowsAnAliasToAnotherAircraftsPanelOrSaysWhereItLeadsNowhere) {
+  fs::create_directories(folder / "Tarvik Base" / "panel");
+  fs::create_directories(folder / "Tarvik Floats" / "panel");
+  fs::create_directories(folder / "Tarvik Skis" / "panel");
+  const fs::path base = folder / "Tarvik Base" / "panel" / "panel.cfg";
+  std::ofstream(base) << blue_window(120, 100, "gauge00=Tarvik_VSI!Tarvik_VSI, 0, 0, 100, 100\n");
+  const fs::path floats = folder / "Tarvik Floats" / "panel" / "panel.cfg";
+  std::ofstream(floats) << "// the base model's panel\n[fltsim]\nalias=tarvik base\\PANEL\n";
+  const CommandResult result = draw_file(floats);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "gauge-bench: panel: note: " + floats.string() + ":3: [fltsim] alias=tarvik base\\PANEL: the "
+                            "panel is that of " + base.string() + "\n");
+  EXPECT_EQ(read_png(picture).width(), 120);
+
+  const fs::path skis = folder / "Tarvik Skis" / "panel" / "panel.cfg";
+  std::ofstream(skis) << "[fltsim]\nalias=Tarvik Wheels\\panel\n";
+  const CommandResult nowhere = draw_file(skis);
+  EXPECT_EQ(nowhere.status, 2);
+  EXPECT_NE(nowhere.err.find(skis.string() + ":2: [fltsim] alias=Tarvik Wheels\\panel: the file says to use the panel "
+                                             "folder of another aircraft, and there is no panel.cfg there"),
+            std::string::npos)
+      << nowhere.err;
+
+  std::ofstream(base) << "[fltsim]\nalias=Tarvik Floats\\panel\n";
+  const CommandResult circle = draw_file(floats);
+  EXPECT_EQ(circle.status, 2);
+  EXPECT_NE(circle.err.find("(do they lead in a circle?)"), std::string::npos) << circle.err;
 }
 
 TEST_F(PanelFileCommand, FailsWhenNothingCanBeDrawn) {
@@ -303,7 +395,8 @@ TEST(AircraftPanels, DrawEveryGaugeTheyPlaceWithNothingToNote) {
     const fs::path panel = fs::path(GAUGE_AIRCRAFT_FOLDER) / folder / "panel.cfg";
     for (const char* window : {"0", "all"}) {
       const CommandResult result =
-          run_bench({"panel", panel.string(), "--gauges", native_modules, "--window", window, "--png", out.string()});
+          run_bench({"panel", panel.string(), "--gauges", native_modules, "--window", window, "--png", out.string(),
+                     "--strict"});
       EXPECT_EQ(result.status, 0) << folder << " " << window;
       EXPECT_EQ(result.err, "") << folder << " " << window;
     }

@@ -295,6 +295,102 @@ file=third.bmp
   EXPECT_EQ(panel.notes.size(), 4u) << all_notes(panel);
 }
 
+TEST(PanelReader, KeepsTheRepeatedGaugeNumbersForTheWarnings) {
+  const PanelWindow window = only_window("gauge00=A!A,0,0\ngauge01=B!B,0,0\ngauge1=C!C,0,0\ngauge001=D!D,0,0\n");
+  EXPECT_EQ(window.repeated_gauges, (std::vector<RepeatedGauge>{{1, 7, 6}, {1, 8, 6}}));
+}
+
+TEST(PanelReader, ReadsWindowsPathsRelativeToThePanelFolderAndNotesAbsoluteOnes) {
+  struct Case {
+    std::string_view line;
+    std::string file;       // file= as read
+    std::string module;     // gauge00's module as read
+    std::string_view name;  // its name without folders
+    std::string_view note;  // empty: none
+  };
+  const Case cases[] = {
+      {"file=Art\\Panel.bmp", "Art\\Panel.bmp", "", "", ""},
+      {"file=..\\Shared\\Panel.bmp", "..\\Shared\\Panel.bmp", "", "", ""},
+      {"file=art/panel.bmp", "art/panel.bmp", "", "", ""},
+      {"file=C:\\Panels\\Panel.bmp", "", "", "", "panel.cfg:5: file=C:\\Panels\\Panel.bmp is not read"},
+      {"gauge00=..\\Gauges\\Tarvik_VSI!Tarvik_VSI, 1, 2", "", "..\\Gauges\\Tarvik_VSI", "Tarvik_VSI", ""},
+      {"gauge00=Vendor\\GPS!Main, 1, 2", "", "Vendor\\GPS", "GPS", ""},
+      {"gauge00=\\Gauges\\GPS!Main, 1, 2", "", "\\Gauges\\GPS", "GPS",
+       "panel.cfg:5: \\Gauges\\GPS: the bench looks a module up only from the panel's folder"},
+  };
+  for (const Case& c : cases) {
+    const PanelFile panel = read_panel(one_window(c.line), "panel.cfg");
+    ASSERT_EQ(panel.windows.size(), 1u) << c.line;
+    const PanelWindow& window = panel.windows[0];
+    EXPECT_EQ(window.file, c.file) << c.line;
+    EXPECT_EQ(window.gauges.empty() ? "" : window.gauges[0].module, c.module) << c.line;
+    EXPECT_EQ(window.gauges.empty() ? "" : window.gauges[0].module_name(), c.name) << c.line;
+    if (c.note.empty()) {
+      EXPECT_TRUE(panel.notes.empty()) << c.line << "\n" << all_notes(panel);
+    } else {
+      EXPECT_EQ(notes_with(panel, {c.note}).size(), 1u) << c.line << "\n" << all_notes(panel);
+    }
+  }
+}
+
+TEST(PanelReader, SaysWhatANearMissOfAKnownKeyOrSectionProbablyMeant) {
+  const PanelFile panel = read_panel(R"([Window Titles]
+Window00=Main
+Windw01=Radio
+[Window00]
+guage00=A!A,0,0
+gauge01=B!B,0,0
+gaueg02=C!C,0,0
+sizemm=100,100
+postion=3
+nomenu=1
+[Windw01]
+size_mm=100
+[Window Title]
+Window01=Radio
+[Vcockpit01]
+file=$vc
+)",
+                                     "panel.cfg");
+  for (std::string_view note : {"panel.cfg:3: 'Windw01' is not read: probably a misspelt 'window01'",
+                                "panel.cfg:5: 'guage00' is not read: probably a misspelt 'gauge00'",
+                                "panel.cfg:7: 'gaueg02' is not read: probably a misspelt 'gauge02'",
+                                "panel.cfg:8: 'sizemm' is not read: probably a misspelt 'size_mm'",
+                                "panel.cfg:9: 'postion' is not read: probably a misspelt 'position'",
+                                "panel.cfg:10: key 'nomenu' is not used by the bench",
+                                "panel.cfg:11: section [Windw01] is not read: probably a misspelt [Window01]",
+                                "panel.cfg:13: section [Window Title] is not read: probably a misspelt [Window Titles]",
+                                "panel.cfg:15: section [Vcockpit01] is not used by the bench"})
+    EXPECT_EQ(notes_with(panel, {note}).size(), 1u) << note << "\n" << all_notes(panel);
+  EXPECT_EQ(panel.notes.size(), 10u) << all_notes(panel);  // and gauge01 after the gap
+}
+
+TEST(PanelReader, ReadsAnAliasToAnotherAircraftsPanel) {
+  const PanelFile panel = read_panel("// uses the base model's panel\n[fltsim]\nalias=Tarvik Base\\panel\n", "p.cfg");
+  EXPECT_EQ(panel.alias, "Tarvik Base\\panel");
+  EXPECT_EQ(panel.alias_line, 3);
+  EXPECT_TRUE(panel.windows.empty());
+  EXPECT_TRUE(panel.notes.empty()) << all_notes(panel);
+}
+
+TEST(PanelReader, ShowsWindows1252TitlesAsUtf8InMessages) {
+  struct Case {
+    std::string_view title;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"Main \x96 Day", "Main \u2013 Day"},                 // an en dash in 1252
+      {"Caf\xE9 \x80 \x93Quoted\x94", "Caf\u00E9 \u20AC \u201CQuoted\u201D"},
+      {"Caf\u00E9", "Caf\u00E9"},                           // already UTF-8
+      {"Bell\x07\x81", "Bell\\x07\\x81"},                   // control characters stay escaped
+      {"\xC3\xA9\xC3", "\u00C3\u00A9\u00C3"},                // not UTF-8 after all: each byte in 1252
+  };
+  for (const Case& c : cases) EXPECT_EQ(printable_title(c.title), c.shown) << printable(c.title);
+  EXPECT_EQ(printable_title(std::string(50, 'x') + "\xE9"), std::string(40, 'x') + "...");
+  const PanelFile panel = read_panel("[Window Titles]\nWindow00=Haupt\x96Tafel\n", "p.cfg");
+  EXPECT_EQ(notes_with(panel, {"window 00 'Haupt\u2013Tafel' has no section"}).size(), 1u) << all_notes(panel);
+}
+
 TEST(PanelReader, KnowsTheMainWindowByItsIdentOrElseTakesTheFirst) {
   const PanelFile with_ident = read_panel(
       "[Window Titles]\nWindow00=GPS\nWindow01=Main\n[Window00]\nident=225\n[Window01]\nident=MAIN_PANEL\n", "p.cfg");
@@ -332,7 +428,6 @@ TEST(PanelReader, NamesTheLineColumnAndWhatWasExpectedOfEveryUnreadableLine) {
       {"gauge00=AB, 10, 20", 5, 9, "expected 'Module!Gauge', found 'AB'"},
       {"gauge00= !B,1,2", 5, 10, "expected a module's name before '!', found nothing"},
       {"gauge00=A! ,1,2", 5, 11, "expected a gauge's name after '!', found nothing"},
-      {"gauge00=..\\x\\A!B,1,2", 5, 9, "expected a module's file name, without a folder, found '..\\x\\A'"},
       {"gauge00=A!B,1.5,2", 5, 13, "expected a whole number for the gauge's x, found '1.5'"},
       {"gauge00=A!B,1,2,0", 5, 17, "expected the gauge's width from 1 to 8192, found '0'"},
       {"gauge00=A!B,1,2,-5", 5, 17, "expected the gauge's width from 1 to 8192, found '-5'"},
@@ -360,8 +455,6 @@ TEST(PanelReader, NamesTheLineColumnAndWhatWasExpectedOfEveryUnreadableLine) {
       {"window_size=1,1,1", 5, 17, "expected nothing after window_size's second number, found '1'"},
       {"window_size_ratio=-1", 5, 19, "expected window_size_ratio above 0, up to 10, found '-1'"},
       {"window_size_ratio=nan", 5, 19, "expected a number for window_size_ratio, found 'nan'"},
-      {"file=bitmaps\\panel.bmp", 5, 6,
-       "expected a file name in the panel folder, without a folder, found 'bitmaps\\panel.bmp'"},
       {"this line has no equals sign", 5, 1,
        "expected 'key=value' or a [section], found 'this line has no equals sign'"},
       {"  =5", 5, 3, "expected a key before '=', found nothing"},

@@ -83,6 +83,7 @@ TEST_P(ServeAircraftPanel, DescribesItsWindowsPlacesAndModulesWithEveryBitmapThe
   EXPECT_EQ(panel["windows"][0]["height"], 700);
   EXPECT_EQ(panel["places"].size(), 16u);
   for (const Json& place : panel["places"]) EXPECT_TRUE(place["problem"].is_null()) << place.dump();
+  EXPECT_EQ(panel["warnings"], Json::array());
   EXPECT_EQ(panel["modules"].size(), 16u);
   EXPECT_EQ(panel["presets"], Json::array({"cold_and_dark", "cruise", "every_warning"}));
   EXPECT_TRUE(std::any_of(panel["reactions"].begin(), panel["reactions"].end(),
@@ -410,6 +411,41 @@ TEST(ServeHotReload, RestartsAModuleWhoseFileIsReplacedAndTellsThePage) {
   EXPECT_EQ(served.panel()["modules"][0]["state"], "running");
   EXPECT_EQ(served.stop(), 0);
   stream.join();
+}
+
+TEST(ServePanelFile, AModuleNamedInAnyLetterCaseLoadsAndTheLayoutsWarningsAreGiven) {
+  ModuleFolder folder;
+  std::ofstream(folder.path() / "panel.cfg") << "[Window Titles]\nWindow00=Main \x96 Day\n[Window00]\nsize_mm=400,200\n"
+                                                "gauge00=tarvik_vsi!TARVIK_VSI, 0, 0, 100, 100\n"
+                                                "gauge01=TARVIK_VSI!tarvik_vsi, 50, 50, 100, 100\n"
+                                                "gauge02=Nowhere!Nowhere, 200, 0, 100, 100\n";
+  ServedPanel served({folder.path().string(), "--gauges", native_module("Tarvik_VSI").parent_path().string()});
+  const Json panel = served.panel();
+  EXPECT_EQ(panel["windows"][0]["title"], "Main \u2013 Day");
+  ASSERT_EQ(panel["modules"].size(), 1u);
+  EXPECT_EQ(panel["modules"][0]["name"], "Tarvik_VSI");
+  EXPECT_EQ(panel["modules"][0]["state"], "running");
+  ASSERT_EQ(panel["places"].size(), 3u);
+  for (int place : {0, 1}) {
+    // As "modules" names it, so that the page finds the module its place shows.
+    EXPECT_EQ(panel["places"][place]["module"], "Tarvik_VSI") << place;
+    EXPECT_TRUE(panel["places"][place]["problem"].is_null()) << place;
+  }
+  EXPECT_EQ(panel["places"][2]["module"], "Nowhere");
+  EXPECT_EQ(panel["warnings"],
+            (Json::array({{{"window", 0},
+                           {"number", 1},
+                           {"id", 1},
+                           {"line", 6},
+                           {"message",
+                            "panel.cfg:6: gauge01 TARVIK_VSI!tarvik_vsi at 50,50 size 100x100 overlaps gauge00 "
+                            "tarvik_vsi!TARVIK_VSI (line 5) at 0,0 size 100x100"}},
+                          {{"window", 0},
+                           {"number", 2},
+                           {"id", 2},
+                           {"line", 7},
+                           {"message", "panel.cfg:7: gauge02 Nowhere!Nowhere: module not found"}}})));
+  EXPECT_EQ(served.stop(), 0);
 }
 
 TEST(ServeFailures, AModuleWhoseWorkerDiesIsShownFailedWhileTheOthersRunUntilRestarted) {
