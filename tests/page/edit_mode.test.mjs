@@ -193,6 +193,23 @@ describe('edit mode', () => {
     assert.deepEqual(page.problems, []);
   });
 
+  test('the reader\'s warnings show with their lines, and one picked selects its gauge', async () => {
+    // The attitude over the airspeed's right half: a panel file whose layout the reader warns of.
+    await server.stop();
+    const text = readFileSync(panelFile, 'utf8');
+    writeWhole(panelFile, text.replace(/^(gauge01=Tarvik_Attitude!Tarvik_Attitude,\s*)320,/m, '$1200,'));
+    server = await startServer({panel: panelFile, gauges: [shippedModules]});
+    const {page, panel} = await openEditor();
+    const warnings = panel.warnings.filter((warning) => warning.id !== null);
+    assert.ok(warnings.length > 0, `no warning about a gauge in ${JSON.stringify(panel.warnings)}`);
+    const item = page.locator('#edit-warnings li.pickable').first();
+    assert.equal(await item.textContent(), warnings[0].message);
+    assert.match(warnings[0].message, /^panel\.cfg:\d+: /);
+    await item.click();
+    await page.locator(`.edit-box[data-edit-box="${warnings[0].id}"]`).waitFor();
+    assert.deepEqual(page.problems, []);
+  });
+
   test('on a tablet a finger selects and drags a gauge, and every handle is a 44-pixel target', async () => {
     const {page, panel} = await openEditor({width: 1024, height: 768, touch: true});
     const airspeed = placeOf(panel, 'Tarvon_Airspeed');
