@@ -95,9 +95,11 @@ export class EditOverlay {
         if (numbers) {
           const label = element('edit-numbers', layer);
           label.textContent = numbers;
-          // Above the box where there is room, else under it: never over the gauge.
+          // Above the box where there is room, else under it: never over the gauge;
+          // and within the window's width, so that a gauge at its right edge has its numbers in view.
           const above = shownBox.y >= numbersHeight + 4;
-          Object.assign(label.style, {left: `${shownBox.x}px`,
+          const left = Math.max(0, Math.min(shownBox.x, holder.clientWidth - label.offsetWidth));
+          Object.assign(label.style, {left: `${left}px`,
                                       top: `${above ? shownBox.y - numbersHeight - 4 : shownBox.y + shownBox.height + 4}px`});
         }
         if (picture.handlesFor === id) {
