@@ -30,31 +30,76 @@ Box LivePlace::box() const {
   return gauge_box(*place, shown() && module->size ? *module->size : placeholder_size);
 }
 
-LivePanel::LivePanel(PanelFile panel, LivePanelOptions options) : panel_(std::move(panel)), options_(std::move(options)) {
+LivePanel::LivePanel(PanelFile panel, LivePanelOptions options) : options_(std::move(options)) {
   module_folders_.push_back(options_.panel_folder);
   module_folders_.insert(module_folders_.end(), options_.gauge_folders.begin(), options_.gauge_folders.end());
   if (const auto* screen = std::get_if<OnScreen>(&options_.windows)) screen_width_ = screen->width;
+  take_layout(prepare_layout(std::move(panel), {}));
+}
 
-  for (const PanelWindow* window : chosen_windows()) {
-    if (auto loaded = load_window(*window)) windows_.push_back(std::move(*loaded));
+LivePanel::PreparedLayout LivePanel::prepare_layout(PanelFile panel,
+                                                    const std::set<std::filesystem::path>& held) const {
+  PreparedLayout layout{.file = std::move(panel)};
+  const PanelFile& file = layout.file;
+  for (const PanelWindow* window : chosen_windows(file)) {
+    if (auto loaded = load_window(file, *window)) layout.windows.push_back(std::move(*loaded));
   }
-  if (windows_.empty()) throw PanelError(fmt::format("{}: no window asked for can be drawn", panel_.file_name));
+  if (layout.windows.empty()) throw PanelError(fmt::format("{}: no window asked for can be drawn", file.file_name));
   if (std::holds_alternative<OnScreen>(options_.windows)) {
-    const PanelWindow* main = panel_.main_window();
-    const auto loaded =
-        std::find_if(windows_.begin(), windows_.end(), [&](const LiveWindow& window) { return window.window == main; });
-    if (loaded != windows_.end()) {
-      main_design_ = loaded->design;
-    } else if (const auto hidden_main = load_window(*main)) {
-      main_design_ = hidden_main->design;
+    const PanelWindow* main = file.main_window();
+    const auto loaded = std::find_if(layout.windows.begin(), layout.windows.end(),
+                                     [&](const LiveWindow& window) { return window.window == main; });
+    if (loaded != layout.windows.end()) {
+      layout.main_design = loaded->design;
+    } else if (const auto hidden_main = load_window(file, *main)) {
+      layout.main_design = hidden_main->design;
     } else {
       throw PanelError(
-          fmt::format("{}: the main window has no size, so no window can be placed on the screen", panel_.file_name));
+          fmt::format("{}: the main window has no size, so no window can be placed on the screen", file.file_name));
     }
   }
-  for (size_t window = 0; window < windows_.size(); ++window) {
-    for (const GaugePlace& place : windows_[window].window->gauges) load_place(window, place);
+  for (const LiveWindow& window : layout.windows) {
+    for (const GaugePlace& place : window.window->gauges) {
+      const auto& found = layout.module_files.emplace_back(find_module(file, place));
+      if (found && !held.contains(*found) && !layout.opened.contains(*found))
+        layout.opened.emplace(*found, open_session(*found));
+    }
   }
+  return layout;
+}
+
+std::set<std::filesystem::path> LivePanel::module_files() const {
+  std::set<std::filesystem::path> files;
+  for (const auto& module : modules_) files.insert(module->file);
+  return files;
+}
+
+std::vector<std::unique_ptr<ModuleSession>> LivePanel::take_layout(PreparedLayout layout) {
+  // The windows point into the file's windows, which move with it.
+  panel_ = std::move(layout.file);
+  windows_ = std::move(layout.windows);
+  main_design_ = layout.main_design;
+  places_.clear();
+  std::map<std::filesystem::path, std::unique_ptr<LiveModule>> held;
+  for (auto& module : modules_) {
+    module->places = 0;
+    held.emplace(module->file, std::move(module));
+  }
+  modules_.clear();
+  size_t line = 0;
+  for (size_t window = 0; window < windows_.size(); ++window) {
+    for (const GaugePlace& place : windows_[window].window->gauges)
+      load_place(window, place, layout.module_files.at(line++), held, layout);
+  }
+  for (const auto& module : modules_) match_instances(*module);
+  std::vector<std::unique_ptr<ModuleSession>> closing;
+  for (auto& [file, module] : held) {
+    module->renderer.reset();  // it draws from the session
+    if (!module->session) continue;
+    module->session->start_closing();
+    closing.push_back(std::move(module->session));
+  }
+  return closing;
 }
 
 LivePanel::~LivePanel() {
@@ -63,36 +108,35 @@ LivePanel::~LivePanel() {
   }
 }
 
-void LivePanel::note(int line, std::string_view text) const {
-  options_.note(line > 0 ? fmt::format("{}:{}: {}", panel_.file_name, line, text)
-                         : fmt::format("{}: {}", panel_.file_name, text));
+void LivePanel::note(std::string_view file_name, int line, std::string_view text) const {
+  options_.note(line > 0 ? fmt::format("{}:{}: {}", file_name, line, text) : fmt::format("{}: {}", file_name, text));
 }
 
-std::vector<const PanelWindow*> LivePanel::chosen_windows() const {
-  if (panel_.windows.empty())
-    throw PanelError(fmt::format("{} names no window: [Window Titles] lists no Window00", panel_.file_name));
+std::vector<const PanelWindow*> LivePanel::chosen_windows(const PanelFile& panel) const {
+  if (panel.windows.empty())
+    throw PanelError(fmt::format("{} names no window: [Window Titles] lists no Window00", panel.file_name));
   std::vector<const PanelWindow*> windows;
   std::visit(
       [&](const auto& choice) {
         using Choice = std::decay_t<decltype(choice)>;
         if constexpr (std::is_same_v<Choice, MainWindow>) {
-          windows.push_back(panel_.main_window());
+          windows.push_back(panel.main_window());
         } else if constexpr (std::is_same_v<Choice, OneWindow>) {
-          const PanelWindow* window = panel_.window(choice.number);
+          const PanelWindow* window = panel.window(choice.number);
           if (!window)
-            throw PanelError(fmt::format("{} has no window {:02}; its windows are 00 to {:02}", panel_.file_name,
-                                         choice.number, panel_.windows.back().number));
+            throw PanelError(fmt::format("{} has no window {:02}; its windows are 00 to {:02}", panel.file_name,
+                                         choice.number, panel.windows.back().number));
           windows.push_back(window);
         } else if constexpr (std::is_same_v<Choice, AllWindows>) {
-          for (const PanelWindow& window : panel_.windows) windows.push_back(&window);
+          for (const PanelWindow& window : panel.windows) windows.push_back(&window);
         } else {
           // The main window lies under the others.
-          const PanelWindow* main = panel_.main_window();
+          const PanelWindow* main = panel.main_window();
           if (main->visible) windows.push_back(main);
-          for (const PanelWindow& window : panel_.windows) {
+          for (const PanelWindow& window : panel.windows) {
             if (&window != main && window.visible) windows.push_back(&window);
           }
-          if (windows.empty()) throw PanelError(fmt::format("{}: no window is visible", panel_.file_name));
+          if (windows.empty()) throw PanelError(fmt::format("{}: no window is visible", panel.file_name));
         }
       },
       options_.windows);
@@ -100,7 +144,7 @@ std::vector<const PanelWindow*> LivePanel::chosen_windows() const {
 }
 
 // The window's background and design size; nothing, with a note, when it has no size.
-std::optional<LiveWindow> LivePanel::load_window(const PanelWindow& window) const {
+std::optional<LiveWindow> LivePanel::load_window(const PanelFile& panel, const PanelWindow& window) const {
   LiveWindow loaded{.window = &window};
   const std::string file = background_file(window, screen_width_);
   if (!file.empty()) {
@@ -109,17 +153,17 @@ std::optional<LiveWindow> LivePanel::load_window(const PanelWindow& window) cons
       try {
         loaded.background = read_bitmap_file(*path);
       } catch (const std::exception& error) {
-        note(window.line, fmt::format("{}: the background cannot be read: {}", window_name(window), error.what()));
+        note(panel.file_name, window.line, fmt::format("{}: the background cannot be read: {}", window_name(window), error.what()));
       }
     } else {
-      note(window.line, fmt::format("{}: no background {} in {}", window_name(window), printable(file),
+      note(panel.file_name, window.line, fmt::format("{}: no background {} in {}", window_name(window), printable(file),
                                     options_.panel_folder.string()));
     }
   }
   const auto design =
       design_size(window, loaded.background ? std::optional(size_of(*loaded.background)) : std::nullopt);
   if (!design) {
-    note(window.line, fmt::format("{} is not drawn: {}", window_name(window),
+    note(panel.file_name, window.line, fmt::format("{} is not drawn: {}", window_name(window),
                                   window.size_mm ? "size_mm gives no height, and no background gives its aspect"
                                                  : "neither size_mm nor a background gives its size"));
     return std::nullopt;
@@ -128,24 +172,49 @@ std::optional<LiveWindow> LivePanel::load_window(const PanelWindow& window) cons
   return loaded;
 }
 
-void LivePanel::load_place(size_t window, const GaugePlace& place) {
-  LivePlace& loaded = places_.emplace_back(LivePlace{.window = window, .place = &place});
-  const std::string name = fmt::format("{}!{}", printable(place.module), printable(place.gauge));
-  const auto file = find_file(module_folders_, place.module + ".gau");
+std::optional<std::filesystem::path> LivePanel::find_module(const PanelFile& panel, const GaugePlace& place) const {
+  auto file = find_file(module_folders_, place.module + ".gau");
   if (!file) {
     std::string searched;
     for (const auto& folder : module_folders_) searched += (searched.empty() ? "" : ", ") + folder.string();
-    note(place.line,
-         fmt::format("{}: no module {}.gau in {}; drawn as a placeholder", name, printable(place.module), searched));
+    note(panel.file_name, place.line,
+         fmt::format("{}!{}: no module {}.gau in {}; drawn as a placeholder", printable(place.module),
+                     printable(place.gauge), printable(place.module), searched));
+  }
+  return file;
+}
+
+// The place shows the module of `file`: one the new layout already took, one
+// the panel held, or one opened for it.
+void LivePanel::load_place(size_t window, const GaugePlace& place, const std::optional<std::filesystem::path>& file,
+                           std::map<std::filesystem::path, std::unique_ptr<LiveModule>>& held,
+                           PreparedLayout& layout) {
+  LivePlace& loaded = places_.emplace_back(LivePlace{.window = window, .place = &place});
+  if (!file) {
     loaded.problem = "module not found";
     return;
   }
-  LiveModule& module = load_module(*file);
+  auto taken = std::find_if(modules_.begin(), modules_.end(),
+                            [&](const std::unique_ptr<LiveModule>& module) { return module->file == *file; });
+  if (taken == modules_.end()) {
+    if (auto kept = held.extract(*file)) {
+      modules_.push_back(std::move(kept.mapped()));
+    } else {
+      LiveModule& module = *modules_.emplace_back(std::make_unique<LiveModule>());
+      module.file = *file;
+      module.name = file->stem().string();
+      auto opened = layout.opened.extract(*file);
+      open(module, opened ? std::move(opened.mapped()) : open_session(*file));
+    }
+    taken = std::prev(modules_.end());
+  }
+  LiveModule& module = **taken;
   if (module.session && !module.failure && !place.gauge.empty()) {
-    const std::string& held = module.session->description().gauge_name;
-    if (!same_ignoring_case(held, place.gauge)) {
-      note(place.line, fmt::format("{}: {} holds the gauge '{}', not '{}'; drawn as a placeholder", name,
-                                   file->string(), printable(held), printable(place.gauge)));
+    const std::string& held_gauge = module.session->description().gauge_name;
+    if (!same_ignoring_case(held_gauge, place.gauge)) {
+      note(panel_.file_name, place.line,
+           fmt::format("{}!{}: {} holds the gauge '{}', not '{}'; drawn as a placeholder", printable(place.module),
+                       printable(place.gauge), file->string(), printable(held_gauge), printable(place.gauge)));
       loaded.problem = "no such gauge in the module";
       return;
     }
@@ -153,28 +222,25 @@ void LivePanel::load_place(size_t window, const GaugePlace& place) {
   loaded.module = &module;
   loaded.problem = "module failed";
   ++module.places;
-  if (!module.running()) return;
+}
+
+void LivePanel::match_instances(LiveModule& module) {
+  if (!module.running() || module.stale) return;
   try {
-    module.session->add_instance();
+    for (int live = module.session->live_instances(); live < module.places; ++live) module.session->add_instance();
+    for (int live = module.session->live_instances(); live > module.places; --live) module.session->kill_instance();
   } catch (const std::exception& error) {
     fail(module, error.what());
   }
 }
 
-LiveModule& LivePanel::load_module(const std::filesystem::path& file) {
-  const auto found = std::find_if(modules_.begin(), modules_.end(),
-                                  [&](const std::unique_ptr<LiveModule>& module) { return module->file == file; });
-  if (found != modules_.end()) return **found;
-  LiveModule& module = *modules_.emplace_back(std::make_unique<LiveModule>());
-  module.file = file;
-  module.name = file.stem().string();
-  open(module, open_session(module));
-  return module;
+LivePanel::OpenedSession LivePanel::open_session(const LiveModule& module) const {
+  return open_session(module.file);
 }
 
-LivePanel::OpenedSession LivePanel::open_session(const LiveModule& module) const {
+LivePanel::OpenedSession LivePanel::open_session(const std::filesystem::path& file) const {
   try {
-    return {.session = options_.open(module.file)};
+    return {.session = options_.open(file)};
   } catch (const std::exception& error) {
     return {.error = error.what()};
   }
@@ -227,6 +293,7 @@ void LivePanel::run_frames(int count, std::optional<std::chrono::steady_clock::t
   // A stale module's frames are still under way: it is only waited for.
   std::vector<LiveModule*> running;
   for (const auto& module : modules_) {
+    match_instances(*module);
     if (!module->running() || (!module->stale && module->session->live_instances() == 0)) continue;
     running.push_back(module.get());
   }
@@ -305,13 +372,7 @@ void LivePanel::lay_out(size_t window, PixelSize design, std::span<const Box> bo
 
 std::unique_ptr<ModuleSession> LivePanel::restart(LiveModule& module, OpenedSession opened) {
   std::unique_ptr<ModuleSession> replaced = open(module, std::move(opened));
-  for (int instance = 0; instance < module.places && module.running(); ++instance) {
-    try {
-      module.session->add_instance();
-    } catch (const std::exception& error) {
-      fail(module, error.what());
-    }
-  }
+  match_instances(module);
   return replaced;
 }
 

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -141,6 +142,18 @@ class LivePanel {
     std::string error;  // when there is no session
   };
   OpenedSession open_session(const LiveModule& module) const;
+  OpenedSession open_session(const std::filesystem::path& file) const;
+
+  // A panel file made ready to be laid out: its windows' backgrounds read,
+  // its modules found, and those the panel did not hold opened.
+  struct PreparedLayout {
+    PanelFile file;
+    std::vector<LiveWindow> windows;  // the chosen windows that can be drawn; they point into `file`
+    std::optional<PixelSize> main_design;
+    // Per gauge line of `windows`, in their order: the module file found, or nothing.
+    std::vector<std::optional<std::filesystem::path>> module_files;
+    std::map<std::filesystem::path, OpenedSession> opened;
+  };
 
   // The module running `opened` (after a rebuild, or after it failed): the
   // panel's tokens and one instance per place; its first draw happens again.
@@ -148,6 +161,22 @@ class LivePanel {
   // asked to close: its end, which waits for its worker, is the caller's to
   // have where it holds nothing up.
   std::unique_ptr<ModuleSession> restart(LiveModule& module, OpenedSession opened);
+
+  // The panel file (edited, or read again) made ready to take the panel's
+  // place: its backgrounds read and the module files it names that are not
+  // in `held` (module_files()) opened. Reads only what the panel never
+  // changes once made, so the frames may go on meanwhile. Throws PanelError,
+  // as the constructor does, when no chosen window can be drawn.
+  PreparedLayout prepare_layout(PanelFile panel, const std::set<std::filesystem::path>& held) const;
+  std::set<std::filesystem::path> module_files() const;
+
+  // The panel laid out as `layout` says. The modules it still names stay as
+  // they are (session, tokens, instances); the new ones start with the
+  // panel's tokens; each module's instances follow its places (a late
+  // module's once it has answered). Returns the sessions of the modules no
+  // place names any more, asked to close: their end, which waits for their
+  // workers, is the caller's to have where it holds nothing up.
+  std::vector<std::unique_ptr<ModuleSession>> take_layout(PreparedLayout layout);
 
   // The module's picture as its last frame placed it; nothing before the
   // first frame or when it is not running.
@@ -163,11 +192,14 @@ class LivePanel {
   void kill_all();
 
  private:
-  void note(int line, std::string_view text) const;
-  std::vector<const PanelWindow*> chosen_windows() const;
-  std::optional<LiveWindow> load_window(const PanelWindow& window) const;
-  void load_place(size_t window, const GaugePlace& place);
-  LiveModule& load_module(const std::filesystem::path& file);
+  void note(std::string_view file_name, int line, std::string_view text) const;
+  std::vector<const PanelWindow*> chosen_windows(const PanelFile& panel) const;
+  std::optional<LiveWindow> load_window(const PanelFile& panel, const PanelWindow& window) const;
+  std::optional<std::filesystem::path> find_module(const PanelFile& panel, const GaugePlace& place) const;
+  void load_place(size_t window, const GaugePlace& place, const std::optional<std::filesystem::path>& file,
+                  std::map<std::filesystem::path, std::unique_ptr<LiveModule>>& held, PreparedLayout& layout);
+  // Adds or kills instances until there is one per place; a late module's wait.
+  void match_instances(LiveModule& module);
   // The module with `opened` as its session, or failed with its error.
   // Returns the session it had.
   std::unique_ptr<ModuleSession> open(LiveModule& module, OpenedSession opened);

@@ -90,10 +90,13 @@ std::vector<std::filesystem::path> modules_in(const std::filesystem::path& folde
   return modules;
 }
 
-std::unique_ptr<LivePanel> open_live_panel(const PanelArgument& panel, LivePanelOptions options) {
+std::unique_ptr<LivePanel> open_live_panel(const PanelArgument& panel, LivePanelOptions options,
+                                           std::string* panel_text) {
   if (panel.is_module_folder()) return open_folder_panel(panel.module_folder, std::move(options));
-  PanelFile file = read_panel_file(panel.panel_file);
-  for (const std::string& text : panel.notes) options.note(text);
+  std::string text = read_panel_bytes(panel.panel_file);
+  PanelFile file = read_panel(text, panel.panel_file.string());
+  if (panel_text) *panel_text = std::move(text);
+  for (const std::string& note : panel.notes) options.note(note);
   for (const std::string& text : file.notes) options.note(text);
   const std::filesystem::path folder = panel.panel_file.parent_path();
   options.panel_folder = folder.empty() ? "." : folder;

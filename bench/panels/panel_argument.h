@@ -54,6 +54,8 @@ std::vector<std::filesystem::path> modules_in(const std::filesystem::path& folde
 // folder searched first (its notes and the aliases followed told to
 // options.note), or a folder's
 // modules in a grid (options.panel_folder and windows are set here).
-std::unique_ptr<LivePanel> open_live_panel(const PanelArgument& panel, LivePanelOptions options);
+// `panel_text`, when given, receives the panel file's bytes as read.
+std::unique_ptr<LivePanel> open_live_panel(const PanelArgument& panel, LivePanelOptions options,
+                                           std::string* panel_text = nullptr);
 
 }  // namespace bench::panels

@@ -515,7 +515,7 @@ PanelFile read_panel(std::string_view text, std::string_view file_name) {
   return Reader(file_name).read(text);
 }
 
-PanelFile read_panel_file(const std::filesystem::path& path) {
+std::string read_panel_bytes(const std::filesystem::path& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error))
     throw std::runtime_error(fmt::format("{} is not a panel file", path.string()));
@@ -523,9 +523,13 @@ PanelFile read_panel_file(const std::filesystem::path& path) {
     throw std::runtime_error(fmt::format("{} is larger than a panel file can be", path.string()));
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error(fmt::format("cannot open {}", path.string()));
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (file.bad()) throw std::runtime_error(fmt::format("cannot read {}", path.string()));
-  return read_panel(text, path.string());
+  return text;
+}
+
+PanelFile read_panel_file(const std::filesystem::path& path) {
+  return read_panel(read_panel_bytes(path), path.string());
 }
 
 }  // namespace bench::panels

@@ -36,6 +36,9 @@ PanelFile read_panel(std::string_view text, std::string_view file_name);
 
 // Throws PanelFileError, or std::runtime_error when the file cannot be read.
 PanelFile read_panel_file(const std::filesystem::path& path);
+// The file's bytes, for read_panel; throws std::runtime_error when it is not
+// a file, cannot be read or is larger than any panel file (4 MiB).
+std::string read_panel_bytes(const std::filesystem::path& path);
 
 // A text from a panel file as messages show it: printable ASCII as it is,
 // any other byte as \xNN, a long text cut short.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "json_requests.h"
 #include "live_server.h"
 #include "page_files.h"
 #include "png_bytes.h"
@@ -23,44 +24,6 @@ constexpr size_t largest_timeline = 16 * 1024 * 1024;
 const char* const timeline_path = "/api/timeline";
 // A timeline may drive every catalogued token and more: far fewer than this.
 constexpr size_t largest_timeline_columns = 256;
-
-// A request the client got wrong: answered with its status and {"error": ...}.
-struct BadRequest {
-  int status;
-  std::string error;
-};
-
-HttpResponse json_response(const Json& body, int status = 200) {
-  return {.status = status,
-          .content_type = "application/json",
-          .headers = {{"Cache-Control", "no-store"}},
-          .body = body.dump(-1, ' ', false, Json::error_handler_t::replace)};
-}
-
-Json read_body(const HttpRequest& request) {
-  try {
-    Json body = Json::parse(request.body);
-    if (!body.is_object()) throw BadRequest{400, "the body must be a JSON object"};
-    return body;
-  } catch (const Json::exception& error) {  // malformed, or a number beyond a double (1e400)
-    throw BadRequest{400, fmt::format("the body is not JSON: {}", error.what())};
-  }
-}
-
-const Json& field(const Json& body, const char* name) {
-  const auto found = body.find(name);
-  if (found == body.end()) throw BadRequest{400, fmt::format("the body has no \"{}\"", name)};
-  return *found;
-}
-
-int whole_number(const Json& body, const char* name) {
-  const Json& value = field(body, name);
-  const bool fits = value.is_number_unsigned()  ? value.get<uint64_t>() <= INT32_MAX
-                    : value.is_number_integer() ? value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX
-                                                : false;
-  if (!fits) throw BadRequest{400, fmt::format("\"{}\" must be a whole number, not {}", name, value.dump())};
-  return value.get<int>();
-}
 
 HttpResponse page_file_response(std::string_view name) {
   const auto file = page_file(name);
@@ -93,7 +56,7 @@ Admission LiveServer::admit(const HttpRequest& head) const {
   if (refused) return {.refusal = error_response(403, *refused)};
   // What takes long: a module's new worker loading, a timeline read, a recording written out.
   const bool takes_long = head.path == "/api/restart" || head.path == timeline_path ||
-                          head.path.starts_with("/api/recording/");
+                          head.path.starts_with("/api/recording/") || takes_long_to_edit(head);
   return {.largest_body = head.path == timeline_path ? largest_timeline : largest_body, .aside = takes_long};
 }
 
@@ -122,7 +85,9 @@ void LiveServer::add_routes() {
   });
   routes_.add("GET", "/api/panel", [this](const HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
-    return json_response(panel_json(view(), options_.reactions));
+    Json panel = panel_json(view(), options_.reactions);
+    add_edit_fields(panel, editing_ ? &*editing_ : nullptr, load_error_);
+    return json_response(panel);
   });
   routes_.add("GET", "/api/state", [this](const HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
@@ -158,6 +123,7 @@ void LiveServer::add_routes() {
   routes_.add("DELETE", timeline_path, [this](const HttpRequest&, const Matches&) { return unload_timeline(); });
   routes_.add("POST", "/api/playback",
               [this](const HttpRequest& request, const Matches&) { return drive_playback(request); });
+  add_edit_routes();
 }
 
 HttpResponse LiveServer::window_background(const std::string& number) {
@@ -248,6 +214,7 @@ HttpResponse LiveServer::click(const HttpRequest& request) {
 HttpResponse LiveServer::restart_module(const HttpRequest& request) {
   const Json body = read_body(request);
   const Json& name = field(body, "module");
+  std::lock_guard layout(layout_mutex_);
   std::unique_lock lock(mutex_);
   panels::LiveModule* module = name.is_string() ? find_module(name.get<std::string>()) : nullptr;
   if (!module) throw BadRequest{400, fmt::format("no module {} in the panel", name.dump())};

@@ -25,32 +25,31 @@ constexpr size_t faults_kept = 20;
 constexpr double frame_cost_smoothing = 0.1;  // the share of each new frame in the smoothed cost
 constexpr auto watch_interval = std::chrono::seconds(1);
 
-std::unique_ptr<panels::LivePanel> open_panel(const ServeOptions& options) {
-  const panels::PanelArgument panel = panels::find_panel(options.panel);
+// `panel_text` receives a panel file's bytes as read.
+std::unique_ptr<panels::LivePanel> open_panel(const ServeOptions& options, panels::PanelArgument& panel,
+                                              std::string& panel_text) {
+  panel = panels::find_panel(options.panel);
   if (!options.gauge_folders.empty()) panels::refuse_for_module_folder(panel, "--gauges folders");
   for (const auto& folder : options.gauge_folders) {
     if (!std::filesystem::is_directory(folder))
       throw std::runtime_error(fmt::format("--gauges {}: not a folder", folder.string()));
   }
   return panels::open_live_panel(
-      panel, {.gauge_folders = options.gauge_folders, .windows = panels::AllWindows{}, .note = options.note});
-}
-
-std::pair<std::filesystem::file_time_type, uintmax_t> stamp_of(const std::filesystem::path& file) {
-  std::error_code error;
-  const auto time = std::filesystem::last_write_time(file, error);
-  const auto size = std::filesystem::file_size(file, error);
-  return {error ? std::filesystem::file_time_type{} : time, error ? 0 : size};
+      panel, {.gauge_folders = options.gauge_folders, .windows = panels::AllWindows{}, .note = options.note},
+      &panel_text);
 }
 
 }  // namespace
 
 LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), recorder_(options_.rate) {
-  panel_ = open_panel(options_);
+  panels::PanelArgument argument;
+  std::string panel_text;
+  panel_ = open_panel(options_, argument, panel_text);
+  if (!argument.is_module_folder()) start_editing(argument.panel_file, std::move(panel_text));
   for (const SetToken& setting : cruise_state()) panel_->set_token(setting.token, setting.value);
   for (const auto& module : panel_->modules()) {
     records_[module.get()];
-    file_stamps_[module->file] = stamp_of(module->file);
+    file_stamps_[module->file] = file_stamp(module->file);
   }
   // The first frame runs before anyone is told the address: the page's first
   // look finds every gauge sized, placed and drawn, however slow the machine.
@@ -70,6 +69,7 @@ LiveServer::~LiveServer() {
   stop();
   if (frame_thread_.joinable()) frame_thread_.join();
   if (watch_thread_.joinable()) watch_thread_.join();
+  if (panel_watch_thread_.joinable()) panel_watch_thread_.join();
   http_.reset();  // first: a request being answered aside ends while what it reads is still there
 }
 
@@ -99,6 +99,7 @@ void LiveServer::run() {
     std::unique_lock lock(mutex_);
     while (!stop_asked_.wait_for(lock, watch_interval, [this] { return stopping_; })) watch_files(lock);
   });
+  if (editing_) panel_watch_thread_ = std::thread([this] { watch_panel_file(); });
   http_->run();
 }
 
@@ -199,9 +200,12 @@ void LiveServer::react(const panels::LiveModule& module, const KeyEvent& event) 
 
 // A module whose file changed since the last look is opened afresh.
 void LiveServer::watch_files(std::unique_lock<std::mutex>& lock) {
+  // While the panel is laid out anew, its modules are looked at the next time.
+  const std::unique_lock layout(layout_mutex_, std::try_to_lock);
+  if (!layout) return;
   std::vector<panels::LiveModule*> changed;
   for (const auto& module : panel_->modules()) {
-    const auto stamp = stamp_of(module->file);
+    const auto stamp = file_stamp(module->file);
     auto& known = file_stamps_[module->file];
     if (stamp == known) continue;
     known = stamp;

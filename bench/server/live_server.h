@@ -6,7 +6,9 @@
 // timelines on it (its routes are in live_routes.cpp); the page follows the
 // frames through server-sent events. The connections are HttpServer's, on a
 // thread of their own. A watch thread restarts a module whose file changes.
-// One mutex guards the panel, which is not thread-safe.
+// One mutex guards the panel, which is not thread-safe. The layout editor's
+// edits change the panel file's text and lay the panel out anew from it
+// (edit_routes.cpp, live_layout.cpp); another thread watches the panel file.
 #pragma once
 
 #include <condition_variable>
@@ -22,10 +24,14 @@
 
 #include "access_policy.h"
 #include "bitmap_cache.h"
+#include "edit_json.h"
 #include "flight_recorder.h"
 #include "http_server.h"
 #include "live_panel.h"
+#include "palette.h"
+#include "panel_editing.h"
 #include "panel_json.h"
+#include "panel_watch.h"
 #include "reactions.h"
 #include "route_table.h"
 #include "timeline_player.h"
@@ -99,6 +105,40 @@ class LiveServer {
   HttpResponse unload_timeline();
   HttpResponse drive_playback(const HttpRequest& request);
 
+  // live_layout.cpp: the panel laid out anew from its file's text. Each holds
+  // layout_mutex_; take_layout also `lock` on mutex_, and lets it go while
+  // the workers of the modules gone end.
+  void start_editing(std::filesystem::path panel_file, std::string text);
+  panels::LivePanel::PreparedLayout prepare_layout(const std::string& text, bool tell_notes = false);
+  void take_layout(panels::LivePanel::PreparedLayout layout, std::unique_lock<std::mutex>& lock);
+  void reload_panel_file();
+  void watch_panel_file();  // the panel watch thread
+  void look_at_panel_file();
+
+  // edit_routes.cpp
+  void add_edit_routes();
+  static bool takes_long_to_edit(const HttpRequest& head);
+  PanelEditing& panel_file_edited();
+  struct PlaceKey {  // a gauge line by its window's number and its own
+    int window = 0;
+    int number = 0;
+  };
+  PlaceKey place_key(const std::string& id);
+  nlohmann::ordered_json place_id(PlaceKey key);  // null for a place in a window not drawn
+  void edit_panel(const std::function<std::string(const std::string& text)>& edit);
+  nlohmann::ordered_json edit_answer(nlohmann::ordered_json answer);
+  HttpResponse change_place(const std::string& id, const HttpRequest& request);
+  HttpResponse add_place(const HttpRequest& request);
+  HttpResponse remove_place(const std::string& id);
+  HttpResponse reorder_place(const std::string& id, const HttpRequest& request);
+  HttpResponse change_window(const std::string& number, const HttpRequest& request);
+  HttpResponse add_window(const HttpRequest& request);
+  HttpResponse remove_window(const std::string& number);
+  HttpResponse step(bool back);
+  HttpResponse panel_diff();
+  HttpResponse save_panel();
+  HttpResponse reload_panel();
+
   ServeOptions options_;
   AccessPolicy policy_;
   RouteTable routes_;
@@ -126,8 +166,18 @@ class LiveServer {
   nlohmann::ordered_json frame_recording_;
   bool stopping_ = false;
 
+  // One change of the panel's modules at a time, a new layout or a module's
+  // restart: taken before mutex_.
+  std::mutex layout_mutex_;
+  // The panel file's text, changed with both mutexes held; none for a folder of modules.
+  std::optional<PanelEditing> editing_;
+  std::optional<LoadError> load_error_;    // guarded by mutex_
+  std::optional<PanelWatch> panel_watch_;  // guarded by layout_mutex_
+  std::unique_ptr<Palette> palette_;
+
   std::thread frame_thread_;
   std::thread watch_thread_;
+  std::thread panel_watch_thread_;
 };
 
 }  // namespace bench::server

@@ -28,6 +28,11 @@ Json box_json(const Box& box) {
   return {{"x", box.x}, {"y", box.y}, {"width", box.width}, {"height", box.height}};
 }
 
+// Where the gauge line puts the gauge, in the window's design units; a side it leaves empty is null.
+Json place_json(const panels::GaugePlace& place) {
+  return {{"x", place.x}, {"y", place.y}, {"width", or_null(place.width)}, {"height", or_null(place.height)}};
+}
+
 std::string_view kind_word(TokenKind kind) {
   return kind == TokenKind::continuous ? "continuous" : "switch";
 }
@@ -206,7 +211,10 @@ Json panel_json(const PanelView& view, const ReactionTable& reactions) {
                                     ? latin1_to_utf8(place.module->session->description().gauge_name)
                                     : latin1_to_utf8(place.place->gauge)},
                       {"box", box_json(place.box())},
-                      {"problem", or_null(place_problem(place))}});
+                      {"problem", or_null(place_problem(place))},
+                      {"number", place.place->number},
+                      {"line", place.place->line},
+                      {"place", place_json(*place.place)}});
   }
   Json modules = Json::array();
   for (const auto& module : panel.modules()) modules.push_back(module_json(view, *module));

@@ -17,8 +17,9 @@ export class EditNotes {
   show(panel) {
     const error = panel.load_error;
     this.loadError.hidden = !error;
-    setText(this.loadError, error ? `${error.file}:${error.line}:${error.column}: ${error.message} — ` +
-                                    'the layout shown is the last one read' : '');
+    // file:line:column, as far as the bench could tell where.
+    const where = error ? [error.file, error.line, error.column].filter((part) => part !== null).join(':') : '';
+    setText(this.loadError, error ? `${where}: ${error.message} — the layout shown is the last one read` : '');
     const warnings = panel.warnings ?? [];
     const shown = JSON.stringify(warnings);
     if (shown === this.shown) return;

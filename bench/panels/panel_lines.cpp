@@ -1,0 +1,214 @@
+#include "panel_lines.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "letter_case.h"
+
+namespace bench::panels {
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The digits that end `key`.
+std::string_view digits_of(std::string_view key) {
+  size_t first = key.size();
+  while (first > 0 && is_digit(key[first - 1])) --first;
+  return key.substr(first);
+}
+
+// How many digits the numbers of `prefix`NN among `names` take: the width of
+// the padded ones (gauge07: 2), else 1 when some are written unpadded
+// (gauge7), else `otherwise`.
+int width_of_numbers(const std::vector<std::string_view>& names, std::string_view prefix, int otherwise);
+
+}  // namespace
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view content_of(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);  // a CR the line end did not take: the reader drops it too
+  return line.substr(0, line.find("//"));
+}
+
+std::optional<std::string_view> section_name_of(std::string_view line) {
+  const std::string_view content = trimmed(content_of(line));
+  if (!content.starts_with('[')) return std::nullopt;
+  const size_t close = content.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return trimmed(content.substr(1, close - 1));
+}
+
+std::optional<std::string_view> key_of(std::string_view line) {
+  const std::string_view content = trimmed(content_of(line));
+  if (content.empty() || content.front() == ';' || content.front() == '[') return std::nullopt;
+  const size_t equals = content.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  const std::string_view key = trimmed(content.substr(0, equals));
+  if (key.empty()) return std::nullopt;
+  return key;
+}
+
+std::optional<int> number_after(std::string_view key, std::string_view prefix) {
+  if (key.size() <= prefix.size() || !same_ignoring_case(key.substr(0, prefix.size()), prefix)) return std::nullopt;
+  const std::string_view digits = key.substr(prefix.size());
+  if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), is_digit)) return std::nullopt;
+  return std::stoi(std::string(digits));
+}
+
+namespace {
+
+int width_of_numbers(const std::vector<std::string_view>& names, std::string_view prefix, int otherwise) {
+  int padded = 0;
+  bool unpadded = false;
+  for (const std::string_view name : names) {
+    if (!number_after(name, prefix)) continue;
+    const std::string_view digits = digits_of(name);
+    if (digits.size() > 1 && digits.starts_with('0')) padded = std::max(padded, static_cast<int>(digits.size()));
+    if (digits.size() == 1 && !digits.starts_with('0')) unpadded = true;
+  }
+  return padded > 0 ? padded : unpadded ? 1 : otherwise;
+}
+
+}  // namespace
+
+std::string renumbered(std::string_view key, int number, int width) {
+  const std::string_view digits = digits_of(key);
+  const int digit_count = digits.starts_with('0') || digits.size() == 1 ? static_cast<int>(digits.size()) : width;
+  return fmt::format("{}{:0{}}", key.substr(0, key.size() - digits.size()), number, digit_count);
+}
+
+PanelLines::PanelLines(std::string_view bytes) {
+  if (bytes.starts_with(byte_order_mark)) {
+    byte_order_mark_ = byte_order_mark;
+    bytes.remove_prefix(byte_order_mark.size());
+  }
+  while (!bytes.empty()) {
+    const size_t newline = bytes.find('\n');
+    std::string_view text = bytes.substr(0, newline);
+    std::string_view end = newline == std::string_view::npos ? "" : "\n";
+    if (!end.empty() && text.ends_with('\r')) {
+      text.remove_suffix(1);
+      end = "\r\n";
+    }
+    lines.push_back({std::string(text), std::string(end), static_cast<int>(lines.size()) + 1});
+    bytes.remove_prefix(text.size() + end.size());
+  }
+}
+
+std::string PanelLines::bytes() const {
+  std::string text = byte_order_mark_;
+  for (const PanelLine& line : lines) text += line.text + line.end;
+  return text;
+}
+
+std::vector<SectionSpan> PanelLines::sections() const {
+  std::vector<SectionSpan> spans;
+  for (size_t index = 0; index < lines.size(); ++index) {
+    if (const auto name = section_name_of(lines[index].text)) {
+      if (!spans.empty()) spans.back().end = index;
+      spans.push_back({std::string(*name), index, lines.size()});
+    }
+  }
+  return spans;
+}
+
+std::optional<SectionSpan> PanelLines::titles_section() const {
+  for (const SectionSpan& section : sections()) {
+    if (lower_case(section.name) == "window titles") return section;
+  }
+  return std::nullopt;
+}
+
+std::optional<SectionSpan> PanelLines::window_section(int number) const {
+  for (const SectionSpan& section : sections()) {
+    if (number_after(section.name, "window") == number) return section;
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> PanelLines::numbered_key_line(const SectionSpan& section, std::string_view prefix,
+                                                    int number) const {
+  for (size_t index = section.header + 1; index < section.end; ++index) {
+    const auto key = key_of(lines[index].text);
+    if (key && number_after(*key, prefix) == number) return index;
+  }
+  return std::nullopt;
+}
+
+std::vector<size_t> PanelLines::key_lines(const SectionSpan& section, std::string_view lower_key) const {
+  std::vector<size_t> found;
+  for (size_t index = section.header + 1; index < section.end; ++index) {
+    const auto key = key_of(lines[index].text);
+    if (key && same_ignoring_case(*key, lower_key)) found.push_back(index);
+  }
+  return found;
+}
+
+size_t PanelLines::last_key_line(const SectionSpan& section) const {
+  size_t last = section.header;
+  for (size_t index = section.header + 1; index < section.end; ++index) {
+    const std::string_view content = trimmed(content_of(lines[index].text));
+    if (!content.empty() && content.front() != ';') last = index;
+  }
+  return last;
+}
+
+int PanelLines::number_width(const SectionSpan* section, std::string_view prefix, int otherwise) const {
+  std::vector<std::string_view> keys;
+  const size_t first = section ? section->header + 1 : 0;
+  const size_t end = section ? section->end : lines.size();
+  for (size_t index = first; index < end; ++index) {
+    if (const auto key = key_of(lines[index].text)) keys.push_back(*key);
+  }
+  return width_of_numbers(keys, prefix, otherwise);
+}
+
+int PanelLines::section_number_width(std::string_view prefix, int otherwise) const {
+  std::vector<std::string_view> names;
+  for (const PanelLine& line : lines) {
+    if (const auto name = section_name_of(line.text)) names.push_back(*name);
+  }
+  return width_of_numbers(names, prefix, otherwise);
+}
+
+std::string PanelLines::line_end_near(size_t index) const {
+  if (index < lines.size() && !lines[index].end.empty()) return lines[index].end;
+  size_t crlf = 0;
+  size_t lf = 0;
+  for (const PanelLine& line : lines) {
+    if (line.end == "\r\n") ++crlf;
+    if (line.end == "\n") ++lf;
+  }
+  return lf > crlf ? "\n" : "\r\n";  // a panel file is a Windows file
+}
+
+void PanelLines::insert(size_t after, std::string text) {
+  const size_t at = after == std::string::npos ? 0 : after + 1;
+  std::string end = line_end_near(after == std::string::npos ? 0 : after);
+  if (at == lines.size() && !lines.empty() && lines.back().end.empty()) {
+    lines.back().end = end;  // the file keeps ending without a newline, now after the new line
+    end.clear();
+  }
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), PanelLine{std::move(text), std::move(end), 0});
+}
+
+void PanelLines::erase(size_t first, size_t count) {
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
+              lines.begin() + static_cast<std::ptrdiff_t>(first + count));
+}
+
+}  // namespace bench::panels
