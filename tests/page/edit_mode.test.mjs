@@ -260,6 +260,7 @@ describe('edit mode', () => {
     await page.keyboard.press('Control+z');
     await placeOnceServer(airspeed.id, 'the edit back', (place) => place.box.x === 58);
 
+    await page.locator('#edit-unsaved:not([hidden])', {hasText: 'unsaved'}).waitFor();
     let asked = null;
     page.once('dialog', (dialog) => {
       asked = dialog.type();
