@@ -12,9 +12,14 @@ export function apiUrl(path) {
   return url.pathname + url.search;
 }
 
+// A refused request throws an Error that carries the answer's `status` and the
+// server's own `reason` (its "error"), for callers that tell refusals apart.
 async function readReply(response, what) {
   const body = await response.json().catch(() => ({}));
-  if (!response.ok) throw new Error(`${what}: ${response.status} ${body.error ?? response.statusText}`);
+  if (!response.ok) {
+    throw Object.assign(new Error(`${what}: ${response.status} ${body.error ?? response.statusText}`),
+                        {status: response.status, reason: body.error ?? response.statusText});
+  }
   return body;
 }
 
@@ -23,12 +28,28 @@ export async function getJson(path) {
 }
 
 export async function postJson(path, body) {
+  return sendJson('POST', path, body);
+}
+
+// `body` as JSON with any method (POST, PATCH, DELETE); none without a body.
+export async function sendJson(method, path, body = undefined) {
   const response = await fetch(apiUrl(path), {
-    method: 'POST',
-    headers: {'Content-Type': 'application/json'},
-    body: JSON.stringify(body),
+    method,
+    headers: body === undefined ? {} : {'Content-Type': 'application/json'},
+    body: body === undefined ? undefined : JSON.stringify(body),
   });
-  return readReply(response, `POST ${path}`);
+  return readReply(response, `${method} ${path}`);
+}
+
+// A text the server answers with (a diff), as it is.
+export async function getText(path) {
+  const response = await fetch(apiUrl(path), {cache: 'no-store'});
+  if (!response.ok) {
+    const body = await response.json().catch(() => ({}));
+    throw Object.assign(new Error(`GET ${path}: ${response.status} ${body.error ?? response.statusText}`),
+                        {status: response.status});
+  }
+  return response.text();
 }
 
 // Numbers the server could not write as JSON numbers come as "nan", "inf" and
@@ -67,5 +88,5 @@ export async function postText(path, text, contentType = 'text/csv') {
 }
 
 export async function deleteJson(path) {
-  return readReply(await fetch(apiUrl(path), {method: 'DELETE'}), `DELETE ${path}`);
+  return sendJson('DELETE', path);
 }

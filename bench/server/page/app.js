@@ -5,6 +5,7 @@
 import {followEvents, getJson} from './api.js';
 import {loadBitmaps} from './bitmaps.js';
 import {Controls} from './controls.js';
+import {EditMode} from './edit_mode.js';
 import {FeedStatus} from './feed_status.js';
 import {followPointer} from './gauge_pointer.js';
 import {Inspector} from './inspector.js';
@@ -51,6 +52,8 @@ const playback = new Playback({fileInput: byId('timeline-file'), loadError: byId
                                timeText: byId('timeline-time'),
                                speedSelect: byId('timeline-speed'), ejectButton: byId('timeline-eject'),
                                onError: (error) => report(error, 'timeline'), onLoaded: () => clearReport('timeline')});
+const editMode = new EditMode({panelView, toggleButton: byId('edit-toggle'), bar: byId('edit-bar'),
+                               tools: byId('edit-tools'), onError: report});
 const screenView = new ScreenView({panelView, enterButton: byId('screen-enter'), bar: byId('screen-bar'),
                                    windowButtons: byId('screen-windows'), exitButton: byId('screen-exit'),
                                    onError: report});
@@ -92,11 +95,12 @@ function paintLoop() {
 
 async function loadPanel() {
   const next = await getJson('/api/panel');
-  await loadBitmaps(next.modules, reloadPanel);
+  await loadBitmaps(next.modules, reloadPanel, panel?.modules);
   panel = next;
   document.title = `${panel.panel} — gauge-bench`;
   byId('panel-name').textContent = panel.panel;
   panelView.build(panel);
+  editMode.build(panel);
   screenView.build(panel);
   controls.build(panel);
   moduleList.build(panel);

@@ -43,15 +43,32 @@ function askAgain(url, bitmaps, left, arrived) {
   }, lateRetryMs);
 }
 
+function urlsOf(modules) {
+  return modules.flatMap((module) => (module.elements ?? []).flatMap((element) =>
+    [element.bitmap, element.mask_window, element.mask_overlay, ...(element.pictures ?? [])].filter(Boolean)));
+}
+
+// A module is the same as before when it was opened as often and runs: its
+// bitmaps are those already here. A layout edit changes no module, so the
+// page does not fetch every bitmap again for each one.
+function sameModule(before, module) {
+  return before && before.loads === module.loads && before.state === module.state && module.state === 'running';
+}
+
 // Every bitmap the modules' elements name, fetched afresh (a module reloaded
 // from a changed file serves new bitmaps under the same URLs) and put in
-// place all at once, so that the gauges keep their old pictures until then.
-// `arrived` is called when a bitmap that was late can be had.
-export async function loadBitmaps(modules, arrived) {
-  const urls = [...new Set(modules.flatMap((module) => (module.elements ?? []).flatMap((element) =>
-    [element.bitmap, element.mask_window, element.mask_overlay, ...(element.pictures ?? [])].filter(Boolean))))];
+// place all at once, so that the gauges keep their old pictures until then;
+// those of modules unchanged since `previous` (the modules as last loaded)
+// that were had are kept. `arrived` is called when a bitmap that was late can
+// be had.
+export async function loadBitmaps(modules, arrived, previous = []) {
+  const before = new Map(previous.map((module) => [module.name, module]));
+  const kept = new Set(urlsOf(modules.filter((module) => sameModule(before.get(module.name), module)))
+                           .filter((url) => loaded.get(url)));
+  const urls = [...new Set(urlsOf(modules))];
   const late = [];
-  const bitmaps = await Promise.all(urls.map((url) => fetchBitmap(url, (lateUrl) => late.push(lateUrl))));
+  const bitmaps = await Promise.all(urls.map((url) =>
+    kept.has(url) ? loaded.get(url) : fetchBitmap(url, (lateUrl) => late.push(lateUrl))));
   loaded = new Map(urls.map((url, index) => [url, bitmaps[index]]));
   for (const url of late) askAgain(url, loaded, lateRetries, arrived);
 }

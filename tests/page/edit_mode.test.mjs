@@ -1,0 +1,295 @@
+// Edit mode: the panel laid out in the page with a real mouse and keyboard,
+// every edit made through the bench and read back from the panel file the
+// bench writes. Each case serves a copy of the aircraft's panel folder of its
+// own; the shipped modules are only read.
+
+import assert from 'node:assert/strict';
+import {cpSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {afterEach, beforeEach, describe, test} from 'node:test';
+
+import {startServer} from './support/bench_server.mjs';
+import {openBrowser} from './support/browser.mjs';
+import {openLivePanel, placeOf, until} from './support/live_page.mjs';
+import {shippedModules, shippedPanel} from './support/paths.mjs';
+
+// A gauge line of the file: {x, y, width, height}, a side null where empty.
+function gaugeLine(text, window, number) {
+  const section = text.split(/^\[/m).find((part) => part.toLowerCase().startsWith(`window${window}]`));
+  const line = new RegExp(`^gauge${number}\\s*=([^,\\n]*),([^\\n]*)$`, 'mi').exec(section);
+  assert.ok(line, `no gauge${number} in [Window${window}] of:\n${text}`);
+  const [x, y, width, height] = line[2].split('//')[0].split(',').map((field) => field.trim());
+  const number_ = (field) => (field === undefined || field === '' ? null : Number(field));
+  return {x: number_(x), y: number_(y), width: number_(width), height: number_(height)};
+}
+
+// Replaced whole, as an editor that saves safely does: the bench never reads half a file.
+function writeWhole(file, text) {
+  writeFileSync(`${file}.tmp`, text);
+  renameSync(`${file}.tmp`, file);
+}
+
+describe('edit mode', () => {
+  let folder;
+  let panelFile;
+  let server;
+  let browser;
+
+  beforeEach(async () => {
+    folder = mkdtempSync(path.join(tmpdir(), 'gauge-edit-panel-'));
+    cpSync(path.dirname(shippedPanel), folder, {recursive: true, dereference: true});
+    panelFile = path.join(folder, 'panel.cfg');
+    server = await startServer({panel: panelFile, gauges: [shippedModules]});
+  });
+  afterEach(async () => {
+    await browser?.close();
+    browser = null;
+    await server?.stop();
+    rmSync(folder, {recursive: true, force: true});
+  });
+
+  // A browser on the page in edit mode at page zoom `zoom` ("1", "2"), snapping as asked.
+  async function openEditor({zoom = '1', snapping = false, ...screen} = {}) {
+    browser = await openBrowser(screen);
+    const {page, panel} = await openLivePanel(browser, server);
+    await page.locator(`[data-zoom="${zoom}"]`).click();
+    await page.locator('#edit-toggle').click();
+    await page.waitForFunction((count) => document.querySelectorAll('.edit-hit').length === count, panel.places.length);
+    if (!snapping) await page.locator('#edit-snap').uncheck();
+    return {page, panel};
+  }
+
+  const hit = (page, id) => page.locator(`.edit-hit[data-edit-place="${id}"]`);
+
+  // Presses the mouse on `locator`'s middle (or `at`, a fraction of its box), drags by (dx, dy) CSS pixels.
+  async function drag(page, locator, dx, dy, {at = [0.5, 0.5], beforeRelease = null} = {}) {
+    await locator.scrollIntoViewIfNeeded();
+    const box = await locator.boundingBox();
+    const x = box.x + box.width * at[0];
+    const y = box.y + box.height * at[1];
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x + dx, y + dy, {steps: 8});
+    await beforeRelease?.();
+    await page.mouse.up();
+  }
+
+  // The place `id` once /api/panel shows `wanted` true of it.
+  const placeOnceServer = (id, what, wanted) => until(what, async () => {
+    const place = (await server.get('/api/panel')).places.find((candidate) => candidate.id === id);
+    return place && wanted(place) ? place : null;
+  });
+
+  // Saves through the page: the diff shown first, then written.
+  async function saveInPage(page) {
+    await page.locator('#edit-save').click();
+    const diff = await page.locator('#edit-dialog pre.diff').textContent();
+    await page.locator('#edit-dialog button', {hasText: 'Write the file'}).click();
+    await page.locator('#edit-dialog h3', {hasText: 'Saved'}).waitFor();
+    await page.locator('#edit-dialog button', {hasText: 'OK'}).click();
+    return diff;
+  }
+
+  for (const {name, zoom, scale} of [{name: '100 %', zoom: '1', scale: 1}, {name: '200 % on a display of twice the pixels', zoom: '2', scale: 2}]) {
+    test(`a gauge dragged at ${name} moves by the distance in the file's units, and is saved with a .bak`, async () => {
+      const {page, panel} = await openEditor({zoom, scale, width: 1400, height: 900});
+      const airspeed = placeOf(panel, 'Tarvon_Airspeed');
+      const original = readFileSync(panelFile, 'utf8');
+      const before = gaugeLine(original, '00', '00');
+      const factor = Number(zoom);
+      await drag(page, hit(page, airspeed.id), 37 * factor, 23 * factor);
+      await placeOnceServer(airspeed.id, 'the move', (place) => place.box.x === before.x + 37);
+
+      const diff = await saveInPage(page);
+      assert.match(diff, /^-gauge00=/m);
+      assert.match(diff, /^\+gauge00=/m);
+      const saved = readFileSync(panelFile, 'utf8');
+      assert.deepEqual(gaugeLine(saved, '00', '00'), {...before, x: before.x + 37, y: before.y + 23});
+      assert.equal(saved.split('\n').filter((line, index) => line !== original.split('\n')[index]).length, 1,
+                   'only the moved gauge\'s line changed');
+      const backup = readdirSync(folder).find((file) => file.endsWith('.bak'));
+      assert.ok(backup, `no .bak beside the panel file in ${readdirSync(folder)}`);
+      assert.equal(readFileSync(path.join(folder, backup), 'utf8'), original);
+      assert.equal((await server.get('/api/panel')).edit.unsaved, false);
+      assert.deepEqual(page.problems, []);
+    });
+  }
+
+  test('a handle resizes with the aspect kept, the arrows nudge, and an edge snaps to a neighbour\'s', async () => {
+    const {page, panel} = await openEditor();
+    const vsi = placeOf(panel, 'Tarvik_VSI');
+    await hit(page, vsi.id).click();
+    const corner = page.locator('.edit-handle[data-handle="4"]');  // bottom right
+    await drag(page, corner, 40, 0);
+    const resized = await placeOnceServer(vsi.id, 'the resize', (place) => place.box.width === 296);
+    assert.equal(resized.box.height, Math.round((296 * 253) / 256), 'the aspect kept');
+    assert.deepEqual([resized.box.x, resized.box.y], [vsi.box.x, vsi.box.y], 'the corner opposite stays');
+
+    // Arrows: 1 unit; with Shift, 10.
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Shift+ArrowDown');
+    await placeOnceServer(vsi.id, 'the nudges', (place) => place.box.x === vsi.box.x + 2 && place.box.y === vsi.box.y + 10);
+
+    // The attitude's left edge dragged within reach of the airspeed's right edge (304) lands on it, a guide shown.
+    await page.locator('#edit-snap').check();
+    const attitude = placeOf(panel, 'Tarvik_Attitude');
+    let guides = 0;
+    await drag(page, hit(page, attitude.id), -13, 0, {beforeRelease: async () => {
+      guides = await page.locator('.edit-guide.vertical').count();
+    }});
+    await placeOnceServer(attitude.id, 'the snap', (place) => place.box.x === 304);
+    assert.ok(guides > 0, 'no guide shown while snapped');
+
+    await saveInPage(page);
+    const saved = readFileSync(panelFile, 'utf8');
+    assert.deepEqual(gaugeLine(saved, '00', '05'), {x: 594, y: 351, width: 296, height: 293});
+    assert.deepEqual(gaugeLine(saved, '00', '01'), {x: 304, y: 66, width: 256, height: 253});
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('undo and redo, a gauge added from the palette and one deleted', async () => {
+    const {page, panel} = await openEditor();
+    const airspeed = placeOf(panel, 'Tarvon_Airspeed');
+    await drag(page, hit(page, airspeed.id), 50, 0);
+    await placeOnceServer(airspeed.id, 'the move', (place) => place.box.x === 98);
+    await page.keyboard.press('Control+z');
+    await placeOnceServer(airspeed.id, 'the undo', (place) => place.box.x === 48);
+    await page.keyboard.press('Control+Shift+z');
+    await placeOnceServer(airspeed.id, 'the redo', (place) => place.box.x === 98);
+    await page.keyboard.press('Control+z');
+    await placeOnceServer(airspeed.id, 'the second undo', (place) => place.box.x === 48);
+    await page.keyboard.press('Control+y');
+    await placeOnceServer(airspeed.id, 'the redo by Ctrl+Y', (place) => place.box.x === 98);
+
+    // The palette shows its pictures; one picked lands in the window, selected.
+    const entry = page.locator('.palette-entry[data-module="Tarvik_VSI"]');
+    await page.waitForFunction(() => [...document.querySelectorAll('.palette-entry img')].every((image) =>
+      image.complete && image.naturalWidth > 0));
+    await entry.click();
+    const grown = await until('the added gauge', async () => {
+      const now = await server.get('/api/panel');
+      return now.places.length === panel.places.length + 1 ? now : null;
+    });
+    const added = grown.places.filter((place) => place.module === 'Tarvik_VSI' && place.window === 0)
+                      .find((place) => place.id !== placeOf(panel, 'Tarvik_VSI').id);
+    assert.ok(added, 'no second VSI in the main window');
+    await page.waitForFunction((id) => document.querySelector(`.edit-box[data-edit-box="${id}"]`), added.id);
+
+    // The annunciator removed by the keyboard, then saved.
+    const annunciator = placeOf(panel, 'Tarvik_Annunciator');
+    await hit(page, annunciator.id).click({position: {x: 10, y: 10}});
+    await page.keyboard.press('Delete');
+    await until('the annunciator gone', async () =>
+      !(await server.get('/api/panel')).places.some((place) => place.module === 'Tarvik_Annunciator'));
+    await page.waitForFunction((count) => document.querySelectorAll('canvas.gauge').length === count,
+                               panel.places.length);
+    await saveInPage(page);
+    const saved = readFileSync(panelFile, 'utf8');
+    assert.doesNotMatch(saved, /Tarvik_Annunciator/);
+    assert.equal(saved.match(/Tarvik_VSI!Tarvik_VSI/g).length, 2);
+    assert.match(saved, /Tarvon_Airspeed!Tarvon_Airspeed,\s*98,/);
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('the reader\'s warnings show with their lines, and one picked selects its gauge', async () => {
+    // The attitude over the airspeed's right half: a panel file whose layout the reader warns of.
+    await server.stop();
+    const text = readFileSync(panelFile, 'utf8');
+    writeWhole(panelFile, text.replace(/^(gauge01=Tarvik_Attitude!Tarvik_Attitude,\s*)320,/m, '$1200,'));
+    server = await startServer({panel: panelFile, gauges: [shippedModules]});
+    const {page, panel} = await openEditor();
+    const warnings = panel.warnings.filter((warning) => warning.id !== null);
+    assert.ok(warnings.length > 0, `no warning about a gauge in ${JSON.stringify(panel.warnings)}`);
+    const item = page.locator('#edit-warnings li.pickable').first();
+    assert.equal(await item.textContent(), warnings[0].message);
+    assert.match(warnings[0].message, /^panel\.cfg:\d+: /);
+    await item.click();
+    await page.locator(`.edit-box[data-edit-box="${warnings[0].id}"]`).waitFor();
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('on a tablet a finger selects and drags a gauge, and every handle is a 44-pixel target', async () => {
+    const {page, panel} = await openEditor({width: 1024, height: 768, touch: true});
+    const airspeed = placeOf(panel, 'Tarvon_Airspeed');
+    const target = await hit(page, airspeed.id).boundingBox();
+    await page.touchscreen.tap(target.x + target.width / 2, target.y + target.height / 2);
+    await page.locator('.edit-handle').first().waitFor();
+    const sizes = await page.locator('.edit-handle').evaluateAll((grips) =>
+      grips.map((grip) => [grip.getBoundingClientRect().width, grip.getBoundingClientRect().height]));
+    assert.equal(sizes.length, 8);
+    for (const [width, height] of sizes) assert.ok(width >= 44 && height >= 44, `a handle of ${width} × ${height}`);
+
+    // A finger dragged (touch events, as a touch screen sends them) by 30 units at 100 %.
+    const touch = await page.context().newCDPSession(page);
+    const x = target.x + target.width / 2;
+    const y = target.y + target.height / 2;
+    await touch.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
+    for (let step = 1; step <= 6; ++step) {
+      await touch.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [{x: x + step * 5, y}]});
+    }
+    await touch.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await placeOnceServer(airspeed.id, 'the touch drag', (place) => place.box.x === airspeed.box.x + 30);
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('a save refused because the file changed on disk loses nothing, and the page asks before it is closed', async () => {
+    const {page, panel} = await openEditor();
+    const airspeed = placeOf(panel, 'Tarvon_Airspeed');
+    await hit(page, airspeed.id).click();
+    await page.keyboard.press('Shift+ArrowRight');
+    await placeOnceServer(airspeed.id, 'the nudge', (place) => place.box.x === 58);
+    await page.locator('#edit-unsaved:not([hidden])').waitFor();
+
+    const theirs = `${readFileSync(panelFile, 'utf8')}// changed by another editor\n`;
+    writeWhole(panelFile, theirs);
+    await until('the bench to see the change on disk', async () => (await server.get('/api/panel')).edit.changed_on_disk);
+
+    await page.locator('#edit-save').click();
+    await page.locator('#edit-dialog button', {hasText: 'Write the file'}).click();
+    await page.locator('#edit-dialog h3', {hasText: 'Not saved'}).waitFor();
+    assert.equal(readFileSync(panelFile, 'utf8'), theirs, 'the file on disk was overwritten');
+    const kept = await server.get('/api/panel');
+    assert.equal(kept.places.find((place) => place.id === airspeed.id).box.x, 58, 'the edit was lost');
+    assert.equal(kept.edit.unsaved, true);
+
+    // Read from disk: their file's layout; the edit comes back with Undo.
+    await page.locator('#edit-dialog button', {hasText: 'Read it from disk'}).click();
+    await placeOnceServer(airspeed.id, 'the file read again', (place) => place.box.x === 48);
+    await page.keyboard.press('Control+z');
+    await placeOnceServer(airspeed.id, 'the edit back', (place) => place.box.x === 58);
+
+    await page.locator('#edit-unsaved:not([hidden])', {hasText: 'unsaved'}).waitFor();
+    let asked = null;
+    page.once('dialog', (dialog) => {
+      asked = dialog.type();
+      dialog.dismiss().catch(() => {});
+    });
+    await page.close({runBeforeUnload: true});
+    await until('the page to ask before it closes', async () => asked === 'beforeunload');
+  });
+
+  test('the file edited on disk is shown without a restart; a broken edit shows its line and keeps the layout', async () => {
+    const {page, panel} = await openEditor();
+    const airspeed = placeOf(panel, 'Tarvon_Airspeed');
+    const canvas = page.locator(`canvas.gauge[data-place="${airspeed.id}"]`);
+    const text = readFileSync(panelFile, 'utf8');
+    const moved = text.replace(/^(gauge00=Tarvon_Airspeed!Tarvon_Airspeed,\s*)48,/m, '$1148,');
+    assert.notEqual(moved, text);
+    writeWhole(panelFile, moved);
+    await until('the page to show the new layout', async () =>
+      (await canvas.evaluate((node) => node.style.left)) === '148px');
+
+    const lines = moved.split('\n');
+    const broken = lines.findIndex((line) => line.startsWith('gauge01='));
+    lines[broken] = 'gauge01=Tarvik_Attitude!Tarvik_Attitude, 320, abc, 256, 253';
+    writeWhole(panelFile, lines.join('\n'));
+    const shown = page.locator('#edit-load-error:not([hidden])');
+    await shown.waitFor();
+    assert.match(await shown.textContent(), new RegExp(`panel\\.cfg:${broken + 1}:\\d+: `));
+    assert.equal(await canvas.evaluate((node) => node.style.left), '148px', 'the last good layout went');
+    assert.equal(await page.locator('canvas.gauge').count(), panel.places.length);
+    assert.deepEqual(page.problems, []);
+  });
+});

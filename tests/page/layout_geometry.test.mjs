@@ -1,0 +1,67 @@
+// Edit mode's geometry without a browser: what a resize writes into a gauge
+// line (a side the file leaves empty stays empty), where a snapped box
+// lands, and the arrangements. The page's own modules, run by node.
+
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {align, distribute} from '../../bench/server/page/arrange.js';
+import {handles, resizeChange, resizedBox} from '../../bench/server/page/resizing.js';
+import {snapLines, snapMove} from '../../bench/server/page/snapping.js';
+
+const handle = (h, v) => handles.find((candidate) => candidate.h === h && candidate.v === v);
+const vsi = {x: 592, y: 341, width: 256, height: 253};
+
+test('a resize keeps the aspect, the opposite corner staying, unless the aspect is free', () => {
+  const cases = [
+    {handle: handle(1, 1), dx: 40, dy: 0, keepAspect: true, box: {x: 592, y: 341, width: 296, height: 293}},
+    {handle: handle(-1, -1), dx: 40, dy: 99, keepAspect: true, box: {x: 632, y: 381, width: 216, height: 213}},
+    {handle: handle(0, 1), dx: 0, dy: 20, keepAspect: true, box: {x: 592, y: 341, width: 276, height: 273}},
+    {handle: handle(0, 1), dx: 0, dy: 20, keepAspect: false, box: {x: 592, y: 341, width: 256, height: 273}},
+    {handle: handle(-1, 0), dx: 300, dy: 0, keepAspect: false, box: {x: 847, y: 341, width: 1, height: 253}},
+  ];
+  for (const {handle: grip, dx, dy, keepAspect, box} of cases) {
+    assert.deepEqual(resizedBox(vsi, grip, dx, dy, {keepAspect}).box, box, JSON.stringify({grip, dx, dy, keepAspect}));
+  }
+});
+
+test('a resize writes the sides the line gives, one where it gives none, both when the aspect is free', () => {
+  const placeWith = (width, height) => ({box: vsi, place: {x: 592, y: 341, width, height}});
+  const bigger = {x: 592, y: 341, width: 296, height: 293};
+  const cases = [
+    {place: placeWith(256, 253), handle: handle(1, 1), keepAspect: true, change: {width: 296, height: 293}},
+    {place: placeWith(256, null), handle: handle(1, 1), keepAspect: true, change: {width: 296}},
+    {place: placeWith(null, 253), handle: handle(1, 0), keepAspect: true, change: {height: 293}},
+    {place: placeWith(null, null), handle: handle(1, 0), keepAspect: true, change: {width: 296}},
+    {place: placeWith(null, null), handle: handle(0, 1), keepAspect: true, change: {height: 293}},
+    {place: placeWith(256, null), handle: handle(1, 1), keepAspect: false, change: {width: 296, height: 293}},
+  ];
+  for (const {place, handle: grip, keepAspect, change} of cases) {
+    assert.deepEqual(resizeChange(place, bigger, grip, keepAspect), change, JSON.stringify({place, keepAspect}));
+  }
+  assert.deepEqual(resizeChange(placeWith(256, 253), {x: 552, y: 341, width: 296, height: 293}, handle(-1, 0), true),
+                   {x: 552, width: 296, height: 293}, 'a left handle moves the corner too');
+});
+
+test('a moved box snaps to the nearest edge or centre within reach, else to the grid', () => {
+  const lines = snapLines(1660, 700, [{x: 48, y: 66, width: 256, height: 253}]);
+  const cases = [
+    // the left edge 3 from the neighbour's right edge (304); the top on its top
+    {box: {x: 307, y: 66, width: 256, height: 253}, snapped: {dx: -3, dy: 0, guides: {xs: [304], ys: [66]}}},
+    // the centre on the neighbour's centre, the bottom on the window's
+    {box: {x: 100, y: 440, width: 150, height: 256}, snapped: {dx: 1, dy: 4, guides: {xs: [176], ys: [700]}}},
+    // nothing within reach: the near edges to the grid
+    {box: {x: 647, y: 104, width: 256, height: 253}, snapped: {dx: 3, dy: -4, guides: {xs: [], ys: []}}},
+  ];
+  for (const {box, snapped} of cases) assert.deepEqual(snapMove(box, lines, {reach: 8, grid: 10}), snapped);
+  assert.deepEqual(snapMove(cases[2].box, lines, {reach: 8, grid: 0}), {dx: 0, dy: 0, guides: {xs: [], ys: []}});
+});
+
+test('aligning and distributing move only along their axis, the outermost staying', () => {
+  const boxes = [{id: 1, x: 0, y: 0, width: 10, height: 10}, {id: 2, x: 15, y: 5, width: 20, height: 30},
+                 {id: 3, x: 100, y: 2, width: 20, height: 10}];
+  assert.deepEqual(align(boxes, 'right'), {1: {x: 110, y: 0}, 2: {x: 100, y: 5}, 3: {x: 100, y: 2}});
+  assert.deepEqual(align(boxes, 'middle'), {1: {x: 0, y: 13}, 2: {x: 15, y: 3}, 3: {x: 100, y: 13}});
+  // 120 wide, 50 of it boxes: gaps of 35
+  assert.deepEqual(distribute(boxes, 'x'), {1: {x: 0, y: 0}, 2: {x: 45, y: 5}, 3: {x: 100, y: 2}});
+});
