@@ -187,6 +187,7 @@ GaugePlace without_line(GaugePlace place) {
 PanelWindow without_lines(PanelWindow window) {
   window.line = 0;
   for (GaugePlace& place : window.gauges) place.line = 0;
+  for (RepeatedGauge& repeated : window.repeated_gauges) repeated.line = repeated.first_line = 0;
   return window;
 }
 
