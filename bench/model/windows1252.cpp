@@ -83,4 +83,34 @@ std::optional<std::string> utf8_to_windows1252(std::string_view text) {
   return bytes;
 }
 
+std::string windows_text_to_utf8(std::string_view text) {
+  return is_utf8(text) ? std::string(text) : windows1252_to_utf8(text);
+}
+
+std::string printable_utf8(std::string_view text) {
+  const auto escaped = [](unsigned char byte) {
+    constexpr char hex_digits[] = "0123456789abcdef";
+    return std::string{'\\', 'x', hex_digits[byte >> 4], hex_digits[byte & 0xF]};
+  };
+  if (!is_utf8(text)) {
+    std::string result;
+    for (unsigned char byte : text) result += byte >= 0x20 && byte < 0x7F ? std::string(1, byte) : escaped(byte);
+    return result;
+  }
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      result += escaped(byte);
+    } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+      result += escaped(next);
+      ++i;
+    } else {
+      result.push_back(static_cast<char>(byte));
+    }
+  }
+  return result;
+}
+
 }  // namespace bench

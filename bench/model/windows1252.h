@@ -21,4 +21,15 @@ bool is_utf8(std::string_view text);
 // Windows-1252 has no byte for.
 std::optional<std::string> utf8_to_windows1252(std::string_view text);
 
+// A text of the simulator's own files (a window's title) as UTF-8: as it is
+// when it is valid UTF-8 already, as a file saved by an editor of today may
+// be, else read as Windows-1252 (whose letters beyond ASCII hardly ever make
+// valid UTF-8).
+std::string windows_text_to_utf8(std::string_view text);
+
+// UTF-8 text for a terminal or a log: every character as it is but the
+// control characters (below 0x20, 0x7F, U+0080 to U+009F), written \xNN, and
+// every byte of text that is not UTF-8 likewise.
+std::string printable_utf8(std::string_view text);
+
 }  // namespace bench

@@ -15,7 +15,7 @@
 #include "edit_distance.h"
 #include "file_lookup.h"
 #include "letter_case.h"
-#include "windows_text.h"
+#include "windows1252.h"
 
 namespace bench::panels {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "windows_text.h"
+#include "windows1252.h"
 
 namespace bench {
 namespace {

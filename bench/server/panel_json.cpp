@@ -8,7 +8,7 @@
 #include "run_report.h"
 #include "token_catalogue.h"
 #include "token_keys.h"
-#include "windows_text.h"
+#include "windows1252.h"
 
 namespace bench::server {
 namespace {
