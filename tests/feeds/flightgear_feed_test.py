@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """FlightGear itself flying the aircraft's panel: `gauge-bench serve --feed`
 on 127.0.0.1, and FlightGear's c172p, headless, sending to it through the
-bench's protocol file; passes once the page's state shows FlightGear's
-airspeed and altitude on the gauges and the needles move from frame to frame.
+bench's protocol file, flown by the add-on feeds/flightgear/record-turn;
+passes once the page's state shows FlightGear's airspeed and altitude on the
+gauges with the engine running and the needles move from frame to frame.
 
 Optional, and costs nothing when it does not run: skipped (exit 77, with the
 reason) when FlightGear is not installed, and unless GAUGE_FLIGHTGEAR=1 asks
@@ -24,6 +25,22 @@ import urllib.request
 SKIP = 77
 FGFS = os.environ.get("FGFS", "/usr/games/fgfs")
 STARTUP_SECONDS = 600  # FlightGear's first start builds its navigation cache
+# What makes FlightGear fly headless, rendering in software on a busy machine:
+# the flight dynamics start without waiting for scenery, nothing of the scene
+# is drawn, and the c172p starts its engine in the air (its "auto" state).
+HEADLESS_FLIGHT = [
+    "--prop:/sim/sceneryloaded-override=true",
+    "--prop:/sim/rendering/draw-mask/terrain=false",
+    "--prop:/sim/rendering/draw-mask/models=false",
+    "--prop:/sim/rendering/draw-mask/aircraft=false",
+    "--prop:/sim/rendering/draw-mask/clouds=false",
+    "--prop:/sim/rendering/shaders/quality-level=0",
+    "--prop:/sim/rendering/rembrandt/enabled=false",
+    "--prop:/sim/frame-rate-throttle-hz=30",
+    "--disable-freeze",
+    "--prop:/sim/startup/splash-alpha=0",
+    "--state=auto",
+]
 
 
 def skip(reason):
@@ -77,10 +94,11 @@ def main():
         panel = get(port, "/api/panel")
         with open(os.path.join(scratch, "fgfs.log"), "w") as log:
             flightgear = subprocess.Popen(
-                ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 800x600x24", FGFS, "--aircraft=c172p",
-                 "--in-air", "--altitude=3000", "--vc=100", "--timeofday=noon", "--disable-sound",
-                 "--disable-ai-traffic", "--disable-ai-models", "--disable-terrasync", "--disable-splash-screen",
-                 "--disable-real-weather-fetch", "--disable-clouds", "--fog-fastest", "--geometry=800x600",
+                ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 320x240x24", FGFS, "--aircraft=c172p",
+                 "--airport=KSFO", "--in-air", "--altitude=3000", "--vc=100", "--heading=90", "--timeofday=noon",
+                 "--disable-sound", "--disable-ai-traffic", "--disable-ai-models", "--disable-terrasync",
+                 "--disable-splash-screen", "--disable-real-weather-fetch", "--disable-clouds", "--fog-fastest",
+                 "--geometry=320x240", *HEADLESS_FLIGHT, f"--addon={os.path.join(protocol_data, 'record-turn')}",
                  f"--data={protocol_data}", f"--generic=socket,out,10,127.0.0.1,{feed_port},udp,gauge-bench"],
                 stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
                 env=dict(os.environ, FG_HOME=os.path.join(scratch, "fghome")))
@@ -89,7 +107,8 @@ def main():
         while time.monotonic() < deadline and flightgear.poll() is None:
             state = get(port, "/api/state")
             feed, tokens = state["feed"], state["tokens"]
-            if feed["receiving"] and 40 < tokens.get("0x3D", 0) < 160 and 1000 < tokens.get("0x4A", 0) < 5000:
+            if (feed["receiving"] and 40 < tokens.get("0x3D", 0) < 160 and 1000 < tokens.get("0x4A", 0) < 5000
+                    and tokens.get("0x186", 0) > 1500):
                 assert needle(state, panel, "Tarvon_Airspeed") == tokens["0x3D"]
                 assert needle(state, panel, "Tarvik_Altimeter") == tokens["0x4A"]
                 airspeeds.add(needle(state, panel, "Tarvon_Airspeed"))
