@@ -18,12 +18,16 @@ constexpr double seconds_a_day = 86400;
 // The days since 1970-01-01 that yyyy-mm-dd means; nothing when it is not a date.
 std::optional<double> date_days(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const auto part = [&](size_t at, size_t length) { return plain_number(text.substr(at, length)); };
+  // Digits only: a sign, a point or "nan" in a part is no date (and no number to convert).
+  const auto part = [&](size_t at, size_t length) -> std::optional<unsigned> {
+    const std::string_view digits = text.substr(at, length);
+    if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    return static_cast<unsigned>(*plain_number(digits));
+  };
   const auto year = part(0, 4), month = part(5, 2), day = part(8, 2);
   if (!year || !month || !day) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(*year)),
-                                         std::chrono::month(static_cast<unsigned>(*month)),
-                                         std::chrono::day(static_cast<unsigned>(*day))};
+  const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(*year)), std::chrono::month(*month),
+                                         std::chrono::day(*day)};
   if (!date.ok()) return std::nullopt;
   return static_cast<double>(std::chrono::sys_days(date).time_since_epoch().count());
 }

@@ -169,6 +169,8 @@ TEST(FlightFileErrors, NameTheFileLineAndColumn) {
        "log.csv:4:13: expected a time of day hh:mm:ss, found '10:61:00'"},
       {"a log's date that is not one", "", log_header + "2026-02-30, 10:00:00, 5\n",
        "log.csv:4:1: expected a date yyyy-mm-dd, found '2026-02-30'"},
+      {"a log's date with a sign in a part", "", log_header + "2026--5-03, 10:00:00, 5\n",
+       "log.csv:4:1: expected a date yyyy-mm-dd, found '2026--5-03'"},
       {"a log's number that is not one", "", log_header + "2026-05-03, 10:00:00, fast\n",
        "log.csv:4:23: expected a number in column 'IAS' (or nothing), found 'fast'"},
       {"a log's clock going back", "", log_header + "2026-05-03, 10:00:05, 5\n2026-05-03, 10:00:04, 5\n",
