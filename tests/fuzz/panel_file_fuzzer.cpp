@@ -1,6 +1,9 @@
-// Bytes as a panel configuration file, edited: the first four bytes choose
-// the edit, the window, the gauge and a number; the rest is the file. An
-// edit may refuse with a PanelEditError; what it gives back the reader reads.
+// Bytes as a panel configuration file, read and then edited: the first four
+// bytes choose the edit, the window, the gauge and a number; the rest is the
+// file. The reader may refuse it with a PanelFileError, which names a line
+// and a column counted from 1; a file it accepts holds its windows numbered
+// from 0 without gaps. An edit may refuse with a PanelEditError; what it
+// gives back the reader reads.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,7 +24,7 @@ std::string edited(std::string_view text, uint8_t kind, int window, int gauge, i
           text, window, gauge,
           {.x = number, .width = number % 3 ? std::optional(number) : std::nullopt, .clear_height = number % 2 == 0});
     case 1:
-      return add_place(text, window, {"Module", "Gauge", number, -number, number % 5 + 1});
+      return add_place(text, window, {.module = "Module", .gauge = "Gauge", .x = number, .y = -number, .width = number % 5 + 1});
     case 2:
       return remove_place(text, window, gauge);
     case 3:
@@ -42,6 +45,13 @@ std::string edited(std::string_view text, uint8_t kind, int window, int gauge, i
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 4, size - 4);
+  try {
+    const PanelFile panel = read_panel(text, "panel.cfg");
+    for (size_t window = 0; window < panel.windows.size(); ++window)
+      if (panel.windows[window].number != static_cast<int>(window)) __builtin_trap();
+  } catch (const PanelFileError& error) {
+    if (error.line() < 1 || error.column() < 1) __builtin_trap();
+  }
   std::string result;
   try {
     result = edited(text, data[0], data[1] % 4, data[2] % 8, data[3]);
