@@ -24,7 +24,8 @@ std::string edited(std::string_view text, uint8_t kind, int window, int gauge, i
           text, window, gauge,
           {.x = number, .width = number % 3 ? std::optional(number) : std::nullopt, .clear_height = number % 2 == 0});
     case 1:
-      return add_place(text, window, {.module = "Module", .gauge = "Gauge", .x = number, .y = -number, .width = number % 5 + 1});
+      return add_place(text, window,
+                       {.module = "Module", .gauge = "Gauge", .x = number, .y = -number, .width = number % 5 + 1});
     case 2:
       return remove_place(text, window, gauge);
     case 3:
