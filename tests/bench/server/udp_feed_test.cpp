@@ -99,7 +99,13 @@ TEST_F(FedPanel, FlightGearsRecordsOfATurnMoveTheGauges) {
     if (i % 50 != 49 && i + 1 != records.size()) continue;
     ASSERT_TRUE(eventually([&] { return served().get("/api/feed").body["records"] == records_before + i + 1; }));
     const std::map<std::string, double> sent = record_values(records[i]);
-    const Json state = state_when([&](const Json& state) { return near(state["tokens"]["0x50"], sent.at("bank")); });
+    // A frame that ran with this record: FlightGear's records may repeat a
+    // value of the record before (a steady bank), so every token is waited for.
+    const Json state = state_when([&](const Json& state) {
+      const Json& tokens = state["tokens"];
+      return near(tokens["0x50"], sent.at("bank")) && near(tokens["0x3D"], sent.at("airspeed")) &&
+             near(tokens["0x4A"], sent.at("altitude")) && near(tokens["0x186"], sent.at("engine_rpm"));
+    });
     least_bank = std::min(least_bank, sent.at("bank"));
     most_bank = std::max(most_bank, sent.at("bank"));
     // The latest record wins, and the gauges show it as they would the simulator's values.
