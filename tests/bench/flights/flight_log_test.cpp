@@ -12,15 +12,10 @@
 #include "flight_data_log.h"
 #include "flight_file.h"
 #include "log_mapping.h"
+#include "timeline_values.h"
 
 namespace bench::flights {
 namespace flight_log_test {
-
-std::map<uint32_t, double> values_at(const Timeline& timeline, double time) {
-  std::map<uint32_t, double> values;
-  for (const TokenValue& value : timeline.values_at(time)) values[value.token] = value.value;
-  return values;
-}
 
 constexpr std::string_view log_head =
     "#airframe_info, log_version=\"1.00\", airframe_name=\"Test 172\", system_id=\"T1\", mode=NORMAL,\n"
@@ -57,7 +52,7 @@ TEST(FlightDataLog, EachColumnBecomesItsTokenInTheSimulatorsUnits) {
   const Timeline timeline = read_flight(small_log, "small.csv");
   ASSERT_EQ(timeline.rows.size(), 6u);
   EXPECT_EQ(timeline.start(), 0);  // the first row with a time, before the first fix
-  const auto at = values_at(timeline, 1);
+  const auto at = values_by_token(timeline, 1);
   const std::map<uint32_t, double> expected = {
       {0x3D, 52},                                // knots
       {0x22C, 10},                               // 600 feet per minute
@@ -75,7 +70,7 @@ TEST(FlightDataLog, EachColumnBecomesItsTokenInTheSimulatorsUnits) {
   };
   ASSERT_EQ(at.size(), expected.size());
   for (const auto& [token, value] : expected) EXPECT_NEAR(at.at(token), value, 1e-6) << std::hex << token;
-  EXPECT_EQ(values_at(timeline, 0).count(0x187), 0u) << "no manifold pressure column, no token";
+  EXPECT_EQ(values_by_token(timeline, 0).count(0x187), 0u) << "no manifold pressure column, no token";
 }
 
 TEST(FlightDataLog, QuirksOfRealLogs) {
@@ -84,14 +79,14 @@ TEST(FlightDataLog, QuirksOfRealLogs) {
   EXPECT_EQ(timeline.rows[4].time, 4);
   EXPECT_EQ(timeline.rows[5].time, 4.5);
   EXPECT_EQ(timeline.rows[5].line, 9);
-  EXPECT_NEAR(values_at(timeline, 4.5).at(0x3D), 60, 1e-9);
-  EXPECT_NEAR(values_at(timeline, 3).at(0x3D), 56, 1e-9) << "a blank cell: on from the rows around it";
-  EXPECT_NEAR(values_at(timeline, 2).at(0x19F), 809.67, 1e-9) << "the probe that reads nothing passed over";
+  EXPECT_NEAR(values_by_token(timeline, 4.5).at(0x3D), 60, 1e-9);
+  EXPECT_NEAR(values_by_token(timeline, 3).at(0x3D), 56, 1e-9) << "a blank cell: on from the rows around it";
+  EXPECT_NEAR(values_by_token(timeline, 2).at(0x19F), 809.67, 1e-9) << "the probe that reads nothing passed over";
   // The heading through north: 0 to 354 in two seconds is 3 degrees a second to the left.
-  EXPECT_NEAR(values_at(timeline, 3).at(0x46), -560, 1e-9);
+  EXPECT_NEAR(values_by_token(timeline, 3).at(0x46), -560, 1e-9);
   // A lateral acceleration of -0.1 g: the ball out to the right by atan(0.1) = 5.71 degrees.
-  EXPECT_NEAR(values_at(timeline, 2).at(0x45), std::atan(0.1) * 180 / M_PI * 127 / 15.2, 1e-9);
-  EXPECT_EQ(values_at(timeline, 4).at(0x301), 0) << "9.5 volts: no power";
+  EXPECT_NEAR(values_by_token(timeline, 2).at(0x45), std::atan(0.1) * 180 / M_PI * 127 / 15.2, 1e-9);
+  EXPECT_EQ(values_by_token(timeline, 4).at(0x301), 0) << "9.5 volts: no power";
 }
 
 TEST(FlightDataLog, ColumnsAreFoundByNameInAnyInstallation) {
@@ -99,7 +94,7 @@ TEST(FlightDataLog, ColumnsAreFoundByNameInAnyInstallation) {
                             "E1 MAP, E1 FPres, Lcl Time, Lcl Date, volt1, amp1, IAS\n"
                             "24.5, 20, 10:00:00, 2026-05-03, 28, 5, 90\n"
                             "24.5, 20, 10:00:01, 2026-05-03, 28, 5, 91\n";
-  const auto at = values_at(read_flight(other, "other.csv"), 0);
+  const auto at = values_by_token(read_flight(other, "other.csv"), 0);
   EXPECT_NEAR(at.at(0x187), 24.5 * 70.72619, 1e-9);
   EXPECT_EQ(at.at(0x3D), 90);
   EXPECT_EQ(at.count(0x46), 0u) << "no heading, no rate of turn";
@@ -107,10 +102,10 @@ TEST(FlightDataLog, ColumnsAreFoundByNameInAnyInstallation) {
 
 TEST(FlightFile, TellsTheKindsApart) {
   const Timeline written = read_flight("time,airspeed\n0,5\n", "t.csv");
-  EXPECT_EQ(values_at(written, 0).at(0x3D), 5);
+  EXPECT_EQ(values_by_token(written, 0).at(0x3D), 5);
   EXPECT_THROW(read_flight("#airframe_info\ntime,airspeed\n0,5\n", "t.csv"), TimelineError)
       << "a log's first line makes it a log";
-  EXPECT_EQ(values_at(read_flight("\xEF\xBB\xBF" + small_log, "bom.csv"), 0).at(0x3D), 50);
+  EXPECT_EQ(values_by_token(read_flight("\xEF\xBB\xBF" + small_log, "bom.csv"), 0).at(0x3D), 50);
 }
 
 TEST(FlightFile, NamesAMappingFileThatCannotBeRead) {
@@ -144,13 +139,13 @@ TEST(LogMapping, ReadsAnyLoggersCsv) {
       "2026-05-04;00:00:00.5;110;;\n";
   const Timeline timeline = read_mapped_log(quoted, "monitor.csv", mapping);
   EXPECT_EQ(timeline.end(), 1);
-  const auto at = values_at(timeline, 0.5);
+  const auto at = values_by_token(timeline, 0.5);
   EXPECT_EQ(at.at(0x3D), 105);
   EXPECT_NEAR(at.at(0x22C), 10, 1e-9);
   EXPECT_NEAR(at.at(0x231), 639.67, 1e-9);
   // Seconds, a comma by default, an undated clock going past midnight.
   const LogMapping seconds = read_log_mapping("time = t\nbank = roll\n", "s.map");
-  EXPECT_EQ(values_at(read_mapped_log("t,roll\n5,1\n6,3\n", "s.csv", seconds), 5.5).at(0x50), 2);
+  EXPECT_EQ(values_by_token(read_mapped_log("t,roll\n5,1\n6,3\n", "s.csv", seconds), 5.5).at(0x50), 2);
   const LogMapping clock = read_log_mapping("time = t\ntime format = clock\nbank = roll\n", "c.map");
   EXPECT_EQ(read_mapped_log("t,roll\n23:59:59,1\n00:00:01,3\n", "c.csv", clock).end(), 2);
 }
@@ -223,9 +218,9 @@ TEST(TimelineValues, LongBlankStretchesWithAndWithoutTheIndex) {
   for (int second = 1; second < 5000; ++second) text += std::to_string(second) + ",,1\n";
   text += "5000,100,1\n";
   Timeline timeline = read_timeline(text, "long.csv");
-  EXPECT_NEAR(values_at(timeline, 2500.5).at(0x3D), 50.01, 1e-9);
+  EXPECT_NEAR(values_by_token(timeline, 2500.5).at(0x3D), 50.01, 1e-9);
   timeline.valued_rows.clear();
-  EXPECT_NEAR(values_at(timeline, 2500.5).at(0x3D), 50.01, 1e-9);
+  EXPECT_NEAR(values_by_token(timeline, 2500.5).at(0x3D), 50.01, 1e-9);
 }
 
 }  // namespace flight_log_test

@@ -1,6 +1,7 @@
 // Timelines: what a good file becomes, the error (file:line:column and what
 // was expected) for each bad one, and the values at, between and beyond rows.
 #include "timeline.h"
+#include "timeline_values.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,16 +12,11 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 
 namespace bench::flights {
 namespace timeline_test {
-
-std::map<uint32_t, double> values_at(const Timeline& timeline, double time) {
-  std::map<uint32_t, double> values;
-  for (const TokenValue& value : timeline.values_at(time)) values[value.token] = value.value;
-  return values;
-}
 
 struct GoodFile {
   std::string_view what;
@@ -139,6 +135,19 @@ std::string click_text(const TimelineClick& click) {
                      click.point.y, click.line);
 }
 
+// Each file refused with its message.
+void expect_refused(std::span<const BadFile> files) {
+  for (const BadFile& file : files) {
+    SCOPED_TRACE(file.what);
+    try {
+      read_timeline(file.text, "bad.csv");
+      ADD_FAILURE() << "read without error";
+    } catch (const TimelineError& error) {
+      EXPECT_EQ(std::string_view(error.what()), file.error);
+    }
+  }
+}
+
 TEST(TimelineReader, ReadsClickLines) {
   const ClickCase cases[] = {
       {"none: the rows alone", "time,bank\n0,0\n1,0\n", {}},
@@ -186,15 +195,7 @@ TEST(TimelineReader, RefusesBadClickLinesNamingLineAndColumn) {
       {"something else after the point", "time,bank\n0,0\n#!click 0 A 1 1 right\n",
        "bad.csv:3:17: expected place=N after the click's point, found 'right'"},
   };
-  for (const BadFile& file : files) {
-    SCOPED_TRACE(file.what);
-    try {
-      read_timeline(file.text, "bad.csv");
-      ADD_FAILURE() << "read without error";
-    } catch (const TimelineError& error) {
-      EXPECT_EQ(std::string_view(error.what()), file.error);
-    }
-  }
+  expect_refused(files);
 }
 
 TEST(TimelineReader, RefusesBadFilesNamingFileLineColumnAndWhatWasExpected) {
@@ -247,15 +248,7 @@ TEST(TimelineReader, RefusesBadFilesNamingFileLineColumnAndWhatWasExpected) {
        "bad.csv:2:3: expected a number for bank (or nan, inf, -inf, or nothing), found "
        "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
   };
-  for (const BadFile& file : files) {
-    SCOPED_TRACE(file.what);
-    try {
-      read_timeline(file.text, "bad.csv");
-      ADD_FAILURE() << "read without error";
-    } catch (const TimelineError& error) {
-      EXPECT_EQ(std::string_view(error.what()), file.error);
-    }
-  }
+  expect_refused(files);
 }
 
 TEST(TimelineReader, NamesTheFileItCannotRead) {
@@ -314,7 +307,7 @@ TEST(TimelineValues, AtBetweenAndBeyondRows) {
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.time);
-    std::map<uint32_t, double> found = values_at(timeline, c.time);
+    std::map<uint32_t, double> found = values_by_token(timeline, c.time);
     if (c.time >= 30) {
       ASSERT_TRUE(found.contains(0x50));
       EXPECT_TRUE(std::isnan(found[0x50]));
@@ -338,7 +331,7 @@ TEST(TimelineValues, SuffixChangesHowAColumnMoves) {
       "0,0,0\n"
       "4,100,1\n",
       "suffix.csv");
-  const auto values = values_at(timeline, 1);
+  const auto values = values_by_token(timeline, 1);
   EXPECT_EQ(values.at(0x3D), 0);
   EXPECT_EQ(values.at(0x301), 0.25);
 }
