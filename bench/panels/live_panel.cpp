@@ -375,6 +375,11 @@ bool LivePanel::click(size_t place, Point point) {
   }
 }
 
+bool LivePanel::late(size_t place) const {
+  const LiveModule* module = places_.at(place).module;
+  return module && module->running() && module->stale;
+}
+
 void LivePanel::lay_out(size_t window, PixelSize design, std::span<const Box> boxes) {
   LiveWindow& loaded = windows_.at(window);
   PanelWindow& laid_out = *std::find_if(panel_.windows.begin(), panel_.windows.end(),

@@ -133,8 +133,12 @@ class LivePanel {
   void run_frames(int count = 1, std::optional<std::chrono::steady_clock::time_point> deadline = {});
 
   // A click at `point` in the place's gauge pixels, sent to its module.
-  // Returns whether a click area took it; false for a placeholder.
+  // Returns whether a click area took it; false for a placeholder, and for a
+  // module whose frames are late (see late()), which is not waited for.
   bool click(size_t place, Point point);
+  // Whether the place's module is stale: a click now would not reach it, one
+  // after a later run_frames may.
+  bool late(size_t place) const;
 
   // For a panel laid out only once its modules are loaded (a folder of
   // modules in a grid): loaded window `window` takes the design size

@@ -57,8 +57,9 @@ Admission LiveServer::admit(const HttpRequest& head) const {
                                         .query_token = head.query_value("token"),
                                         .authorization = head.header("Authorization")});
   if (refused) return {.refusal = error_response(403, *refused)};
-  // What takes long: a module's new worker loading, a timeline read, a recording written out.
-  const bool takes_long = head.path == "/api/restart" || head.path == timeline_path ||
+  // What takes long: a module's new worker loading, a timeline read, a recording written out,
+  // a click waiting for a late module.
+  const bool takes_long = head.path == "/api/restart" || head.path == timeline_path || head.path == "/api/click" ||
                           head.path.starts_with("/api/recording/") || takes_long_to_edit(head);
   return {.largest_body = head.path == timeline_path ? largest_timeline : largest_body, .aside = takes_long};
 }
@@ -208,10 +209,20 @@ HttpResponse LiveServer::click(const HttpRequest& request) {
   const Json body = read_body(request);
   const int place = whole_number(body, "gauge");
   const Point point{whole_number(body, "x"), whole_number(body, "y")};
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (place < 0 || static_cast<size_t>(place) >= panel_->places().size())
     throw BadRequest{
         400, fmt::format("no gauge {}: the places are 0 to {}", place, static_cast<int>(panel_->places().size()) - 1)};
+  // A module still busy with late frames takes the click once it has caught
+  // up, or failed for its silence: on a busy machine a click is not lost.
+  // The timeline's clicks already due, waiting likewise, go first.
+  const auto generation = panel_generation_;
+  frame_ran_.wait(lock, [&] {
+    return stopping_ || panel_generation_ != generation || (!panel_->late(place) && !player_.next_due_click());
+  });
+  if (stopping_) throw BadRequest{503, "the server is stopping"};
+  if (panel_generation_ != generation)
+    throw BadRequest{409, "the panel was laid out again while the click waited for its gauge; click again"};
   return json_response({{"taken", click_place(static_cast<size_t>(place), point)}});
 }
 

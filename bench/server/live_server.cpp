@@ -91,6 +91,7 @@ void LiveServer::run() {
     while (!stopping_) {
       tick(false);
       lock.unlock();
+      frame_ran_.notify_all();
       publish_frame();
       next += period;
       const auto now = Clock::now();
@@ -114,6 +115,7 @@ void LiveServer::stop() {
     stopping_ = true;
   }
   stop_asked_.notify_all();
+  frame_ran_.notify_all();
   http_->stop();
 }
 
@@ -159,14 +161,19 @@ void LiveServer::play_timeline() {
   for (const flights::TokenValue& setting : player_.values()) panel_->set_token(setting.token, setting.value);
 }
 
-// The timeline's clicks its time has reached, as if the user made them.
+// The timeline's clicks its time has reached, as if the user made them, in
+// order. A click on a module whose frames are late waits, and the ones after
+// it, for a frame where it has caught up: a recording replays its clicks all.
 void LiveServer::make_due_clicks() {
-  for (const flights::TimelineClick& click : player_.due_clicks()) {
+  while (const flights::TimelineClick* click = player_.next_due_click()) {
     try {
-      click_place(flights::place_of(*panel_, click.gauge), click.point);
+      const size_t place = flights::place_of(*panel_, click->gauge);
+      if (panel_->late(place)) return;
+      click_place(place, click->point);
     } catch (const flights::GaugeNotFound& error) {
-      options_.note(fmt::format("line {}: the click on {}: {}", click.line, click.gauge.module, error.what()));
+      options_.note(fmt::format("line {}: the click on {}: {}", click->line, click->gauge.module, error.what()));
     }
+    player_.click_made();
   }
 }
 

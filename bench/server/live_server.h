@@ -153,6 +153,7 @@ class LiveServer {
 
   std::mutex mutex_;  // guards everything below
   std::condition_variable stop_asked_;
+  std::condition_variable frame_ran_;  // after every frame, and on stop
   std::unique_ptr<panels::LivePanel> panel_;
   std::map<const panels::LiveModule*, ModuleRecord> records_;
   std::deque<LoggedKeyEvent> key_events_;

@@ -70,12 +70,10 @@ std::vector<flights::TokenValue> TimelinePlayer::values() const {
   return timeline_->values_at(time_);
 }
 
-std::vector<flights::TimelineClick> TimelinePlayer::due_clicks() {
-  std::vector<flights::TimelineClick> due;
-  if (!timeline_) return due;
-  const auto& clicks = timeline_->clicks;
-  for (; next_click_ < clicks.size() && clicks[next_click_].time <= time_; ++next_click_) due.push_back(clicks[next_click_]);
-  return due;
+const flights::TimelineClick* TimelinePlayer::next_due_click() const {
+  if (!timeline_ || next_click_ >= timeline_->clicks.size()) return nullptr;
+  const flights::TimelineClick& click = timeline_->clicks[next_click_];
+  return click.time <= time_ ? &click : nullptr;
 }
 
 nlohmann::ordered_json TimelinePlayer::json() const {

@@ -42,8 +42,10 @@ class TimelinePlayer {
   void advance(double seconds);
   // The timeline's values now; nothing when none is loaded.
   std::vector<flights::TokenValue> values() const;
-  // The clicks its time has reached since the last call, in order.
-  std::vector<flights::TimelineClick> due_clicks();
+  // The first click its time has reached that is not made yet; null when
+  // none is due. It stays due until click_made() says it was made.
+  const flights::TimelineClick* next_due_click() const;
+  void click_made() { ++next_click_; }
   // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...,
   // "tokens": [the tokens it sets]}, or {"loaded": false, "speed": ...}.
   nlohmann::ordered_json json() const;

@@ -64,8 +64,17 @@ describe('edit mode', () => {
 
   // Presses the mouse on `locator`'s middle (or `at`, a fraction of its box), drags by (dx, dy) CSS pixels.
   async function drag(page, locator, dx, dy, {at = [0.5, 0.5], beforeRelease = null} = {}) {
-    await locator.scrollIntoViewIfNeeded();
-    const box = await locator.boundingBox();
+    // The overlay is built afresh with every layout the bench sends: a target
+    // found may be replaced before it is measured, and is then found again.
+    const box = await until('the target in view and measured', async () => {
+      try {
+        await locator.scrollIntoViewIfNeeded();
+        return await locator.boundingBox();
+      } catch (error) {
+        if (/not attached/.test(error.message)) return null;
+        throw error;
+      }
+    });
     const x = box.x + box.width * at[0];
     const y = box.y + box.height * at[1];
     await page.mouse.move(x, y);
@@ -131,6 +140,7 @@ describe('edit mode', () => {
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Shift+ArrowDown');
     await placeOnceServer(vsi.id, 'the nudges', (place) => place.box.x === vsi.box.x + 2 && place.box.y === vsi.box.y + 10);
+    await page.locator('.edit-numbers', {hasText: `x ${vsi.box.x + 2}  y ${vsi.box.y + 10}`}).waitFor();
 
     // The attitude's left edge dragged within reach of the airspeed's right edge (304) lands on it, a guide shown.
     await page.locator('#edit-snap').check();

@@ -154,7 +154,7 @@ describe('recording and playing flights', () => {
         const {playback} = await server.get('/api/state');
         return !playback.playing && playback.time === playback.end;
       });
-      assert.equal(await selectorPicture(), 0x1103);
+      await until('the handle on REAR again', async () => (await selectorPicture()) === 0x1103);
       await fetch(`${server.origin}/api/timeline`, {method: 'DELETE'});
       assert.deepEqual(page.problems, []);
     } finally {

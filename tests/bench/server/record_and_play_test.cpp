@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "module_builds.h"
 #include "served_panel.h"
@@ -226,6 +227,65 @@ TEST(ServeRecording, RecordsTokensClicksAndKeyEventsThatReadBackAsATimeline) {
   ASSERT_NE(key_event, events.end()) << events.dump();
   EXPECT_EQ((*key_event)["name"], "fuel_selector_rear");
   EXPECT_GE((*key_event)["time"].get<double>(), events[0]["time"].get<double>());
+}
+
+// Clicks made while every module's worker is stopped (SIGSTOP), as a busy
+// machine may hold one past its frame's deadline: one a timeline makes and
+// one from the page wait for the fuel selector to catch up, and are both made
+// then, in order, none lost.
+TEST(ServeLateModule, ClicksWaitForAModuleWhoseFramesAreLate) {
+  ServedPanel served({aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string(),
+                      "--frame-deadline", "50"});
+  const size_t selector = place_of(served.panel(), "Tarvik_FuelSelector");
+  const std::vector<pid_t> workers = children_of(served.pid(), "gauge-worker");
+  ASSERT_FALSE(workers.empty());
+  const auto signal_workers = [&](int signal) {
+    for (const pid_t worker : workers) kill(worker, signal);
+  };
+  const auto clicks = [&] {
+    std::vector<Json> made;
+    const Json events = served.get("/api/recording/events.json").body["events"];
+    for (const Json& event : events)
+      if (event["kind"] == "click") made.push_back(event);
+    return made;
+  };
+  ASSERT_EQ(served.post("/api/recording", R"({"action": "start"})").status, 200);
+  ASSERT_EQ(post_csv(served, "/api/timeline?name=click.csv",
+                     "time,airspeed\n0,80\n#!click 0.1 Tarvik_FuelSelector 300 170\n0.5,80\n")
+                .status,
+            200);
+
+  signal_workers(SIGSTOP);
+  ASSERT_TRUE(eventually([&] {
+    const Json state = served.state();
+    for (const Json& module : state["modules"])
+      if (module["name"] == "Tarvik_FuelSelector") return module["stale"] == true;
+    return false;
+  }));
+  ASSERT_EQ(served.post("/api/playback", R"({"play": true})").status, 200);
+  ASSERT_TRUE(eventually([&] { return served.state()["playback"]["playing"] == false; }));
+  std::optional<Reply> page_click;
+  std::thread clicking([&] {
+    page_click = served.post("/api/click", Json{{"gauge", selector}, {"x", 100}, {"y", 170}}.dump());
+  });
+  // The frames go on while the click waits.
+  const uint64_t frame = served.state()["frame"].get<uint64_t>();
+  const bool frames_went_on = eventually([&] { return served.state()["frame"].get<uint64_t>() > frame + 5; });
+  const std::vector<Json> while_stopped = clicks();
+  signal_workers(SIGCONT);
+  clicking.join();
+  EXPECT_TRUE(frames_went_on);
+  EXPECT_TRUE(while_stopped.empty()) << "a click made on a module that cannot take it";
+
+  ASSERT_TRUE(page_click.has_value());
+  EXPECT_EQ(page_click->status, 200) << page_click->body.dump();
+  EXPECT_EQ(page_click->body["taken"], true) << page_click->body.dump();
+  ASSERT_TRUE(eventually([&] { return clicks().size() == 2; })) << Json(clicks()).dump();
+  const std::vector<Json> made = clicks();
+  EXPECT_EQ(made[0]["x"], 300) << "the timeline's first";
+  EXPECT_EQ(made[1]["x"], 100);
+  for (const Json& click : made) EXPECT_EQ(click["taken"], true) << click.dump();
+  EXPECT_EQ(served.stop(), 0);
 }
 
 }  // namespace record_and_play_test

@@ -43,7 +43,8 @@ TEST(TimelinePlayer, MakesItsClicksAsItsTimeReachesThem) {
               "clicks.csv");
   const auto modules = [&] {
     std::string made;
-    for (const flights::TimelineClick& click : player.due_clicks()) made += click.gauge.module;
+    for (const flights::TimelineClick* click; (click = player.next_due_click()); player.click_made())
+      made += click->gauge.module;
     return made;
   };
   EXPECT_EQ(modules(), "");
@@ -51,6 +52,8 @@ TEST(TimelinePlayer, MakesItsClicksAsItsTimeReachesThem) {
   player.advance(0.5);
   EXPECT_EQ(modules(), "");
   player.advance(1);
+  ASSERT_NE(player.next_due_click(), nullptr);
+  EXPECT_EQ(player.next_due_click()->gauge.module, "A") << "a click not made yet stays due, the first";
   EXPECT_EQ(modules(), "AB");
   EXPECT_EQ(modules(), "") << "made once";
   player.seek(5);
