@@ -531,9 +531,14 @@ TEST_P(ServeStop, EndsTheServerItsStreamsAndItsWorkers) {
   EXPECT_TRUE(eventually([&] { return streaming.load(); }));
   EXPECT_EQ(served.stop(GetParam()), 0);
   stream.join();
-  for (pid_t worker : workers) EXPECT_TRUE(kill(worker, 0) == -1 && errno == ESRCH) << worker;
-  // The launcher ends when it finds the server gone.
-  for (pid_t ended : launcher) EXPECT_TRUE(eventually([&] { return kill(ended, 0) == -1 && errno == ESRCH; }));
+  // The workers end with the server: waited for, or, when ending them
+  // outlasts the server's grace after the signal (sanitized workers on a busy
+  // machine check for leaks as they exit), by the death signal each asked
+  // for, a moment after the server is gone. The launcher ends when it finds
+  // the server gone.
+  const auto gone = [](pid_t pid) { return eventually([&] { return kill(pid, 0) == -1 && errno == ESRCH; }); };
+  for (pid_t worker : workers) EXPECT_TRUE(gone(worker)) << worker;
+  for (pid_t ended : launcher) EXPECT_TRUE(gone(ended)) << ended;
   EXPECT_NE(served.errors().find("stopped"), std::string::npos);
 }
 
