@@ -20,9 +20,12 @@ const std::filesystem::path aircraft_panel = std::filesystem::path(GAUGE_AIRCRAF
 const std::filesystem::path circuit = std::filesystem::path(GAUGE_AIRCRAFT_FOLDER) / ".." / "scenarios" / "circuit.csv";
 constexpr uint32_t fuel_selector_rear_event = 0x101A6;
 
-std::unique_ptr<ServedPanel> serve_aircraft() {
-  return std::make_unique<ServedPanel>(std::vector<std::string>{
-      aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string()});
+// `serve` of the aircraft's panel on the native modules, with `more` of its options.
+std::unique_ptr<ServedPanel> serve_aircraft(const std::vector<std::string>& more = {}) {
+  std::vector<std::string> arguments{aircraft_panel.string(), "--gauges",
+                                     native_module("Tarvik_Altimeter").parent_path().string()};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return std::make_unique<ServedPanel>(arguments);
 }
 
 size_t place_of(const Json& panel, const std::string& module) {
@@ -234,8 +237,8 @@ TEST(ServeRecording, RecordsTokensClicksAndKeyEventsThatReadBackAsATimeline) {
 // one from the page wait for the fuel selector to catch up, and are both made
 // then, in order, none lost.
 TEST(ServeLateModule, ClicksWaitForAModuleWhoseFramesAreLate) {
-  ServedPanel served({aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string(),
-                      "--frame-deadline", "50"});
+  const auto serving = serve_aircraft({"--frame-deadline", "50"});
+  ServedPanel& served = *serving;
   const size_t selector = place_of(served.panel(), "Tarvik_FuelSelector");
   const std::vector<pid_t> workers = children_of(served.pid(), "gauge-worker");
   ASSERT_FALSE(workers.empty());
