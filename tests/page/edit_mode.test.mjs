@@ -7,10 +7,10 @@ import assert from 'node:assert/strict';
 import {cpSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {after, afterEach, before, beforeEach, describe, test} from 'node:test';
+import {afterEach, beforeEach, describe, test} from 'node:test';
 
 import {startServer} from './support/bench_server.mjs';
-import {launchChromium, openBrowser} from './support/browser.mjs';
+import {openBrowser} from './support/browser.mjs';
 import {openLivePanel, placeOf, until} from './support/live_page.mjs';
 import {shippedModules, shippedPanel} from './support/paths.mjs';
 
@@ -35,14 +35,7 @@ describe('edit mode', () => {
   let panelFile;
   let server;
   let browser;
-  let chromium;  // one for every case, each case in a context of its own
 
-  before(async () => {
-    chromium = await launchChromium();
-  });
-  after(async () => {
-    await chromium?.close();
-  });
   beforeEach(async () => {
     folder = mkdtempSync(path.join(tmpdir(), 'gauge-edit-panel-'));
     cpSync(path.dirname(shippedPanel), folder, {recursive: true, dereference: true});
@@ -58,7 +51,7 @@ describe('edit mode', () => {
 
   // A browser on the page in edit mode at page zoom `zoom` ("1", "2"), snapping as asked.
   async function openEditor({zoom = '1', snapping = false, ...screen} = {}) {
-    browser = await openBrowser({...screen, shared: chromium});
+    browser = await openBrowser(screen);
     const {page, panel} = await openLivePanel(browser, server);
     await page.locator(`[data-zoom="${zoom}"]`).click();
     await page.locator('#edit-toggle').click();

@@ -17,25 +17,19 @@ const chromiumArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-
 // half a minute to load the page.
 export const patienceMs = 120_000;
 
-// One Chromium that several tests share, each in a context of its own
-// (openBrowser's `shared`): a context costs a fraction of a browser's start.
-export async function launchChromium() {
-  return chromium.launch({executablePath: chromiumExecutable, headless: true, args: chromiumArgs});
-}
-
 // `touch`: a tablet as Playwright emulates one (a touch screen, a mobile
-// viewport); `scale`: device pixels per CSS pixel (2: a desktop browser at 200 %);
-// `shared`: a browser from launchChromium to open a context in, rather than a browser of its own.
-export async function openBrowser({width = 1800, height = 1100, touch = false, scale = 1, shared = null} = {}) {
-  const screen = {viewport: {width, height}, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch};
-  const profile = shared ? null : mkdtempSync(path.join(tmpdir(), 'gauge-page-profile-'));
-  const context = shared ? await shared.newContext(screen)
-                         : await chromium.launchPersistentContext(profile, {
-                           executablePath: chromiumExecutable,
-                           headless: true,
-                           args: chromiumArgs,
-                           ...screen,
-                         });
+// viewport); `scale`: device pixels per CSS pixel (2: a desktop browser at 200 %).
+export async function openBrowser({width = 1800, height = 1100, touch = false, scale = 1} = {}) {
+  const profile = mkdtempSync(path.join(tmpdir(), 'gauge-page-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumExecutable,
+    headless: true,
+    args: chromiumArgs,
+    viewport: {width, height},
+    deviceScaleFactor: scale,
+    hasTouch: touch,
+    isMobile: touch,
+  });
   context.setDefaultTimeout(patienceMs);
   context.setDefaultNavigationTimeout(patienceMs);
   return {
@@ -49,7 +43,7 @@ export async function openBrowser({width = 1800, height = 1100, touch = false, s
     },
     async close() {
       await context.close();
-      if (profile) rmSync(profile, {recursive: true, force: true});
+      rmSync(profile, {recursive: true, force: true});
     },
   };
 }
