@@ -271,10 +271,11 @@ describe('edit mode', () => {
     await placeOnceServer(airspeed.id, 'the edit back', (place) => place.box.x === 58);
 
     await page.locator('#edit-unsaved:not([hidden])', {hasText: 'unsaved'}).waitFor();
+    // Set once the question is answered, so that the case never closes its browser over an open dialog.
     let asked = null;
-    page.once('dialog', (dialog) => {
+    page.once('dialog', async (dialog) => {
+      await dialog.dismiss().catch(() => {});
       asked = dialog.type();
-      dialog.dismiss().catch(() => {});
     });
     await page.close({runBeforeUnload: true});
     await until('the page to ask before it closes', async () => asked === 'beforeunload');
