@@ -27,6 +27,8 @@ if (!existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
 
 const files = process.argv.slice(2);
 const tests = files.length ? files : readdirSync(here).filter((name) => name.endsWith('.test.mjs'));
-const result = spawnSync(process.execPath, ['--test', '--test-concurrency=1', ...tests],
+// Forced to exit once the tests and their hooks are done: a browser that crashed
+// may leave a handle open, which would otherwise hold a failed run until its timeout.
+const result = spawnSync(process.execPath, ['--test', '--test-concurrency=1', '--test-force-exit', ...tests],
                          {cwd: here, stdio: 'inherit'});
 process.exit(result.status ?? 1);
