@@ -110,6 +110,13 @@ std::optional<double> plain_number(std::string_view text) {
   return value;
 }
 
+std::string with_decimal_point(std::string written, DecimalMark mark) {
+  if (mark == DecimalMark::comma && std::count(written.begin(), written.end(), ',') == 1 &&
+      written.find('.') == std::string::npos)
+    written[written.find(',')] = '.';
+  return written;
+}
+
 std::optional<double> clock_seconds(std::string_view text) {
   double total = 0;
   int parts = 0;

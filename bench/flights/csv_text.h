@@ -47,6 +47,16 @@ std::vector<Cell> split_cells(const Line& line, char separator, std::string_view
 // A decimal number as from_chars reads it, with a leading '+' allowed; nothing otherwise.
 std::optional<double> plain_number(std::string_view text);
 
+// The mark between a number's whole part and its fraction. A spreadsheet set
+// to a language that writes 95,5 separates its cells with ';'.
+enum class DecimalMark { point, comma };
+
+// `written` with its decimal comma, where `mark` is the comma, made a point
+// for plain_number: 95,5 reads as 95.5, and 95.5 is read there too. A text
+// with more than one comma, or a comma and a point (1.234,5: a thousands
+// mark), is left as it is, which no reader takes for a number.
+std::string with_decimal_point(std::string written, DecimalMark mark);
+
 // The seconds a clock time means (mm:ss or hh:mm:ss, the seconds with a
 // fraction if any); nothing when `text` is not one.
 std::optional<double> clock_seconds(std::string_view text);

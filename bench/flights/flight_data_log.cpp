@@ -20,7 +20,8 @@ constexpr double avgas_pounds_per_gallon = 6;
 constexpr double turn_units_per_degree_a_second = 560.0 / 3.0;
 // The ball hangs where the apparent gravity points; the tube's ends (±127)
 // are 15.2 degrees either side of straight down, as the ball's pendulum swings.
-constexpr double ball_units_per_degree = 127.0 / 15.2;
+constexpr double ball_end = 127;
+constexpr double ball_units_per_degree = ball_end / 15.2;
 // The bus has power while the first voltage reads at least this: a log is
 // written only with the avionics on, yet a dead alternator on a flat
 // battery shows as a voltage far below it.
@@ -94,8 +95,14 @@ std::vector<std::optional<double>> turn_rates(const LogTable& table, size_t head
   return values;
 }
 
-// The ball swings against the lateral acceleration (positive to the right):
-// it hangs along the apparent gravity, atan(lateral / normal) from straight down.
+// The accelerometers log what pushes the airframe, in g along its axes:
+// LatAc positive to the right, NormAc along the lift with gravity taken off,
+// so 0 in level flight and on the ground; the load factor is 1 + NormAc.
+// The ball hangs along the apparent gravity, against that push: too much
+// right rudder yaws the nose right, the air pushes on the fuselage's left
+// side, the airframe is pushed right and the ball swings left (the pilot
+// steps on the ball, the left rudder, to centre it). Beyond the tube's ends,
+// or under negative g, it rests at an end.
 std::vector<std::optional<double>> ball_positions(const LogTable& table, size_t lateral, size_t normal) {
   std::vector<std::optional<double>> values;
   for (const auto& row : table.cells) {
@@ -103,8 +110,9 @@ std::vector<std::optional<double>> ball_positions(const LogTable& table, size_t 
       values.emplace_back();
       continue;
     }
-    const double degrees = std::atan2(-*row[lateral], *row[normal]) * 180 / std::numbers::pi;
-    values.push_back(degrees * ball_units_per_degree);
+    const double load_factor = 1 + *row[normal];
+    const double degrees = std::atan2(-*row[lateral], load_factor) * 180 / std::numbers::pi;
+    values.push_back(std::clamp(degrees * ball_units_per_degree, -ball_end, ball_end));
   }
   return values;
 }
@@ -141,7 +149,7 @@ Timeline read_flight_data_log(std::string_view text, std::string_view name) {
   const size_t volts = want("volt1");
 
   const LogTable table =
-      read_log_table(text, name, ',', {.time = "Lcl Time", .format = LogTimeFormat::clock, .date = "Lcl Date"},
+      read_log_table(text, name, ',', DecimalMark::point, {.time = "Lcl Time", .format = LogTimeFormat::clock, .date = "Lcl Date"},
                      std::move(wanted));
   std::vector<TokenSeries> series;
   series.push_back({0x301, bus_power(table, volts)});

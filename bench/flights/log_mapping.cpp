@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 
@@ -19,39 +20,21 @@ class MappingReader {
 
   [[noreturn]] void fail(int line, int column, std::string_view what) const { fail_at(name_, line, column, what); }
 
-  void read(const Line& line) {
-    const size_t equals = line.text.find('=');
-    if (equals == std::string_view::npos)
-      fail(line.number, 1, fmt::format("expected key = value, found {}", quote(line.text)));
-    const Cell key = trimmed(line.text.substr(0, equals), 0);
-    // The value's cells, split as CSV at the columns where they stand in the line.
-    std::string value_only(line.text);
-    std::fill(value_only.begin(), value_only.begin() + static_cast<std::ptrdiff_t>(equals) + 1, ' ');
-    const std::vector<Cell> value = split_cells({value_only, line.number}, ',', name_);
-    if (value.front().text.empty()) fail(line.number, value.front().column, fmt::format("expected a value for {}", quote(key.text)));
-    const auto single = [&] {
-      if (value.size() > 1) fail(line.number, value[1].column, fmt::format("{} takes one value", quote(key.text)));
-      return value.front().text;
-    };
-    if (same_ignoring_case(key.text, "separator")) {
-      separator(line, value);
-    } else if (same_ignoring_case(key.text, "time")) {
-      mapping.time.time = single();
-      time_line_ = line.number;
-    } else if (same_ignoring_case(key.text, "time format")) {
-      const std::string format = single();
-      if (same_ignoring_case(format, "seconds")) {
-        mapping.time.format = LogTimeFormat::seconds;
-      } else if (same_ignoring_case(format, "clock")) {
-        mapping.time.format = LogTimeFormat::clock;
-      } else {
-        fail(line.number, value.front().column, fmt::format("expected seconds or clock, found {}", quote(format)));
+  // Each line's key and value, in order. The marks (separator, decimal) go
+  // first: a token line's numbers are read with the decimal mark, wherever
+  // in the file it is given.
+  void read(const std::vector<Line>& lines) {
+    std::vector<Entry> entries;
+    for (const Line& line : lines) entries.push_back(entry(line));
+    for (const Entry& entry : entries) {
+      if (same_ignoring_case(entry.key.text, "separator")) {
+        separator(entry);
+      } else if (same_ignoring_case(entry.key.text, "decimal")) {
+        decimal(entry);
       }
-    } else if (same_ignoring_case(key.text, "date")) {
-      mapping.time.date = single();
-    } else {
-      column(line, key, value);
     }
+    mapping.decimal = decimal_.value_or(mapping.separator == ';' ? DecimalMark::comma : DecimalMark::point);
+    for (const Entry& entry : entries) setting(entry);
   }
 
   LogMapping finish(int last_line) {
@@ -64,6 +47,60 @@ class MappingReader {
   }
 
  private:
+  struct Entry {
+    Line line;
+    Cell key;
+    std::string value_only;    // the line with its key and '=' blanked out, so that cells keep their columns
+    std::vector<Cell> value;  // split as CSV at commas
+  };
+
+  Entry entry(const Line& line) const {
+    const size_t equals = line.text.find('=');
+    if (equals == std::string_view::npos)
+      fail(line.number, 1, fmt::format("expected key = value, found {}", quote(line.text)));
+    Entry entry{.line = line, .key = trimmed(line.text.substr(0, equals), 0), .value_only = std::string(line.text),
+                .value = {}};
+    std::fill(entry.value_only.begin(), entry.value_only.begin() + static_cast<std::ptrdiff_t>(equals) + 1, ' ');
+    entry.value = split_cells({entry.value_only, line.number}, ',', name_);
+    if (entry.value.front().text.empty() && !is_mark_key(entry.key.text))
+      fail(line.number, entry.value.front().column, fmt::format("expected a value for {}", quote(entry.key.text)));
+    return entry;
+  }
+
+  static bool is_mark_key(std::string_view key) {
+    return same_ignoring_case(key, "separator") || same_ignoring_case(key, "decimal");
+  }
+
+  void setting(const Entry& entry) {
+    const Line& line = entry.line;
+    const auto single = [&] {
+      if (entry.value.size() > 1)
+        fail(line.number, entry.value[1].column, fmt::format("{} takes one value", quote(entry.key.text)));
+      return entry.value.front().text;
+    };
+    const std::string_view key = entry.key.text;
+    if (is_mark_key(key)) return;  // read first
+    if (same_ignoring_case(key, "time")) {
+      mapping.time.time = single();
+      time_line_ = line.number;
+    } else if (same_ignoring_case(key, "time format")) {
+      const std::string format = single();
+      if (same_ignoring_case(format, "seconds")) {
+        mapping.time.format = LogTimeFormat::seconds;
+      } else if (same_ignoring_case(format, "clock")) {
+        mapping.time.format = LogTimeFormat::clock;
+      } else {
+        fail(line.number, entry.value.front().column, fmt::format("expected seconds or clock, found {}", quote(format)));
+      }
+    } else if (same_ignoring_case(key, "date")) {
+      mapping.time.date = single();
+    } else if (same_ignoring_case(key, "date format")) {
+      date_format(entry, single());
+    } else {
+      column(entry);
+    }
+  }
+
   static Cell trimmed(std::string_view text, int from) {
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {.text = {}, .column = from + 1};
@@ -71,26 +108,85 @@ class MappingReader {
     return {.text = std::string(text.substr(first, last - first + 1)), .column = from + static_cast<int>(first) + 1};
   }
 
-  void separator(const Line& line, const std::vector<Cell>& value) {
-    // "separator = ," splits into two empty cells: the comma itself.
-    const std::string text = value.size() == 2 && value[0].text.empty() && value[1].text.empty() ? "," : value[0].text;
+  // A value of one mark: "separator = ," splits into two empty cells, the comma itself.
+  static std::string mark_of(const std::vector<Cell>& value) {
+    return value.size() == 2 && value[0].text.empty() && value[1].text.empty() ? "," : value[0].text;
+  }
+
+  void separator(const Entry& entry) {
+    const std::string text = mark_of(entry.value);
     if (text == "," || text == ";" || text == "|") {
       mapping.separator = text.front();
     } else if (same_ignoring_case(text, "tab")) {
       mapping.separator = '\t';
     } else {
-      fail(line.number, value.front().column, fmt::format("expected , or ; or | or tab as the separator, found {}", quote(text)));
+      fail(entry.line.number, entry.value.front().column,
+           fmt::format("expected , or ; or | or tab as the separator, found {}", quote(text)));
     }
   }
 
+  void decimal(const Entry& entry) {
+    const std::string text = mark_of(entry.value);
+    if (text == "." || text == ",") {
+      decimal_ = text == "." ? DecimalMark::point : DecimalMark::comma;
+    } else {
+      fail(entry.line.number, entry.value.front().column,
+           fmt::format("expected . or , as the decimal mark, found {}", quote(text)));
+    }
+  }
+
+  void date_format(const Entry& entry, const std::string& format) {
+    for (const LogDateFormat known : {LogDateFormat::year_month_day, LogDateFormat::day_month_year}) {
+      if (same_ignoring_case(format, date_format_name(known))) {
+        mapping.time.date_format = known;
+        return;
+      }
+    }
+    fail(entry.line.number, entry.value.front().column,
+         fmt::format("expected yyyy-mm-dd or dd.mm.yyyy, found {}", quote(format)));
+  }
+
+  // The cells after the column, whose commas are the decimal mark's where
+  // they stand between two digits and the mark is the comma (VS, 0,0166667:
+  // the factor 0.0166667). With a decimal point such a comma would split a
+  // number in two, silently: it is refused.
+  std::vector<Cell> numbers_of(const Entry& entry) const {
+    std::vector<Cell> cells = entry.value;
+    const std::string_view text = entry.value_only;
+    const auto joined_to_next = [&](const Cell& cell, const Cell& next) {
+      const size_t end = static_cast<size_t>(cell.column - 1) + cell.text.size();
+      const bool unquoted = text[static_cast<size_t>(cell.column - 1)] != '"';
+      return unquoted && !cell.text.empty() && std::isdigit(static_cast<unsigned char>(cell.text.back())) &&
+             end < text.size() && text[end] == ',' && static_cast<size_t>(next.column - 1) == end + 1 &&
+             !next.text.empty() && std::isdigit(static_cast<unsigned char>(next.text.front()));
+    };
+    for (size_t i = 1; i + 1 < cells.size();) {
+      if (!joined_to_next(cells[i], cells[i + 1])) {
+        ++i;
+      } else if (mapping.decimal == DecimalMark::comma) {
+        cells[i].text += "," + cells[i + 1].text;
+        cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      } else {
+        const std::string written = cells[i].text + "," + cells[i + 1].text;
+        fail(entry.line.number, cells[i].column,
+             fmt::format("{} is two numbers, {} and {}, where the decimal mark is the point: write the factor with "
+                         "a point, or decimal = , for a comma, or a blank after the comma between two numbers",
+                         quote(written), cells[i].text, cells[i + 1].text));
+      }
+    }
+    return cells;
+  }
+
   double number(const Line& line, const Cell& cell, std::string_view what) const {
-    const std::optional<double> value = plain_number(cell.text);
+    const std::optional<double> value = plain_number(with_decimal_point(cell.text, mapping.decimal));
     if (!value || !std::isfinite(*value))
       fail(line.number, cell.column, fmt::format("expected a number as the {}, found {}", what, quote(cell.text)));
     return *value;
   }
 
-  void column(const Line& line, const Cell& key, const std::vector<Cell>& value) {
+  void column(const Entry& entry) {
+    const Line& line = entry.line;
+    const Cell& key = entry.key;
     uint32_t token = 0;
     if (!key.text.empty() && key.text.front() >= '0' && key.text.front() <= '9') {
       const auto number = token_number(key.text);
@@ -101,9 +197,11 @@ class MappingReader {
       token = info->token;
     } else {
       fail(line.number, key.column,
-           fmt::format("unknown key {}; expected separator, time, time format, date, or a token such as airspeed",
+           fmt::format("unknown key {}; expected separator, decimal, time, time format, date, date format, or a "
+                       "token such as airspeed",
                        quote(key.text)));
     }
+    const std::vector<Cell> value = numbers_of(entry);
     if (value.size() > 3)
       fail(line.number, value[3].column, "expected COLUMN[, FACTOR[, OFFSET]], found more cells");
     const auto [earlier, added] = lines_.emplace(token, line.number);
@@ -118,6 +216,7 @@ class MappingReader {
 
   std::string_view name_;
   LogMapping mapping;
+  std::optional<DecimalMark> decimal_;  // none: the separator's
   int time_line_ = 0;
   std::map<uint32_t, int> lines_;  // the line that maps each token
 };
@@ -127,7 +226,7 @@ class MappingReader {
 LogMapping read_log_mapping(std::string_view text, std::string_view name) {
   MappingReader reader(name);
   const std::vector<Line> lines = meaningful_lines(text);
-  for (const Line& line : lines) reader.read(line);
+  reader.read(lines);
   return reader.finish(lines.empty() ? 1 : lines.back().number);
 }
 
@@ -138,7 +237,7 @@ LogMapping read_log_mapping_file(const std::filesystem::path& file) {
 Timeline read_mapped_log(std::string_view text, std::string_view name, const LogMapping& mapping) {
   std::vector<std::string> wanted;
   for (const MappedColumn& column : mapping.columns) wanted.push_back(column.column);
-  const LogTable table = read_log_table(text, name, mapping.separator, mapping.time, std::move(wanted));
+  const LogTable table = read_log_table(text, name, mapping.separator, mapping.decimal, mapping.time, std::move(wanted));
   std::vector<TokenSeries> series;
   for (size_t i = 0; i < mapping.columns.size(); ++i) {
     const MappedColumn& column = mapping.columns[i];

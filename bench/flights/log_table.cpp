@@ -15,16 +15,24 @@ namespace {
 
 constexpr double seconds_a_day = 86400;
 
-// The days since 1970-01-01 that yyyy-mm-dd means; nothing when it is not a date.
-std::optional<double> date_days(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+// The days since 1970-01-01 that `text` means in `format`; nothing when it is not a date.
+std::optional<double> date_days(std::string_view text, LogDateFormat format) {
+  // Where the year, month and day stand, and the marks between them.
+  struct Layout {
+    size_t year, month, day;
+    char mark;
+    size_t first_mark, second_mark;
+  };
+  const Layout layout = format == LogDateFormat::year_month_day ? Layout{0, 5, 8, '-', 4, 7} : Layout{6, 3, 0, '.', 2, 5};
+  if (text.size() != 10 || text[layout.first_mark] != layout.mark || text[layout.second_mark] != layout.mark)
+    return std::nullopt;
   // Digits only: a sign, a point or "nan" in a part is no date (and no number to convert).
   const auto part = [&](size_t at, size_t length) -> std::optional<unsigned> {
     const std::string_view digits = text.substr(at, length);
     if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
     return static_cast<unsigned>(*plain_number(digits));
   };
-  const auto year = part(0, 4), month = part(5, 2), day = part(8, 2);
+  const auto year = part(layout.year, 4), month = part(layout.month, 2), day = part(layout.day, 2);
   if (!year || !month || !day) return std::nullopt;
   const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(*year)), std::chrono::month(*month),
                                          std::chrono::day(*day)};
@@ -43,7 +51,8 @@ struct Moment {
 
 class TableReader {
  public:
-  TableReader(std::string_view name, char separator) : name_(name), separator_(separator) {}
+  TableReader(std::string_view name, char separator, DecimalMark decimal)
+      : name_(name), separator_(separator), decimal_(decimal) {}
 
   std::vector<Cell> cells(const Line& line) const { return split_cells(line, separator_, name_); }
 
@@ -58,7 +67,7 @@ class TableReader {
                                std::string_view column) const {
     if (!at || *at >= row.size() || row[*at].text.empty()) return std::nullopt;
     const Cell& cell = row[*at];
-    const std::optional<double> value = plain_number(cell.text);
+    const std::optional<double> value = plain_number(with_decimal_point(cell.text, decimal_));
     if (!value)
       fail_at(name_, line, cell.column,
               fmt::format("expected a number in column '{}' (or nothing), found {}", column, quote(cell.text)));
@@ -66,8 +75,9 @@ class TableReader {
   }
 
   double time_of(const Cell& cell, LogTimeFormat format, int line) const {
+    const std::string written = with_decimal_point(cell.text, decimal_);
     const std::optional<double> value =
-        format == LogTimeFormat::clock ? clock_seconds(cell.text) : plain_number(cell.text);
+        format == LogTimeFormat::clock ? clock_seconds(written) : plain_number(written);
     if (!value || !std::isfinite(*value))
       fail_at(name_, line, cell.column,
               fmt::format("expected a time {}, found {}",
@@ -76,15 +86,18 @@ class TableReader {
     return *value;
   }
 
-  double day_of(const Cell& cell, int line) const {
-    const std::optional<double> days = date_days(cell.text);
-    if (!days) fail_at(name_, line, cell.column, fmt::format("expected a date yyyy-mm-dd, found {}", quote(cell.text)));
+  double day_of(const Cell& cell, LogDateFormat format, int line) const {
+    const std::optional<double> days = date_days(cell.text, format);
+    if (!days)
+      fail_at(name_, line, cell.column,
+              fmt::format("expected a date {}, found {}", date_format_name(format), quote(cell.text)));
     return *days;
   }
 
  private:
   std::string_view name_;
   char separator_;
+  DecimalMark decimal_;
 };
 
 // Each moment in seconds: a clock time with its day, the first dated row's
@@ -115,9 +128,13 @@ std::vector<double> absolute_times(std::vector<Moment>& moments, LogTimeFormat f
 
 }  // namespace
 
-LogTable read_log_table(std::string_view text, std::string_view name, char separator, const LogTimeColumns& time,
-                        std::vector<std::string> wanted) {
-  const TableReader reader(name, separator);
+std::string_view date_format_name(LogDateFormat format) {
+  return format == LogDateFormat::year_month_day ? "yyyy-mm-dd" : "dd.mm.yyyy";
+}
+
+LogTable read_log_table(std::string_view text, std::string_view name, char separator, DecimalMark decimal,
+                        const LogTimeColumns& time, std::vector<std::string> wanted) {
+  const TableReader reader(name, separator, decimal);
   const std::vector<Line> lines = meaningful_lines(text);
   if (lines.empty()) fail_at(name, 1, 1, "expected a header line of column names, found nothing");
   const std::vector<Cell> header = reader.cells(lines.front());
@@ -153,7 +170,7 @@ LogTable read_log_table(std::string_view text, std::string_view name, char separ
                   .text = time_cell.text,
                   .cells = {}};
     if (date_at && *date_at < row.size() && !row[*date_at].text.empty())
-      moment.day = reader.day_of(row[*date_at], line.number);
+      moment.day = reader.day_of(row[*date_at], time.date_format, line.number);
     for (size_t w = 0; w < table.wanted.size(); ++w)
       moment.cells.push_back(reader.number(row, wanted_at[w], line.number, table.wanted[w]));
     moments.push_back(std::move(moment));

@@ -5,8 +5,8 @@
 // into tokens.
 //
 // Moments: seconds as written, or a clock time hh:mm:ss[.fff] counted from
-// the first row's (a date yyyy-mm-dd beside it carries the count over
-// midnight). A row whose time cell is blank has no moment and is passed
+// the first row's (a date beside it, yyyy-mm-dd or dd.mm.yyyy, carries the
+// count over midnight). A row whose time cell is blank has no moment and is passed
 // over; a row with a time but a blank date (an avionics log before its
 // first fix) takes the date of the row before it, or of the first dated row.
 // Rows that share a moment (a logger writing twice in one second) are spread
@@ -22,16 +22,22 @@
 #include <string_view>
 #include <vector>
 
+#include "csv_text.h"
 #include "timeline.h"
 
 namespace bench::flights {
 
 enum class LogTimeFormat { seconds, clock };
+enum class LogDateFormat { year_month_day, day_month_year };
+
+// How the format is written in a mapping file and in messages: yyyy-mm-dd, dd.mm.yyyy.
+std::string_view date_format_name(LogDateFormat format);
 
 struct LogTimeColumns {
   std::string time;
   LogTimeFormat format = LogTimeFormat::seconds;
   std::string date;  // empty: none
+  LogDateFormat date_format = LogDateFormat::year_month_day;
 };
 
 struct LogTable {
@@ -44,11 +50,12 @@ struct LogTable {
 };
 
 // Columns are found by name in any letter case, spaces around them aside,
-// wherever they stand. Throws TimelineError naming `name`, line and column:
-// no header, no time column, a time or date that is not one, a moment going
-// back, a wanted cell that is not a number.
-LogTable read_log_table(std::string_view text, std::string_view name, char separator, const LogTimeColumns& time,
-                        std::vector<std::string> wanted);
+// wherever they stand; numbers (and times in seconds) are written with
+// `decimal` as their decimal mark. Throws TimelineError naming `name`, line
+// and column: no header, no time column, a time or date that is not one, a
+// moment going back, a wanted cell that is not a number.
+LogTable read_log_table(std::string_view text, std::string_view name, char separator, DecimalMark decimal,
+                        const LogTimeColumns& time, std::vector<std::string> wanted);
 
 // One token's value at each of a table's rows; none where it has none.
 struct TokenSeries {

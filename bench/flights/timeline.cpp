@@ -215,12 +215,9 @@ class TimelineReader {
     return static_cast<int>(*value);
   }
 
-  // 95,5 where the comma is the decimal mark; 95.5 is read there too.
   std::string with_decimal_point(std::string written) const {
-    if (dialect_.decimal_comma && std::count(written.begin(), written.end(), ',') == 1 &&
-        written.find('.') == std::string::npos)
-      written[written.find(',')] = '.';
-    return written;
+    return flights::with_decimal_point(std::move(written),
+                                       dialect_.decimal_comma ? DecimalMark::comma : DecimalMark::point);
   }
 
   std::string_view name_;

@@ -2,6 +2,7 @@
 // log (each column into its token and unit, what is derived, the quirks of
 // real logs), a logger's CSV read through a mapping file, the errors of both
 // naming file, line and column, and the one entry that tells the kinds apart.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,22 +29,22 @@ const std::string small_log = std::string(log_head) +
                               "  Lcl Date, Lcl Time, UTCOfst,  IAS, VSpd, Pitch, Roll, LatAc, NormAc,  HDG, volt1, "
                               "amp1, FQtyL, FQtyR, E1 FFlow, E1 OilT, E1 OilP, E1 RPM, E1 CHT1, E1 CHT2, E1 EGT1,  "
                               "AltB, BaroA\n"
-                              "          , 23:59:56,  -05:00,   50,  600,     5,  -15,     0,      1,    6,  28.0, "
+                              "          , 23:59:56,  -05:00,   50,  600,     5,  -15,     0,   0.04,    6,  28.0, "
                               "  10,  20.0,  18.0,       10,      180,       60,   2000,      350,      360,    1300, "
                               "1000, 29.92\n"
-                              "          , 23:59:57,  -05:00,   52,  600,     5,  -15,     0,      1,    3,  28.0, "
+                              "          , 23:59:57,  -05:00,   52,  600,     5,  -15,     0,   0.04,    3,  28.0, "
                               "  10,  20.0,  18.0,       10,      180,       60,   2000,      350,      360,    1300, "
                               "1010, 29.92\n"
-                              "2026-05-03, 23:59:58,  -05:00,   54,  600,     5,  -15,  -0.1,      1,    0,  28.0, "
+                              "2026-05-03, 23:59:58,  -05:00,   54,  600,     5,  -15,  -0.1,   0.04,    0,  28.0, "
                               "  10,  20.0,  18.0,       10,      180,       60,   2000,      350,         ,    1300, "
                               "1020, 29.92\n"
-                              "2026-05-03, 23:59:59,  -05:00,     ,  600,     5,  -15,  -0.1,      1,  357,  28.0, "
+                              "2026-05-03, 23:59:59,  -05:00,     ,  600,     5,  -15,  -0.1,   0.04,  357,  28.0, "
                               "  10,  20.0,  18.0,       10,      180,       60,   2000,      350,      360,    1300, "
                               "1030, 29.92\n"
-                              "2026-05-04, 00:00:00,  -05:00,   58,  600,     5,  -15,     0,      1,  354,   9.5, "
+                              "2026-05-04, 00:00:00,  -05:00,   58,  600,     5,  -15,     0,   0.04,  354,   9.5, "
                               "  10,  20.0,  18.0,       10,      180,       60,   2000,      350,      360,    1300, "
                               "1040, 29.92\n"
-                              "2026-05-04, 00:00:00,  -05:00,   60,  600,     5,  -15,     0,      1,  354,   9.5, "
+                              "2026-05-04, 00:00:00,  -05:00,   60,  600,     5,  -15,     0,   0.04,  354,   9.5, "
                               "  10,  20.0,  18.0,       10,      180,       60,   2000,      350,      360,    1300, "
                               "1040, 29.92\n";
 
@@ -84,9 +85,38 @@ TEST(FlightDataLog, QuirksOfRealLogs) {
   EXPECT_NEAR(values_by_token(timeline, 2).at(0x19F), 809.67, 1e-9) << "the probe that reads nothing passed over";
   // The heading through north: 0 to 354 in two seconds is 3 degrees a second to the left.
   EXPECT_NEAR(values_by_token(timeline, 3).at(0x46), -560, 1e-9);
-  // A lateral acceleration of -0.1 g: the ball out to the right by atan(0.1) = 5.71 degrees.
-  EXPECT_NEAR(values_by_token(timeline, 2).at(0x45), std::atan(0.1) * 180 / M_PI * 127 / 15.2, 1e-9);
+  // A push of 0.1 g to the left at a load factor of 1.04: the ball out to the right by atan(0.1 / 1.04).
+  EXPECT_NEAR(values_by_token(timeline, 2).at(0x45), std::atan(0.1 / 1.04) * 180 / M_PI * 127 / 15.2, 1e-9);
   EXPECT_EQ(values_by_token(timeline, 4).at(0x301), 0) << "9.5 volts: no power";
+}
+
+// The accelerometers as real logs write them: NormAc with gravity taken off
+// (about 0 in level flight and on the ground), LatAc positive to the right.
+// The ball goes against the push: right for a push to the left.
+TEST(FlightDataLog, InclinometerBallFollowsTheAccelerometers) {
+  struct Case {
+    std::string_view what;
+    std::string_view lateral, normal;
+    double ball;
+  };
+  const Case cases[] = {
+      {"level flight in still air", "0.00", "0.00", 0},
+      {"level flight, the sensors' noise", "0.01", "-0.02", -4.885},
+      {"taxiing over a bump", "-0.02", "0.05", 9.117},
+      {"a coordinated turn at 30 degrees of bank", "0.00", "0.15", 0},
+      {"too much left rudder in a left turn: the ball out to the right", "-0.10", "0.04", 45.89},
+      {"too much right rudder with the wings level: the ball to the left", "0.08", "0.00", -38.216},
+      {"a push beyond what the tube shows: at its right end", "-0.50", "0.00", 127},
+      {"negative g: at the end the push sends it to", "0.10", "-1.50", -127},
+  };
+  std::string log = std::string(log_head) + "Lcl Date, Lcl Time, LatAc, NormAc\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    log += fmt::format("2026-05-03, 10:00:{:02}, {}, {}\n", i, cases[i].lateral, cases[i].normal);
+  const Timeline timeline = read_flight(log, "ball.csv");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_NEAR(values_by_token(timeline, static_cast<double>(i)).at(0x45), cases[i].ball, 0.001);
+  }
 }
 
 TEST(FlightDataLog, ColumnsAreFoundByNameInAnyInstallation) {
@@ -150,6 +180,37 @@ TEST(LogMapping, ReadsAnyLoggersCsv) {
   EXPECT_EQ(read_mapped_log("t,roll\n23:59:59,1\n00:00:01,3\n", "c.csv", clock).end(), 2);
 }
 
+// A spreadsheet set to German exports ';'-separated cells with decimal
+// commas, dates as dd.mm.yyyy and its own column names; the mapping's own
+// numbers are written as the sheet writes them.
+TEST(LogMapping, ReadsASpreadsheetsDecimalCommasAndDates) {
+  const LogMapping mapping = read_log_mapping(
+      "# Export der Tabellenkalkulation\n"
+      "separator = ;\n"
+      "time = Uhrzeit\n"
+      "time format = clock\n"
+      "date = Datum\n"
+      "date format = dd.mm.yyyy\n"
+      "airspeed = Geschwindigkeit (kt)\n"
+      "vertical_speed = Steigrate (ft/min), 0,0166667\n"
+      "oil_temperature = \"Öltemperatur (°F)\", 1, 459,67\n",
+      "tabelle.map");
+  const std::string log =
+      "Datum;Uhrzeit;Geschwindigkeit (kt);Steigrate (ft/min);Öltemperatur (°F)\n"
+      "03.05.2026;23:59:59;0,00;0;180,5\n"
+      "04.05.2026;00:00:01;95,5;-600;181\n"
+      "04.05.2026;00:00:02;97.25;600,0;\n";  // a cell with a point is read too
+  const Timeline timeline = read_mapped_log(log, "tabelle.csv", mapping);
+  EXPECT_EQ(timeline.end(), 3) << "the date carries the clock over midnight";
+  const auto start = values_by_token(timeline, 0);
+  EXPECT_EQ(start.at(0x3D), 0);
+  EXPECT_NEAR(start.at(0x231), 640.17, 1e-9);
+  const auto later = values_by_token(timeline, 2);
+  EXPECT_EQ(later.at(0x3D), 95.5);
+  EXPECT_NEAR(later.at(0x22C), -10, 1e-4) << "the factor 0,0166667, not 0 with an offset of 166667";
+  EXPECT_EQ(values_by_token(timeline, 3).at(0x3D), 97.25);
+}
+
 struct BadFile {
   std::string_view what;
   std::string mapping;  // empty: the log is read as it is
@@ -177,7 +238,28 @@ TEST(FlightFileErrors, NameTheFileLineAndColumn) {
       {"a mapping line with no =", "time = t\nairspeed IAS\n", "t,IAS\n0,1\n",
        "m.map:2:1: expected key = value, found 'airspeed IAS'"},
       {"an unknown key", "time = t\nairsped = IAS\n", "t,IAS\n0,1\n",
-       "m.map:2:1: unknown key 'airsped'; expected separator, time, time format, date, or a token such as airspeed"},
+       "m.map:2:1: unknown key 'airsped'; expected separator, decimal, time, time format, date, date format, or a "
+       "token such as airspeed"},
+      {"a factor with a decimal comma where the mark is the point", "time = t\nvertical_speed = VS, 0,0166667\n",
+       "t,VS\n0,1\n",
+       "m.map:2:22: '0,0166667' is two numbers, 0 and 0166667, where the decimal mark is the point: write the factor "
+       "with a point, or decimal = , for a comma, or a blank after the comma between two numbers"},
+      {"a factor with two decimal commas", "separator = ;\ntime = t\nairspeed = IAS, 1,5,2\n", "t;IAS\n0;1\n",
+       "m.map:3:17: expected a number as the factor, found '1,5,2'"},
+      {"a decimal mark that is not one", "decimal = x\ntime = t\nairspeed = IAS\n", "t,IAS\n0,1\n",
+       "m.map:1:11: expected . or , as the decimal mark, found 'x'"},
+      {"a date format that is not one", "time = t\ntime format = clock\ndate = d\ndate format = mm/dd/yyyy\n"
+       "airspeed = IAS\n", "t,d,IAS\n10:00:00,05/03/2026,1\n",
+       "m.map:4:15: expected yyyy-mm-dd or dd.mm.yyyy, found 'mm/dd/yyyy'"},
+      {"a date not in the mapping's format", "time = t\ntime format = clock\ndate = d\ndate format = dd.mm.yyyy\n"
+       "airspeed = IAS\n", "t,d,IAS\n10:00:00,2026-05-03,1\n",
+       "log.csv:2:10: expected a date dd.mm.yyyy, found '2026-05-03'"},
+      {"a number with a thousands mark", "separator = ;\ntime = t\naltitude = Alt\n", "t;Alt\n0;1.234,5\n",
+       "log.csv:2:3: expected a number in column 'Alt' (or nothing), found '1.234,5'"},
+      {"a decimal comma where the mark is the point", "separator = ;\ndecimal = .\ntime = t\nairspeed = IAS\n",
+       "t;IAS\n0;95,5\n", "log.csv:2:3: expected a number in column 'IAS' (or nothing), found '95,5'"},
+      {"a time in seconds with two decimal commas", "separator = ;\ntime = t\nairspeed = IAS\n", "t;IAS\n1,2,5;1\n",
+       "log.csv:2:1: expected a time in seconds (a number such as 12.5), found '1,2,5'"},
       {"a factor that is not a number", "time = t\nairspeed = IAS, x2\n", "t,IAS\n0,1\n",
        "m.map:2:17: expected a number as the factor, found 'x2'"},
       {"a token mapped twice", "time = t\nairspeed = IAS\n0x3D = TAS\n", "t,IAS\n0,1\n",
