@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 constexpr int flight_seconds = 3600;
 
 // The log's row at second `t`: a take-off, a climb, then standard-rate turns
-// one way and the other, each through north, at cruise.
+// one way and the other, each through north, at cruise. NormAc is logged
+// with gravity taken off: 0 straight and level, 0.04 at the turns' bank.
 std::string log_row(int t, double& heading) {
   const double climbing = t > 60 && t < 660 ? 1 : 0;
   const double ias = t < 60 ? t * 1.2 : 105;
@@ -34,10 +35,10 @@ std::string log_row(int t, double& heading) {
   heading = std::fmod(heading + rate + 360, 360);
   const int second_of_day = 9 * 3600 + t;
   return fmt::format(
-      "{}, {:02}:{:02}:{:02}, -05:00, {:.1f}, {:.0f}, {:.1f}, {:.1f}, {:.1f}, {:.2f}, 1.00, {:.1f}, 28.1, 12.0, "
+      "{}, {:02}:{:02}:{:02}, -05:00, {:.1f}, {:.0f}, {:.1f}, {:.1f}, {:.1f}, {:.2f}, {:.2f}, {:.1f}, 28.1, 12.0, "
       "{:.2f}, {:.2f}, {:.1f}, 185, 62, {:.0f}, 350, 362, 355, 348, 1180, 1200, 1190, 1185, 30.05\n",
       t < 5 ? "" : "2026-06-01", second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60, ias,
-      climbing * 500, altitude, climbing * 7, rate * -5, rate == 0 ? 0.0 : 0.02, heading, 26.0 - t * 0.002,
+      climbing * 500, altitude, climbing * 7, rate * -5, rate == 0 ? 0.0 : 0.02, rate == 0 ? 0.0 : 0.04, heading, 26.0 - t * 0.002,
       26.0 - t * 0.002, t < 60 ? 12.0 : 9.5, t < 60 ? 1750.0 : 1600.0);
 }
 
