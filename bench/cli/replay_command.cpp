@@ -169,7 +169,12 @@ void add_replay_command(CLI::App& app) {
       "made before the first frame at or after their time; the key events the modules send get serve's\n"
       "reactions. One unpictured frame at the start time settles the modules first (what their first draw\n"
       "does once is behind frame 0). TIMELINE may also be an avionics flight-data log, or with --mapping any\n"
-      "logger's CSV. Progress on standard error on a terminal; nothing is left at OUT when the replay fails.\n"
+      "logger's CSV. A flight-data log's NormAc is read as its avionics write it, gravity taken off (0 g in level\n"
+      "flight: the load factor is 1 + NormAc), LatAc positive to the right; the ball goes against LatAc, held\n"
+      "within the tube's ends (+/-127). A mapping names its separator, decimal mark (decimal = , for 95,5; the\n"
+      "default where the separator is ;) and date format (date format = dd.mm.yyyy); bench/README.md,\n"
+      "\"Replaying a flight log\", has the columns and keys. Progress on standard error on a terminal; nothing\n"
+      "is left at OUT when the replay fails.\n"
       "Exit status 2 on any failure.");
   command->callback([options] { replay_to_video(*options); });
 }
