@@ -37,8 +37,8 @@ std::string log_row(int t, double& heading) {
   return fmt::format(
       "{}, {:02}:{:02}:{:02}, -05:00, {:.1f}, {:.0f}, {:.1f}, {:.1f}, {:.1f}, {:.2f}, {:.2f}, {:.1f}, 28.1, 12.0, "
       "{:.2f}, {:.2f}, {:.1f}, 185, 62, {:.0f}, 350, 362, 355, 348, 1180, 1200, 1190, 1185, 30.05\n",
-      t < 5 ? "" : "2026-06-01", second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60, ias,
-      climbing * 500, altitude, climbing * 7, rate * -5, rate == 0 ? 0.0 : 0.02, rate == 0 ? 0.0 : 0.04, heading, 26.0 - t * 0.002,
+      t < 5 ? "" : "2026-06-01", second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60, ias, climbing * 500,
+      altitude, climbing * 7, rate * -5, rate == 0 ? 0.0 : 0.02, rate == 0 ? 0.0 : 0.04, heading, 26.0 - t * 0.002,
       26.0 - t * 0.002, t < 60 ? 12.0 : 9.5, t < 60 ? 1750.0 : 1600.0);
 }
 

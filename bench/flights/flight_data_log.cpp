@@ -149,8 +149,8 @@ Timeline read_flight_data_log(std::string_view text, std::string_view name) {
   const size_t volts = want("volt1");
 
   const LogTable table =
-      read_log_table(text, name, ',', DecimalMark::point, {.time = "Lcl Time", .format = LogTimeFormat::clock, .date = "Lcl Date"},
-                     std::move(wanted));
+      read_log_table(text, name, ',', DecimalMark::point,
+                     {.time = "Lcl Time", .format = LogTimeFormat::clock, .date = "Lcl Date"}, std::move(wanted));
   std::vector<TokenSeries> series;
   series.push_back({0x301, bus_power(table, volts)});
   for (size_t i = 0; i < std::size(direct_columns); ++i)

@@ -50,7 +50,7 @@ class MappingReader {
   struct Entry {
     Line line;
     Cell key;
-    std::string value_only;    // the line with its key and '=' blanked out, so that cells keep their columns
+    std::string value_only;   // the line with its key and '=' blanked out, so that cells keep their columns
     std::vector<Cell> value;  // split as CSV at commas
   };
 
@@ -58,7 +58,9 @@ class MappingReader {
     const size_t equals = line.text.find('=');
     if (equals == std::string_view::npos)
       fail(line.number, 1, fmt::format("expected key = value, found {}", quote(line.text)));
-    Entry entry{.line = line, .key = trimmed(line.text.substr(0, equals), 0), .value_only = std::string(line.text),
+    Entry entry{.line = line,
+                .key = trimmed(line.text.substr(0, equals), 0),
+                .value_only = std::string(line.text),
                 .value = {}};
     std::fill(entry.value_only.begin(), entry.value_only.begin() + static_cast<std::ptrdiff_t>(equals) + 1, ' ');
     entry.value = split_cells({entry.value_only, line.number}, ',', name_);
@@ -90,7 +92,8 @@ class MappingReader {
       } else if (same_ignoring_case(format, "clock")) {
         mapping.time.format = LogTimeFormat::clock;
       } else {
-        fail(line.number, entry.value.front().column, fmt::format("expected seconds or clock, found {}", quote(format)));
+        fail(line.number, entry.value.front().column,
+             fmt::format("expected seconds or clock, found {}", quote(format)));
       }
     } else if (same_ignoring_case(key, "date")) {
       mapping.time.date = single();
@@ -237,7 +240,8 @@ LogMapping read_log_mapping_file(const std::filesystem::path& file) {
 Timeline read_mapped_log(std::string_view text, std::string_view name, const LogMapping& mapping) {
   std::vector<std::string> wanted;
   for (const MappedColumn& column : mapping.columns) wanted.push_back(column.column);
-  const LogTable table = read_log_table(text, name, mapping.separator, mapping.decimal, mapping.time, std::move(wanted));
+  const LogTable table =
+      read_log_table(text, name, mapping.separator, mapping.decimal, mapping.time, std::move(wanted));
   std::vector<TokenSeries> series;
   for (size_t i = 0; i < mapping.columns.size(); ++i) {
     const MappedColumn& column = mapping.columns[i];

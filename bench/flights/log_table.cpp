@@ -23,7 +23,8 @@ std::optional<double> date_days(std::string_view text, LogDateFormat format) {
     char mark;
     size_t first_mark, second_mark;
   };
-  const Layout layout = format == LogDateFormat::year_month_day ? Layout{0, 5, 8, '-', 4, 7} : Layout{6, 3, 0, '.', 2, 5};
+  const Layout layout =
+      format == LogDateFormat::year_month_day ? Layout{0, 5, 8, '-', 4, 7} : Layout{6, 3, 0, '.', 2, 5};
   if (text.size() != 10 || text[layout.first_mark] != layout.mark || text[layout.second_mark] != layout.mark)
     return std::nullopt;
   // Digits only: a sign, a point or "nan" in a part is no date (and no number to convert).
@@ -76,8 +77,7 @@ class TableReader {
 
   double time_of(const Cell& cell, LogTimeFormat format, int line) const {
     const std::string written = with_decimal_point(cell.text, decimal_);
-    const std::optional<double> value =
-        format == LogTimeFormat::clock ? clock_seconds(written) : plain_number(written);
+    const std::optional<double> value = format == LogTimeFormat::clock ? clock_seconds(written) : plain_number(written);
     if (!value || !std::isfinite(*value))
       fail_at(name_, line, cell.column,
               fmt::format("expected a time {}, found {}",

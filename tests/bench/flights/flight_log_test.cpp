@@ -209,6 +209,10 @@ TEST(LogMapping, ReadsASpreadsheetsDecimalCommasAndDates) {
   EXPECT_EQ(later.at(0x3D), 95.5);
   EXPECT_NEAR(later.at(0x22C), -10, 1e-4) << "the factor 0,0166667, not 0 with an offset of 166667";
   EXPECT_EQ(values_by_token(timeline, 3).at(0x3D), 97.25);
+  // A comma between cells and a decimal comma inside quotes, as the mapping says.
+  const LogMapping commas =
+      read_log_mapping("separator = ,\ndecimal = ,\ntime = t\nairspeed = IAS, 0,5\n", "commas.map");
+  EXPECT_EQ(values_by_token(read_mapped_log("t,IAS\n0,\"95,5\"\n", "commas.csv", commas), 0).at(0x3D), 47.75);
 }
 
 struct BadFile {
@@ -248,12 +252,14 @@ TEST(FlightFileErrors, NameTheFileLineAndColumn) {
        "m.map:3:17: expected a number as the factor, found '1,5,2'"},
       {"a decimal mark that is not one", "decimal = x\ntime = t\nairspeed = IAS\n", "t,IAS\n0,1\n",
        "m.map:1:11: expected . or , as the decimal mark, found 'x'"},
-      {"a date format that is not one", "time = t\ntime format = clock\ndate = d\ndate format = mm/dd/yyyy\n"
-       "airspeed = IAS\n", "t,d,IAS\n10:00:00,05/03/2026,1\n",
-       "m.map:4:15: expected yyyy-mm-dd or dd.mm.yyyy, found 'mm/dd/yyyy'"},
-      {"a date not in the mapping's format", "time = t\ntime format = clock\ndate = d\ndate format = dd.mm.yyyy\n"
-       "airspeed = IAS\n", "t,d,IAS\n10:00:00,2026-05-03,1\n",
-       "log.csv:2:10: expected a date dd.mm.yyyy, found '2026-05-03'"},
+      {"a date format that is not one",
+       "time = t\ntime format = clock\ndate = d\ndate format = mm/dd/yyyy\n"
+       "airspeed = IAS\n",
+       "t,d,IAS\n10:00:00,05/03/2026,1\n", "m.map:4:15: expected yyyy-mm-dd or dd.mm.yyyy, found 'mm/dd/yyyy'"},
+      {"a date not in the mapping's format",
+       "time = t\ntime format = clock\ndate = d\ndate format = dd.mm.yyyy\n"
+       "airspeed = IAS\n",
+       "t,d,IAS\n10:00:00,2026-05-03,1\n", "log.csv:2:10: expected a date dd.mm.yyyy, found '2026-05-03'"},
       {"a number with a thousands mark", "separator = ;\ntime = t\naltitude = Alt\n", "t;Alt\n0;1.234,5\n",
        "log.csv:2:3: expected a number in column 'Alt' (or nothing), found '1.234,5'"},
       {"a decimal comma where the mark is the point", "separator = ;\ndecimal = .\ntime = t\nairspeed = IAS\n",
