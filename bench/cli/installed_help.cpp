@@ -13,12 +13,12 @@ bool in_path(char c) {
 }
 
 // The installed folder of a source-tree path, or nothing when it is not one the bench installs.
-const std::optional<std::filesystem::path>* installed_folder(std::string_view path,
-                                                             const std::optional<std::filesystem::path>& data,
-                                                             const std::optional<std::filesystem::path>& documentation) {
-  if (path == "README.md" || path.ends_with("/README.md") || path.starts_with("docs/")) return &documentation;
-  if (path.starts_with("feeds/")) return &data;
-  return nullptr;
+std::optional<std::filesystem::path> installed_folder(std::string_view path,
+                                                      const std::optional<std::filesystem::path>& data,
+                                                      const std::optional<std::filesystem::path>& documentation) {
+  if (path == "README.md" || path.ends_with("/README.md") || path.starts_with("docs/")) return documentation;
+  if (path.starts_with("feeds/")) return data;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -37,12 +37,8 @@ std::string with_installed_paths(std::string_view text, const std::optional<std:
     size_t path_end = end;
     while (path_end > at && text[path_end - 1] == '.') --path_end;  // a sentence's full stop
     const std::string_view word = text.substr(at, path_end - at);
-    const auto* folder = installed_folder(word, data, documentation);
-    if (folder && *folder) {
-      result += (**folder / word).string();
-    } else {
-      result += word;
-    }
+    const auto folder = installed_folder(word, data, documentation);
+    result += folder ? (*folder / word).string() : std::string(word);
     result += text.substr(path_end, end - path_end);
     at = end;
   }
