@@ -66,8 +66,8 @@ int check(const CheckOptions& options) {
   std::optional<ProgressBar> progress;
   const std::vector<flights::CheckResult> results = flights::run_scenario(
       scenario, {.update_goldens = options.update,
-                 .reactions = reactions_of(options.reactions),
                  .mapping = options.mapping,
+                 .reactions = reactions_of(options.reactions),
                  .note = [](const std::string& text) { std::cerr << "gauge-bench: check: note: " << printable(text) << "\n"; },
                  .progress = [&progress](long long done, long long total) {
                    if (!progress) progress.emplace("check", total);

@@ -5,15 +5,25 @@
 #include "own_executable.h"
 
 namespace bench {
+namespace {
 
-std::optional<std::filesystem::path> installed_data_folder() {
+std::optional<std::filesystem::path> beside_executable(const std::filesystem::path& relative) {
   const std::filesystem::path executable = own_executable();
   if (executable.empty()) return std::nullopt;
   std::error_code error;
-  // GAUGE_DATA_FROM_EXECUTABLE: the data folder relative to the installed executable's folder.
-  const std::filesystem::path folder = executable.parent_path() / GAUGE_DATA_FROM_EXECUTABLE;
+  const std::filesystem::path folder = executable.parent_path() / relative;
   if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
   return folder.lexically_normal();
+}
+
+}  // namespace
+
+// GAUGE_DATA_FROM_EXECUTABLE and GAUGE_DOCUMENTATION_FROM_EXECUTABLE: the
+// folders relative to the installed executable's folder.
+std::optional<std::filesystem::path> installed_data_folder() { return beside_executable(GAUGE_DATA_FROM_EXECUTABLE); }
+
+std::optional<std::filesystem::path> installed_documentation_folder() {
+  return beside_executable(GAUGE_DOCUMENTATION_FROM_EXECUTABLE);
 }
 
 std::vector<std::filesystem::path> gauge_folders_or_installed(const std::vector<std::string>& folders) {

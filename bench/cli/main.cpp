@@ -13,6 +13,7 @@
 #include "check_command.h"
 #include "describe_command.h"
 #include "edit_distance.h"
+#include "installed_help.h"
 #include "interrupted.h"
 #include "panel_command.h"
 #include "printable.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
       "and native Linux builds alike. Each module runs in a worker process of its own, so a module that "
       "crashes or hangs fails alone."};
   app.name("gauge-bench");
+  app.formatter(std::make_shared<bench::InstalledHelpFormatter>());  // before the commands, which take it over
   app.set_version_flag("--version", fmt::format("gauge-bench {} (worker protocol {})", GAUGE_BENCH_VERSION,
                                                 bench::worker::protocol_version));
   app.footer(

@@ -205,7 +205,8 @@ void add_serve_command(CLI::App& app) {
   command
       ->add_option("--feed", options->feed,
                    "take token values from UDP datagrams on PORT of the --host address (0: any free port; GET "
-                   "/api/feed tells which): FlightGear's generic protocol with feeds/flightgear/gauge-bench.xml, or "
+                   "/api/feed tells which): FlightGear's generic protocol with feeds/flightgear/Protocol/gauge-bench.xml "
+                   "(fgfs --data=feeds/flightgear --generic=socket,out,10,127.0.0.1,PORT,udp,gauge-bench), or "
                    "lines such as airspeed=95 or a timeline's header and rows from any program (bench/README.md)")
       ->type_name("udp:PORT")
       ->check([](const std::string& feed) {

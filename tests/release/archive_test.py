@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The simulator's release archive: its layout, its Readme (Windows text,
-the project's version and every module's own), modules identical to the
-shipped ones, the same bytes from two runs, and a module whose version cannot
-be read refusing the archive.
+the project's version and every module's own), modules and panel files
+identical to the shipped ones, every text file in Windows text, the same bytes
+from two runs, and a module whose version cannot be read refusing the archive.
 
   archive_test.py PACKAGING_DIR SHIPPED_DIR AIRCRAFT_DIR VERSION NAME AIRCRAFT EXPECT_SHIPPED
 """
@@ -22,6 +22,8 @@ import module_version  # noqa: E402
 
 shipped = pathlib.Path(shipped)
 modules = sorted(shipped.glob("*.gau"))
+TEXT_SUFFIXES = {".cfg", ".txt"}
+BINARY_SUFFIXES = {".gau", ".bmp"}
 
 
 def make_archive(output, module_folder=shipped):
@@ -76,6 +78,18 @@ class ArchiveTest(unittest.TestCase):
             line = next((line for line in lines if line.startswith(module.name + " ")), None)
             self.assertIsNotNone(line, f"the Readme does not list {module.name}")
             self.assertIn(f"version {module_version_text} ", line + " ")
+
+    def test_every_text_file_in_windows_text(self):
+        # Notepad shows a file whose lines end in LF alone as one line.
+        for info in self.archive.infolist():
+            suffix = pathlib.PurePosixPath(info.filename).suffix
+            self.assertIn(suffix, BINARY_SUFFIXES | TEXT_SUFFIXES, f"{info.filename}: neither text nor binary")
+            if suffix in TEXT_SUFFIXES:
+                data = self.archive.read(info)
+                bare = data.replace(b"\r\n", b"")
+                self.assertEqual((bare.count(b"\n"), bare.count(b"\r")), (0, 0),
+                                 f"{info.filename}: a line ends without CR LF")
+                self.assertTrue(data.endswith(b"\r\n"), f"{info.filename}: the last line has no CR LF")
 
     def test_same_bytes_every_time_with_fixed_times_and_attributes(self):
         self.assertEqual(self.path.read_bytes(), (self.second / self.path.name).read_bytes())

@@ -1,6 +1,9 @@
 // What a new user types first: help, the version, or nothing at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,25 @@ TEST(HelpTest, AMissingOrUnknownCommandIsRefusedWithUsage) {
     EXPECT_TRUE(says(result.err, said)) << result.err;
     EXPECT_EQ(result.out, "") << word;
   }
+}
+
+// A bench run from its build names the files of the source tree that it ships
+// (the READMEs, the feeds' files): each must be there, as named.
+TEST(HelpTest, TheFilesItNamesAreInTheSourceTree) {
+  const std::filesystem::path source = std::filesystem::path(GAUGE_AIRCRAFT_FOLDER).parent_path();
+  const std::regex shipped_path(R"((^|[ (`=])((feeds/|docs/)[A-Za-z0-9_./-]*[A-Za-z0-9_/-]|[A-Za-z0-9_./-]*README\.md))");
+  std::vector<std::string> named;
+  for (const char* command : {"", "describe", "run", "panel", "replay", "serve", "sweep", "check"}) {
+    const CommandResult help = run_bench(*command ? std::vector<std::string>{"help", command}
+                                                  : std::vector<std::string>{"help"});
+    for (std::sregex_iterator match(help.out.begin(), help.out.end(), shipped_path), end; match != end; ++match) {
+      named.push_back((*match)[2]);
+    }
+  }
+  for (const char* expected : {"bench/README.md", "feeds/flightgear/Protocol/gauge-bench.xml"}) {
+    EXPECT_NE(std::find(named.begin(), named.end(), expected), named.end()) << expected;
+  }
+  for (const std::string& path : named) EXPECT_TRUE(std::filesystem::exists(source / path)) << path;
 }
 
 }  // namespace help_test
