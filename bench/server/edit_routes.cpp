@@ -5,8 +5,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <optional>
-#include <string_view>
 
 #include "json_requests.h"
 #include "letter_case.h"
@@ -25,35 +23,14 @@ int path_number(const std::string& text) {
   return std::stoi(text);
 }
 
-struct ControlCharacter {
-  unsigned code = 0;    // U+0000 to U+001F, U+007F, U+0080 to U+009F
-  size_t position = 0;  // in characters, from 1
-};
-
-// The first control character of `text` (UTF-8, as JSON gives it), if any.
-std::optional<ControlCharacter> first_control_character(std::string_view text) {
-  size_t position = 0;
-  for (size_t at = 0; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if ((byte & 0xC0) == 0x80) continue;  // within a character
-    ++position;
-    if (byte < 0x20 || byte == 0x7F) return ControlCharacter{byte, position};
-    const unsigned next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0u;
-    if (byte == 0xC2 && next >= 0x80 && next < 0xA0) return ControlCharacter{next, position};
-  }
-  return std::nullopt;
-}
-
 // A string from the request in the panel file's character set. A control
 // character is refused: a title is text the simulator shows, a file name
 // one it opens, and neither may hold a NUL, an escape or a page break that
 // the file would carry on to every reader.
 std::string file_text(const Json& value, std::string_view name, const std::string& panel_text) {
   if (!value.is_string()) throw BadRequest{400, fmt::format("\"{}\" must be a string, not {}", name, value.dump())};
-  if (const auto control = first_control_character(value.get_ref<const std::string&>()))
-    throw BadRequest{400, fmt::format("\"{}\" holds the control character U+{:04X} at character {}: a panel file's "
-                                      "text cannot hold one",
-                                      name, control->code, control->position)};
+  refuse_control_characters(value.get_ref<const std::string&>(), fmt::format("\"{}\"", name),
+                            "a panel file's text cannot hold one");
   auto written = written_as_in(panel_text, value.get<std::string>());
   if (!written)
     throw BadRequest{400, fmt::format("\"{}\" holds a character the panel file's character set (Windows-1252) has not",

@@ -304,6 +304,7 @@ HttpResponse LiveServer::recording_scenario_file() {
 // reader's messages.
 HttpResponse LiveServer::load_timeline(const HttpRequest& request) {
   const std::string name = request.query_value("name").value_or("timeline.csv");
+  refuse_control_characters(name, "the timeline's name (?name=)", "a file's name cannot hold one");
   flights::Timeline timeline;
   try {
     timeline = flights::read_flight(request.body, name);
