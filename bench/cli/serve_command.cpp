@@ -215,7 +215,8 @@ void add_serve_command(CLI::App& app) {
       ->add_option("--feed", options->feed,
                    "take token values from UDP datagrams on PORT of the --host address (0: any free port; GET "
                    "/api/feed tells which): FlightGear's generic protocol with feeds/flightgear/gauge-bench.xml, or "
-                   "lines such as airspeed=95 or a timeline's header and rows from any program (bench/README.md)")
+                   "lines such as airspeed=95 or a timeline's header and rows from any program (bench/README.md)"
+                   "; with the access token, beyond loopback every datagram begins with token=TOKEN")
       ->type_name("udp:PORT")
       ->check([](const std::string& feed) {
         return feed_port(feed) ? std::string() : fmt::format("'{}' is not udp:PORT with a port from 0 to 65535", feed);
