@@ -36,8 +36,8 @@ std::string bracketed(std::string_view address) {
 
 bool same_secret(std::string_view given, std::string_view secret) {
   unsigned difference = given.size() == secret.size() ? 0 : 1;
-  for (size_t i = 0; i < secret.size(); ++i) difference |= static_cast<unsigned char>(secret[i]) ^
-                                                           static_cast<unsigned char>(i < given.size() ? given[i] : 0);
+  for (size_t i = 0; i < secret.size(); ++i)
+    difference |= static_cast<unsigned char>(secret[i]) ^ static_cast<unsigned char>(i < given.size() ? given[i] : 0);
   return difference == 0;
 }
 

@@ -158,7 +158,8 @@ HttpResponse LiveServer::module_bitmap(const std::string& name, const std::strin
   // A bitmap already made is answered whatever the module is doing (the
   // server makes them all as a module is opened); another can only be had
   // from a module whose frames are done.
-  if (const auto kept = bitmaps_.find(bitmap_url(name, static_cast<int32_t>(resource), reading)); kept != bitmaps_.end())
+  if (const auto kept = bitmaps_.find(bitmap_url(name, static_cast<int32_t>(resource), reading));
+      kept != bitmaps_.end())
     return png_response(kept->second, "no-cache");
   if (const panels::LiveModule* module = find_module(name); module && module->stale) {
     HttpResponse late = error_response(503, fmt::format("module '{}' is late with its frames: ask again in a moment", name));

@@ -67,8 +67,9 @@ LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), rec
   policy_.port = http_->port();
   if (options_.feed_port) {
     // Beyond loopback, a forged sender address is anyone's to give.
-    feed_ = std::make_unique<UdpFeed>(options_.host, *options_.feed_port,
-                                      UdpFeed::Access{.token = policy_.token, .in_every_datagram = !is_loopback(options_.host)});
+    feed_ = std::make_unique<UdpFeed>(
+        options_.host, *options_.feed_port,
+        UdpFeed::Access{.token = policy_.token, .in_every_datagram = !is_loopback(options_.host)});
     options_.note(fmt::format("taking token values on UDP {}", feed_->address()));
   }
 }

@@ -5,6 +5,8 @@
 // shows; bad and oversized datagrams are refused and counted while the feed
 // goes on; a feed that falls quiet stops and leaves the tokens to the user;
 // and a server that requires its access token hears only senders that gave it.
+#include "udp_feed.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 
 #include "module_builds.h"
 #include "served_panel.h"
-#include "udp_feed.h"
 #include "udp_sender.h"
 
 namespace bench::testing {
