@@ -4,9 +4,8 @@
 // and the bench's own lines over UDP on loopback move the gauges that /api/state
 // shows; bad and oversized datagrams are refused and counted while the feed
 // goes on; a feed that falls quiet stops and leaves the tokens to the user;
-// and a server that requires its access token hears only senders that gave it.
-#include "udp_feed.h"
-
+// and a server that requires its access token hears only senders that gave it,
+// beyond loopback only datagrams that carry it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 
 #include "module_builds.h"
 #include "served_panel.h"
+#include "udp_feed.h"
 #include "udp_sender.h"
 
 namespace bench::testing {
