@@ -581,6 +581,20 @@ TEST_P(ServeStop, EndsWithinItsGraceWhileItsLauncherIsStopped) {
   EXPECT_TRUE(gone(launcher[0])) << launcher[0];
 }
 
+// A second signal, the other one here so that the two cannot merge into
+// one, ends the server at once, whatever its stop is still waiting for.
+TEST_P(ServeStop, EndsAtOnceOnASecondSignal) {
+  ServedPanel served({aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string()});
+  served.state();
+  const std::vector<pid_t> children = children_of(served.pid());
+  ASSERT_EQ(kill(served.pid(), GetParam()), 0);
+  EXPECT_EQ(served.stop(GetParam() == SIGINT ? SIGTERM : SIGINT, 30), 0) << served.errors();
+  EXPECT_NE(served.errors().find("stopped at once, on a second signal"), std::string::npos) << served.errors();
+  // The workers and the launcher end by the death signal each asked for.
+  const auto gone = [](pid_t pid) { return eventually([&] { return kill(pid, 0) == -1 && errno == ESRCH; }); };
+  for (pid_t child : children) EXPECT_TRUE(gone(child)) << child;
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, ServeStop, ::testing::Values(SIGINT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
