@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -52,7 +51,9 @@ std::optional<int> feed_port(std::string_view feed) {
 // everywhere else, and in the workers, which the server ends). A server that
 // is running is stopped; one still loading its panel is given a moment to
 // finish and is then left at once: its workers end with it, by the death
-// signal each asked for.
+// signal each asked for. Whatever is still under way past the grace after
+// the signal (a worker that does not end, a launch that gets no answer) is
+// not waited for, and a second signal leaves at once.
 class StopSignals {
  public:
   StopSignals() {
@@ -67,7 +68,6 @@ class StopSignals {
       std::lock_guard lock(mutex_);
       done_ = true;
     }
-    changed_.notify_all();
     thread_.join();
   }
   StopSignals(const StopSignals&) = delete;
@@ -75,41 +75,51 @@ class StopSignals {
 
   // The server to stop from now on, until it has ended.
   void serving(server::LiveServer* live) {
-    {
-      std::lock_guard lock(mutex_);
-      live_ = live;
-      loaded_ = loaded_ || live;
-      if (live_ && stopping_) live_->stop();
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    live_ = live;
+    loaded_ = loaded_ || live;
+    if (live_ && stopping_) live_->stop();
   }
 
  private:
+  // Whether a signal came within `time`.
+  bool signalled_within(std::chrono::milliseconds time) {
+    const timespec wait{0, static_cast<long>(std::chrono::nanoseconds(time).count())};
+    return sigtimedwait(&signals_, nullptr, &wait) > 0;
+  }
+
+  bool done() {
+    std::lock_guard lock(mutex_);
+    return done_;
+  }
+
   void watch() {
-    const timespec a_while{0, 100'000'000};
-    for (;;) {
-      {
-        std::lock_guard lock(mutex_);
-        if (done_) return;
-      }
-      if (sigtimedwait(&signals_, nullptr, &a_while) > 0) break;
+    while (!signalled_within(std::chrono::milliseconds(100))) {
+      if (done()) return;
     }
     const auto signalled = std::chrono::steady_clock::now();
     std::cerr << "gauge-bench: serve: stopping\n";
-    std::unique_lock lock(mutex_);
-    stopping_ = true;
-    changed_.wait_for(lock, loading_grace, [this] { return live_ || loaded_ || done_; });
-    if (live_) {
-      live_->stop();
-      // What is still under way then (a module's new worker loading, say)
-      // is not waited for past the grace; the workers end with the process.
-      if (!changed_.wait_until(lock, signalled + stopping_grace, [this] { return done_; })) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      if (live_) live_->stop();
+    }
+    for (;;) {
+      if (signalled_within(std::chrono::milliseconds(20))) {
+        std::cerr << "gauge-bench: serve: stopped at once, on a second signal\n";
+        std::_Exit(0);
+      }
+      std::lock_guard lock(mutex_);
+      if (done_) return;
+      const auto since = std::chrono::steady_clock::now() - signalled;
+      if (!loaded_ && since >= loading_grace) {
+        std::cerr << "gauge-bench: serve: stopped while loading the panel\n";
+        std::_Exit(0);
+      }
+      if (since >= stopping_grace) {
         std::cerr << "gauge-bench: serve: stopped, without waiting longer for what was under way\n";
         std::_Exit(0);
       }
-    } else if (!loaded_ && !done_) {
-      std::cerr << "gauge-bench: serve: stopped while loading the panel\n";
-      std::_Exit(0);
     }
   }
 
@@ -117,7 +127,6 @@ class StopSignals {
   static constexpr auto stopping_grace = std::chrono::milliseconds(1800);  // from the signal
   sigset_t signals_;
   std::mutex mutex_;
-  std::condition_variable changed_;
   server::LiveServer* live_ = nullptr;
   bool loaded_ = false;
   bool stopping_ = false;
@@ -207,7 +216,8 @@ void add_serve_command(CLI::App& app) {
                    "take token values from UDP datagrams on PORT of the --host address (0: any free port; GET "
                    "/api/feed tells which): FlightGear's generic protocol with feeds/flightgear/Protocol/gauge-bench.xml "
                    "(fgfs --data=feeds/flightgear --generic=socket,out,10,127.0.0.1,PORT,udp,gauge-bench), or "
-                   "lines such as airspeed=95 or a timeline's header and rows from any program (bench/README.md)")
+                   "lines such as airspeed=95 or a timeline's header and rows from any program (bench/README.md)"
+                   "; with the access token, beyond loopback every datagram begins with token=TOKEN")
       ->type_name("udp:PORT")
       ->check([](const std::string& feed) {
         return feed_port(feed) ? std::string() : fmt::format("'{}' is not udp:PORT with a port from 0 to 65535", feed);

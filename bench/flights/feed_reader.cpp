@@ -34,10 +34,10 @@ bool starts_a_row(std::string_view line) {
   return first.empty() || plain_number(first).has_value();
 }
 
-// One record of name=value pairs separated by ','.
-std::vector<TokenValue> pairs(const Line& line, std::string_view source) {
+// One record of name=value pairs separated by ',', from `from` on.
+std::vector<TokenValue> pairs(const Line& line, std::string_view source, size_t from) {
   std::vector<TokenValue> values;
-  size_t at = 0;
+  size_t at = from;
   while (at <= line.text.size()) {
     const size_t end = std::min(line.text.find(',', at), line.text.size());
     const std::string_view pair = line.text.substr(at, end - at);
@@ -69,7 +69,7 @@ std::optional<std::string_view> access_token_of(std::string_view datagram) {
   std::string_view first = trimmed(datagram.substr(0, datagram.find('\n')));
   if (first.ends_with('\r')) first = trimmed(first.substr(0, first.size() - 1));
   if (!first.starts_with(access_prefix)) return std::nullopt;
-  return first.substr(access_prefix.size());
+  return trimmed(first.substr(access_prefix.size(), first.find(',') - access_prefix.size()));
 }
 
 FeedReading FeedReader::read(std::string_view datagram, std::string_view source) {
@@ -84,11 +84,17 @@ FeedReading FeedReader::read(std::string_view datagram, std::string_view source)
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     const std::string_view meaningful = trimmed(text);
     if (meaningful.empty() || meaningful.front() == '#') continue;
-    if (number == 1 && meaningful.starts_with(access_prefix)) continue;
+    // The access token: a line of its own, or the first pair of the first record.
+    size_t from = 0;
+    if (number == 1 && meaningful.starts_with(access_prefix)) {
+      const size_t comma = text.find(',');
+      if (comma == std::string_view::npos) continue;
+      from = comma + 1;
+    }
     const Line line{text, number};
     try {
-      if (text.find('=') != std::string_view::npos) {
-        reading.records.push_back(pairs(line, source));
+      if (from > 0 || text.find('=') != std::string_view::npos) {
+        reading.records.push_back(pairs(line, source, from));
       } else if (!starts_a_row(text)) {
         TimelineLines header = timeline_;
         header.read_header(text, source, number);

@@ -8,7 +8,10 @@
 //   0,95.3,3012                     timeline's, `time` first or not; each row
 //                                   after it (in this datagram or a later one)
 //                                   is one record in its columns
-//   token=SECRET                    the access token, first line only
+//   token=SECRET                    the access token, first line only: a
+//                                   line of its own, or the first pair of
+//                                   a record (token=SECRET,airspeed=95), as
+//                                   the protocol file writes it
 // Blank lines and `#` comments are passed over. Tokens are named by their
 // catalogue name or number; values are numbers, nan, inf or -inf. A line
 // that cannot be read is refused whole, with a message naming the datagram's
@@ -29,13 +32,14 @@ struct FeedReading {
   std::vector<std::string> problems;             // one per line refused
 };
 
-// The access token a datagram's first line gives (token=TOKEN), or nothing.
+// The access token a datagram's first line gives (token=TOKEN, alone or
+// before the record's pairs), or nothing.
 std::optional<std::string_view> access_token_of(std::string_view datagram);
 
 class FeedReader {
  public:
-  // `source` names the sender in messages ("127.0.0.1 port 5000"). A first
-  // line token=... is passed over.
+  // `source` names the sender in messages ("127.0.0.1 port 5000"). The
+  // access token of a first line is passed over.
   FeedReading read(std::string_view datagram, std::string_view source);
 
  private:

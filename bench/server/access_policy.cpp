@@ -9,14 +9,6 @@
 namespace bench::server {
 namespace {
 
-// Compares in time that does not depend on where the first difference is.
-bool same_secret(std::string_view given, std::string_view secret) {
-  unsigned difference = given.size() == secret.size() ? 0 : 1;
-  for (size_t i = 0; i < secret.size(); ++i) difference |= static_cast<unsigned char>(secret[i]) ^
-                                                           static_cast<unsigned char>(i < given.size() ? given[i] : 0);
-  return difference == 0;
-}
-
 bool is_wildcard(std::string_view address) {
   return address == "0.0.0.0" || address == "::" || address.empty();
 }
@@ -41,6 +33,13 @@ std::string bracketed(std::string_view address) {
 }
 
 }  // namespace
+
+bool same_secret(std::string_view given, std::string_view secret) {
+  unsigned difference = given.size() == secret.size() ? 0 : 1;
+  for (size_t i = 0; i < secret.size(); ++i)
+    difference |= static_cast<unsigned char>(secret[i]) ^ static_cast<unsigned char>(i < given.size() ? given[i] : 0);
+  return difference == 0;
+}
 
 bool is_loopback(std::string_view address) {
   return address == "localhost" || address == "::1" || address.starts_with("127.");

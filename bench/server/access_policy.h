@@ -15,6 +15,10 @@ namespace bench::server {
 // 127.0.0.0/8, ::1 and localhost.
 bool is_loopback(std::string_view address);
 
+// Whether `given` is `secret`, compared in time that does not depend on where
+// the first difference is.
+bool same_secret(std::string_view given, std::string_view secret);
+
 // A new random token: 32 hexadecimal digits.
 std::string random_token();
 

@@ -23,9 +23,14 @@ int path_number(const std::string& text) {
   return std::stoi(text);
 }
 
-// A string from the request in the panel file's character set.
+// A string from the request in the panel file's character set. A control
+// character is refused: a title is text the simulator shows, a file name
+// one it opens, and neither may hold a NUL, an escape or a page break that
+// the file would carry on to every reader.
 std::string file_text(const Json& value, std::string_view name, const std::string& panel_text) {
   if (!value.is_string()) throw BadRequest{400, fmt::format("\"{}\" must be a string, not {}", name, value.dump())};
+  refuse_control_characters(value.get_ref<const std::string&>(), fmt::format("\"{}\"", name),
+                            "a panel file's text cannot hold one");
   auto written = written_as_in(panel_text, value.get<std::string>());
   if (!written)
     throw BadRequest{400, fmt::format("\"{}\" holds a character the panel file's character set (Windows-1252) has not",

@@ -43,4 +43,18 @@ int whole_number(const Json& body, const char* name) {
   return whole_number(field(body, name), std::string_view(name));
 }
 
+void refuse_control_characters(std::string_view text, std::string_view what, std::string_view why) {
+  size_t position = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if ((byte & 0xC0) == 0x80) continue;  // within a character
+    ++position;
+    const unsigned next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0u;
+    const bool c1 = byte == 0xC2 && next >= 0x80 && next < 0xA0;  // U+0080 to U+009F
+    if (byte < 0x20 || byte == 0x7F || c1)
+      throw BadRequest{400, fmt::format("{} holds the control character U+{:04X} at character {}: {}", what,
+                                        c1 ? next : byte, position, why)};
+  }
+}
+
 }  // namespace bench::server

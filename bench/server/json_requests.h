@@ -27,4 +27,9 @@ const nlohmann::ordered_json& field(const nlohmann::ordered_json& body, const ch
 int whole_number(const nlohmann::ordered_json& value, std::string_view name);
 int whole_number(const nlohmann::ordered_json& body, const char* name);
 
+// BadRequest 400 when `text` (UTF-8) holds a control character (U+0000 to
+// U+001F, U+007F, U+0080 to U+009F): `what` holds the control character
+// U+001B at character 6 (counted from 1), and `why`.
+void refuse_control_characters(std::string_view text, std::string_view what, std::string_view why);
+
 }  // namespace bench::server

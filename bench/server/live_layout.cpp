@@ -99,6 +99,9 @@ void LiveServer::take_layout(panels::LivePanel::PreparedLayout layout, std::uniq
       return url.starts_with(fmt::format("/api/module/{}/", name));
     });
   });
+  for (const auto& module : panel_->modules()) {
+    if (!kept.contains(module.get())) keep_bitmaps(*module);
+  }
   panel_watch_->watch_backgrounds(backgrounds_of(panel_->file(), editing_->folder()));
   panel_changed();
   lock.unlock();

@@ -152,14 +152,20 @@ HttpResponse LiveServer::window_background(const std::string& number) {
 
 HttpResponse LiveServer::module_bitmap(const std::string& name, const std::string& resource_text,
                                        const std::string& reading) {
+  const int64_t resource = std::stoll(resource_text);
+  if (resource < INT32_MIN || resource > INT32_MAX) throw BadRequest{404, fmt::format("no bitmap {}", resource_text)};
   std::lock_guard lock(mutex_);
+  // A bitmap already made is answered whatever the module is doing (the
+  // server makes them all as a module is opened); another can only be had
+  // from a module whose frames are done.
+  if (const auto kept = bitmaps_.find(bitmap_url(name, static_cast<int32_t>(resource), reading));
+      kept != bitmaps_.end())
+    return png_response(kept->second, "no-cache");
   if (const panels::LiveModule* module = find_module(name); module && module->stale) {
     HttpResponse late = error_response(503, fmt::format("module '{}' is late with its frames: ask again in a moment", name));
     late.headers.emplace_back("Retry-After", "1");
     return late;
   }
-  const int64_t resource = std::stoll(resource_text);
-  if (resource < INT32_MIN || resource > INT32_MAX) throw BadRequest{404, fmt::format("no bitmap {}", resource_text)};
   const auto png = bitmap_png_bytes(name, static_cast<int32_t>(resource), reading);
   if (!png) throw BadRequest{404, fmt::format("module '{}' has no bitmap {}", name, resource_text)};
   return png_response(*png, "no-cache");
@@ -299,6 +305,7 @@ HttpResponse LiveServer::recording_scenario_file() {
 // reader's messages.
 HttpResponse LiveServer::load_timeline(const HttpRequest& request) {
   const std::string name = request.query_value("name").value_or("timeline.csv");
+  refuse_control_characters(name, "the timeline's name (?name=)", "a file's name cannot hold one");
   flights::Timeline timeline;
   try {
     timeline = flights::read_flight(request.body, name);

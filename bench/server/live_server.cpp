@@ -55,6 +55,7 @@ LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), rec
   // The first frame runs before anyone is told the address: the page's first
   // look finds every gauge sized, placed and drawn, however slow the machine.
   tick(true);
+  for (const auto& module : panel_->modules()) keep_bitmaps(*module);
 
   policy_.host = options_.host;
   if (!is_loopback(options_.host) || options_.require_token) policy_.token = random_token();
@@ -65,7 +66,10 @@ LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), rec
                    .answer = [this](const HttpRequest& request) { return answer(request); }});
   policy_.port = http_->port();
   if (options_.feed_port) {
-    feed_ = std::make_unique<UdpFeed>(options_.host, *options_.feed_port, policy_.token);
+    // Beyond loopback, a forged sender address is anyone's to give.
+    feed_ = std::make_unique<UdpFeed>(
+        options_.host, *options_.feed_port,
+        UdpFeed::Access{.token = policy_.token, .in_every_datagram = !is_loopback(options_.host)});
     options_.note(fmt::format("taking token values on UDP {}", feed_->address()));
   }
 }
@@ -260,6 +264,7 @@ void LiveServer::restart(panels::LiveModule& module, std::unique_lock<std::mutex
   bitmap_caches_.erase(module.name);
   const std::string urls = fmt::format("/api/module/{}/", module.name);
   std::erase_if(bitmaps_, [&](const auto& entry) { return entry.first.starts_with(urls); });
+  keep_bitmaps(module);
   panel_changed();
   // The old worker's end is waited for with the panel let go as well.
   lock.unlock();
@@ -312,6 +317,21 @@ std::optional<std::string> LiveServer::bitmap_png_bytes(const std::string& name,
   auto png = bitmap_png(*cache, resource, how);
   if (png) bitmaps_.emplace(url, *png);
   return png;
+}
+
+// Every bitmap the module's elements show, made while its worker has no frame
+// under way (just opened, or between frames): the page's requests for them
+// are answered from here, also while the module is late with its frames and
+// could not be asked. One that cannot be had now is left to those requests.
+void LiveServer::keep_bitmaps(const panels::LiveModule& module) {
+  if (!module.running() || module.stale || module.places == 0) return;
+  try {
+    for (const Element& element : module.session->description().elements) {
+      for (const ElementBitmap& bitmap : element_bitmaps(element))
+        bitmap_png_bytes(module.name, bitmap.resource, bitmap.reading);
+    }
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace bench::server

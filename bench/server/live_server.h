@@ -87,6 +87,7 @@ class LiveServer {
   // Whether the catalogue knows the token or a module of the panel reads it.
   bool knows_token(uint32_t token) const;
   std::optional<std::string> bitmap_png_bytes(const std::string& module, int32_t resource, std::string_view reading);
+  void keep_bitmaps(const panels::LiveModule& module);
 
   void play_timeline();
   void make_due_clicks();

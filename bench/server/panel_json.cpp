@@ -180,6 +180,21 @@ std::string bitmap_url(const std::string& module, int32_t resource, std::string_
   return fmt::format("/api/module/{}/bitmap/{}{}{}.png", module, resource, reading.empty() ? "" : ".", reading);
 }
 
+std::vector<ElementBitmap> element_bitmaps(const Element& element) {
+  std::vector<ElementBitmap> bitmaps;
+  if (element.kind != ElementKind::string) bitmaps.push_back({element.resource, ""});
+  if (element.kind == ElementKind::icon) {
+    for (uint32_t picture = 0; picture < element.icon.icon_count; ++picture)
+      bitmaps.push_back({resource_after(element.resource, picture), ""});
+  }
+  if (element.kind == ElementKind::moving_image || element.kind == ElementKind::sprite) {
+    const int32_t mask = resource_after(element.resource, 1);
+    bitmaps.push_back({mask, "window"});
+    bitmaps.push_back({mask, "overlay"});
+  }
+  return bitmaps;
+}
+
 std::string window_background_url(size_t window) {
   return fmt::format("/api/window/{}/background.png", window);
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "live_panel.h"
@@ -61,6 +62,16 @@ nlohmann::ordered_json screen_json(const panels::LivePanel& panel, panels::Pixel
 
 // "/api/module/Tarvik_Oil/bitmap/4352.png": where the page fetches a module's bitmap.
 std::string bitmap_url(const std::string& module, int32_t resource, std::string_view reading = "");
+
+// A bitmap of an element, as bitmap_url names it.
+struct ElementBitmap {
+  int32_t resource = 0;
+  std::string_view reading;  // "", "window" or "overlay"
+};
+// Every bitmap the page fetches to paint `element`, as GET /api/panel names
+// them: its own (none for a string), an icon's pictures, a moving image's or
+// sprite's mask read for the window and for the overlay.
+std::vector<ElementBitmap> element_bitmaps(const Element& element);
 
 // "/api/window/0/background.png": where the page fetches window 0's background.
 std::string window_background_url(size_t window);

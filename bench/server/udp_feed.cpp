@@ -13,6 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "access_policy.h"
 #include "run_report.h"
 #include "token_keys.h"
 
@@ -75,8 +76,7 @@ double seconds_between(UdpFeed::Clock::time_point from, UdpFeed::Clock::time_poi
 
 }  // namespace
 
-UdpFeed::UdpFeed(const std::string& host, int port, std::optional<std::string> access_token)
-    : access_token_(std::move(access_token)) {
+UdpFeed::UdpFeed(const std::string& host, int port, Access access) : access_(std::move(access)) {
   socket_ = bound_socket(host, port, port_);
   address_ = fmt::format("{}:{}", host.find(':') != std::string::npos ? "[" + host + "]" : host, port_);
   if (pipe2(stop_pipe_, O_CLOEXEC) != 0) {
@@ -119,19 +119,20 @@ void UdpFeed::take_datagram(std::string_view bytes, size_t size, const std::stri
   if (size > largest_datagram)
     return refuse(fmt::format("datagram from {}: {} bytes, larger than the feed takes ({} bytes at most)", sender, size,
                               largest_datagram));
-  if (access_token_) {
-    const auto given = flights::access_token_of(bytes);
-    if (given && *given != *access_token_)
+  if (access_.token) {
+    auto given = flights::access_token_of(bytes);
+    if (given && given->empty()) given.reset();  // the protocol file's, its property not set
+    if (given && !same_secret(*given, *access_.token))
       return refuse(fmt::format("datagram from {}: the access token is wrong", sender));
-    if (given) {
+    if (given && !access_.in_every_datagram) {
       std::erase(admitted_, sender);
       admitted_.push_back(sender);
       if (admitted_.size() > admitted_kept) admitted_.pop_front();
-    } else if (std::ranges::find(admitted_, sender) == admitted_.end()) {
-      return refuse(
-          fmt::format("datagram from {}: the access token is missing: begin a datagram with the line "
-                      "token=TOKEN, the token printed with the page's address",
-                      sender));
+    } else if (!given && (access_.in_every_datagram || std::ranges::find(admitted_, sender) == admitted_.end())) {
+      return refuse(fmt::format(
+          "datagram from {}: the access token is missing: begin {} datagram with token=TOKEN (a line of its own, or "
+          "the first pair of the record), the token printed with the page's address",
+          sender, access_.in_every_datagram ? "every" : "a"));
     }
   }
   flights::FeedReading reading = reader_.read(bytes, fmt::format("datagram from {}", sender));

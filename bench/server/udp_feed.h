@@ -4,8 +4,12 @@
 // that the frame clock never waits on it: the frame takes, under the feed's
 // own lock, the latest value of each token received since the frame before.
 // Bad lines and oversized datagrams are counted, the latest problem kept;
-// nothing a sender does stops the feed. With an access token, a sender is
-// heard once a datagram of its has begun with the line token=TOKEN.
+// nothing a sender does stops the feed. With an access token, every
+// datagram must begin with it (token=TOKEN, a line of its own or the first
+// pair of the first record): a datagram's sender address can be forged by
+// anyone on the path. Only where the feed is on loopback, where no one
+// beyond the machine can send, may a sender give it once, in its first
+// datagram, and be heard from its address and port from then on.
 #pragma once
 
 #include <chrono>
@@ -36,7 +40,12 @@ class UdpFeed {
 
   // Binds HOST:PORT (0: any free port) and starts reading. Throws
   // std::runtime_error naming the address when it cannot be bound.
-  UdpFeed(const std::string& host, int port, std::optional<std::string> access_token);
+  struct Access {
+    std::optional<std::string> token;  // required when set
+    // Whether the token must be in every datagram, not once a sender.
+    bool in_every_datagram = true;
+  };
+  UdpFeed(const std::string& host, int port, Access access);
   ~UdpFeed();
   UdpFeed(const UdpFeed&) = delete;
   UdpFeed& operator=(const UdpFeed&) = delete;
@@ -58,7 +67,7 @@ class UdpFeed {
   int port_ = 0;
   int socket_ = -1;
   int stop_pipe_[2] = {-1, -1};
-  std::optional<std::string> access_token_;
+  Access access_;
 
   // The reading thread's own.
   flights::FeedReader reader_;

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "child_end.h"
 #include "worker_main.h"
 
 namespace bench::worker {
@@ -28,6 +30,8 @@ int launcher_socket = -1;
 pid_t launcher_pid = -1;
 
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// From its socket's end to its own: it has nothing to finish.
+constexpr std::chrono::milliseconds launcher_ending_time{100};
 
 // A request and the room for the two descriptors that go with it.
 struct RequestMessage {
@@ -149,13 +153,17 @@ bool receive_request(int socket, Request& request, int& first, int& second) {
 }
 
 // At the bench's exit: the launcher finds its socket closed and ends, and is
-// waited for, so that nothing of the bench's outlives it.
+// reaped, so that nothing of the bench's outlives it. One that has not ended
+// a moment later (stopped, say) is killed: the exit never waits for it.
 void stop_launcher() {
-  const std::lock_guard<std::mutex> lock(launching);
-  if (launcher_socket >= 0) ::close(launcher_socket);
-  launcher_socket = -1;
-  while (launcher_pid > 0 && ::waitpid(launcher_pid, nullptr, 0) < 0 && errno == EINTR) {
+  // A launch still under way (its thread left behind by a stop that did not
+  // wait for it) holds the socket: the launcher is only killed then.
+  const std::unique_lock<std::mutex> lock(launching, std::try_to_lock);
+  if (lock.owns_lock() && launcher_socket >= 0) {
+    ::close(launcher_socket);
+    launcher_socket = -1;
   }
+  if (launcher_pid > 0) end_child(launcher_pid, launcher_ending_time);
   launcher_pid = -1;
 }
 

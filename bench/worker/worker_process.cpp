@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_end.h"
 #include "own_executable.h"
 #include "protocol.h"
 #include "worker_launcher.h"
@@ -240,17 +241,9 @@ nlohmann::json WorkerProcess::await_message(std::chrono::steady_clock::time_poin
 std::string WorkerProcess::end_and_describe(bool* died_of_a_signal) {
   // Whatever the worker is doing, it ends here: a dead one is only reaped.
   close_socket();
-  int status = 0;
-  pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
-  for (int waited = 0; reaped == 0 && waited < 50; ++waited) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    reaped = ::waitpid(pid_, &status, WNOHANG);
-  }
-  if (died_of_a_signal != nullptr) *died_of_a_signal = reaped == pid_ && WIFSIGNALED(status);
-  if (reaped == 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
-  }
+  const ChildEnd end = end_child(pid_, std::chrono::milliseconds(100));
+  const int status = end.status;
+  if (died_of_a_signal != nullptr) *died_of_a_signal = !end.killed && WIFSIGNALED(status);
   pid_ = -1;
   if (errors_ >= 0) {
     char buffer[512];

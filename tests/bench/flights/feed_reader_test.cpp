@@ -43,6 +43,9 @@ TEST(FeedReader, ReadsEveryKindOfRecordInTheOrderSent) {
        {"0x3D,0x4A\nnan,3000\n"},
        {{{0x3D, NAN}, {0x4A, 3000}}}},
       {"the access token's line is no record", {"token=0123abcd\nairspeed=95\n"}, {{{0x3D, 95}}}},
+      {"the protocol file's token, the first pair of its record, set or not",
+       {"token=0123abcd,airspeed=95,altitude=3000\n", "token=,airspeed=96\n"},
+       {{{0x3D, 95}, {0x4A, 3000}}, {{0x3D, 96}}}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -90,6 +93,9 @@ TEST(FeedReader, RefusesABadLineWholeAndKeepsTheOthers) {
       {"a token outside the catalogue", "airspeed=95\n0x999=1\nairspeed=97\n",
        "datagram from 127.0.0.1 port 5000:2:1: unknown token '0x999'; expected a catalogue name such as airspeed, or "
        "its number"},
+      {"a bad pair after the token's", "token=abc,airspeed=95,wind=3\nairspeed=96\nairspeed=97\n",
+       "datagram from 127.0.0.1 port 5000:1:23: unknown token 'wind'; expected a catalogue name such as airspeed, or "
+       "its number"},
       {"a row before any header", "airspeed=95\n95,3000\nairspeed=97\n",
        "datagram from 127.0.0.1 port 5000:2:1: a row of values before any header line of token names"},
   };
@@ -127,6 +133,9 @@ TEST(FeedReader, ABadHeaderOrRowKeepsTheHeaderBefore) {
 TEST(FeedReader, FindsTheAccessTokenOnTheFirstLineOnly) {
   EXPECT_EQ(access_token_of("token=abc\nairspeed=95"), "abc");
   EXPECT_EQ(access_token_of(" token=abc \r\n"), "abc");
+  EXPECT_EQ(access_token_of("token=abc,airspeed=95\n"), "abc");
+  EXPECT_EQ(access_token_of("token= abc ,airspeed=95"), "abc");
+  EXPECT_EQ(access_token_of("token=,airspeed=95"), "");
   EXPECT_EQ(access_token_of("airspeed=95\ntoken=abc\n"), std::nullopt);
   EXPECT_EQ(access_token_of(""), std::nullopt);
 }

@@ -157,6 +157,24 @@ TEST_F(EditedPanel, RefusesAnEditThatWouldMakeTheFileUnreadableAndChangesNothing
       {"PATCH", "/api/windows/3", R"({"visible": false})", "3"},
       {"DELETE", "/api/windows/0", "", "window"},  // the only window: nothing would be left to show
       {"POST", "/api/places/0/order", R"({"index": 9})", "9"},
+      // A control character in a title, a file name or a gauge's names would
+      // be written into the file as it is: refused, saying which field and where.
+      {"PATCH", "/api/windows/0", R"({"title": "Main\u0000Day"})",
+       R"("title" holds the control character U+0000 at character 5)"},
+      {"PATCH", "/api/windows/0", R"({"title": "\u000bMain"})",
+       R"("title" holds the control character U+000B at character 1)"},
+      {"PATCH", "/api/windows/0", R"({"title": "Ma\u000cin"})", "U+000C at character 3"},
+      {"PATCH", "/api/windows/0", R"({"title": "Main \u001b[2J"})", "U+001B at character 6"},
+      {"PATCH", "/api/windows/0", R"({"title": "Main\t"})", "U+0009 at character 5"},
+      {"PATCH", "/api/windows/0", R"({"title": "Main\u007f"})", "U+007F at character 5"},
+      // Counted in characters, not bytes: the dash takes three.
+      {"PATCH", "/api/windows/0", R"({"title": "Main \u2013 Day\u0085"})", "U+0085 at character 11"},
+      {"PATCH", "/api/windows/0", R"({"file": "panel\u0000.bmp"})",
+       R"("file" holds the control character U+0000 at character 6)"},
+      {"PATCH", "/api/windows/0", R"({"file_1024": "panel.bmp\u0000"})", R"("file_1024" holds)"},
+      {"POST", "/api/windows", R"({"title": "Radio\u001bstack"})", R"("title" holds the control character U+001B)"},
+      {"POST", "/api/places", R"({"window": 0, "module": "Tarvik_Oil\u0000", "gauge": "Tarvik_Oil", "x": 0, "y": 0})",
+       R"("module" holds the control character U+0000 at character 11)"},
   };
   for (const auto& request : refused) {
     const Reply reply = served().ask(request.method, request.path, request.body);
@@ -169,6 +187,8 @@ TEST_F(EditedPanel, RefusesAnEditThatWouldMakeTheFileUnreadableAndChangesNothing
   EXPECT_EQ(served().panel()["edit"]["undo"], 0);
   EXPECT_EQ(served().get("/api/panel/diff").bytes, "");
   EXPECT_EQ(read_file(panel_file()), two_gauges);
+  // Text beyond ASCII that is no control character is written.
+  EXPECT_EQ(served().ask("PATCH", "/api/windows/0", R"({"title": "Main \u2013 Day"})").status, 200);
 }
 
 // Adding a gauge of a module the panel does not hold starts its worker;

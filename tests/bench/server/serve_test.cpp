@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 
@@ -550,6 +551,48 @@ TEST_P(ServeStop, EndsWhenSignalledWhileItLoadsItsPanel) {
   ASSERT_TRUE(eventually([&] { return served.errors().find("loading") != std::string::npos; }));
   EXPECT_EQ(served.stop(GetParam()), 0);
   EXPECT_NE(served.errors().find("stopped"), std::string::npos) << served.errors();
+}
+
+// A launcher that is stopped (SIGSTOP, a debugger) never reads that the
+// server is gone: the server kills it rather than wait for it, and ends
+// within its grace after the signal all the same.
+TEST_P(ServeStop, EndsWithinItsGraceWhileItsLauncherIsStopped) {
+  ServedPanel served({aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string()});
+  served.state();
+  const std::vector<pid_t> workers = children_of(served.pid(), "gauge-worker");
+  const std::vector<pid_t> launcher = children_of(served.pid(), "gauge-launcher");
+  ASSERT_EQ(launcher.size(), 1u);
+  ASSERT_EQ(kill(launcher[0], SIGSTOP), 0);
+  const auto state_of = [](pid_t pid) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+    std::string line;
+    std::getline(stat, line);
+    return line.empty() ? '?' : line.at(line.rfind(')') + 2);
+  };
+  ASSERT_TRUE(eventually([&] { return state_of(launcher[0]) == 'T'; }));
+  const auto signalled = std::chrono::steady_clock::now();
+  // Failing, it would wait for ever: thirty seconds are past any grace, however loaded the machine.
+  EXPECT_EQ(served.stop(GetParam(), 30), 0) << served.errors();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+  RecordProperty("seconds_to_stop", fmt::format("{:.3f}", seconds));
+  std::cout << fmt::format("stopped {:.3f} s after the signal\n", seconds);
+  const auto gone = [](pid_t pid) { return eventually([&] { return kill(pid, 0) == -1 && errno == ESRCH; }); };
+  for (pid_t worker : workers) EXPECT_TRUE(gone(worker)) << worker;
+  EXPECT_TRUE(gone(launcher[0])) << launcher[0];
+}
+
+// A second signal, the other one here so that the two cannot merge into
+// one, ends the server at once, whatever its stop is still waiting for.
+TEST_P(ServeStop, EndsAtOnceOnASecondSignal) {
+  ServedPanel served({aircraft_panel.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string()});
+  served.state();
+  const std::vector<pid_t> children = children_of(served.pid());
+  ASSERT_EQ(kill(served.pid(), GetParam()), 0);
+  EXPECT_EQ(served.stop(GetParam() == SIGINT ? SIGTERM : SIGINT, 30), 0) << served.errors();
+  EXPECT_NE(served.errors().find("stopped at once, on a second signal"), std::string::npos) << served.errors();
+  // The workers and the launcher end by the death signal each asked for.
+  const auto gone = [](pid_t pid) { return eventually([&] { return kill(pid, 0) == -1 && errno == ESRCH; }); };
+  for (pid_t child : children) EXPECT_TRUE(gone(child)) << child;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ServeStop, ::testing::Values(SIGINT, SIGTERM),

@@ -4,7 +4,8 @@
 // and the bench's own lines over UDP on loopback move the gauges that /api/state
 // shows; bad and oversized datagrams are refused and counted while the feed
 // goes on; a feed that falls quiet stops and leaves the tokens to the user;
-// and a server that requires its access token hears only senders that gave it.
+// and a server that requires its access token hears only senders that gave it,
+// beyond loopback only datagrams that carry it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "module_builds.h"
 #include "served_panel.h"
+#include "udp_feed.h"
 #include "udp_sender.h"
 
 namespace bench::testing {
@@ -211,6 +213,47 @@ TEST(UdpFeedAccess, WithAnAccessTokenHearsOnlySendersThatGaveIt) {
   known.send(port, "airspeed=14\n");  // heard from then on
   ASSERT_TRUE(eventually([&] { return served.state()["tokens"]["0x3D"] == 14.0; }));
   EXPECT_EQ(served.get("/api/feed").body["refused"], 2);
+}
+
+// Beyond loopback a datagram's sender address is anyone's to forge: there
+// the token is due in every datagram, and a sender that gave it before is
+// not heard without it (a forged datagram looks just like this one). The
+// protocol file writes the token as the first pair of every record.
+TEST(UdpFeedAccess, WhereTheTokenIsDueInEveryDatagramNoSenderIsHeardWithoutIt) {
+  const std::string token = "0123456789abcdef0123456789abcdef";
+  server::UdpFeed feed("127.0.0.1", 0, {.token = token, .in_every_datagram = true});
+  const UdpSender sender;
+  const struct {
+    std::string datagram;
+    std::optional<double> airspeed;  // taken; nothing: refused
+    std::string refusal;
+  } sent[] = {
+      {"token=" + token + "\nairspeed=13\n", 13, ""},
+      {"airspeed=14\n", std::nullopt, "the access token is missing: begin every datagram with token=TOKEN"},
+      {"token=" + token + ",airspeed=15\n", 15, ""},
+      {"token=,airspeed=16\n", std::nullopt, "the access token is missing"},
+      {"token=ffff,airspeed=17\n", std::nullopt, "the access token is wrong"},
+  };
+  uint64_t answered = 0;
+  for (const auto& each : sent) {
+    SCOPED_TRACE(each.datagram);
+    sender.send(feed.port(), each.datagram);
+    ++answered;
+    ASSERT_TRUE(eventually([&] {
+      const Json status = feed.status_json();
+      return status["records"].get<uint64_t>() + status["refused"].get<uint64_t>() == answered;
+    }));
+    const auto values = feed.take();
+    if (each.airspeed) {
+      ASSERT_EQ(values.size(), 1u);
+      EXPECT_EQ(values[0].token, 0x3Du);
+      EXPECT_EQ(values[0].value, *each.airspeed);
+    } else {
+      EXPECT_TRUE(values.empty());
+      EXPECT_NE(feed.status_json()["last_refusal"].get<std::string>().find(each.refusal), std::string::npos)
+          << feed.status_json()["last_refusal"];
+    }
+  }
 }
 
 TEST(UdpFeedAccess, WithoutAFeedTheApiSaysHowToAskForOne) {

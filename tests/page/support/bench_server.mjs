@@ -31,11 +31,13 @@ process.on('exit', () => {
 // tests wait for frames, not for times, and a whole panel flown at 60 frames a
 // second (and painted as often) keeps both cores busy while other tests wait.
 // Their frames wait for every module (a loaded machine may take longer than a
-// frame for one), so that what a test sets is in the next frame.
+// frame for one), so that what a test sets is in the next frame, unless the
+// test gives `frameDeadline` in ms.
 // `feed`: a UDP feed on a free port (its address in /api/feed).
-export async function startServer({panel, gauges = [], rate = 20, requireToken = false, feed = false}) {
+export async function startServer({panel, gauges = [], rate = 20, frameDeadline = 3600000, requireToken = false,
+                                   feed = false}) {
   const args = ['serve', panel, ...gauges.flatMap((folder) => ['--gauges', folder]), '--host', '127.0.0.1',
-                '--port', '0', '--rate', String(rate), '--frame-deadline', '3600000',
+                '--port', '0', '--rate', String(rate), '--frame-deadline', String(frameDeadline),
                 ...(requireToken ? ['--require-token'] : []), ...(feed ? ['--feed', 'udp:0'] : [])];
   const child = spawn(benchExecutable, args, {stdio: ['ignore', 'pipe', 'pipe'], detached: true});
   let output = '';
