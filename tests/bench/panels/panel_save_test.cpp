@@ -1,6 +1,8 @@
 // Saving an edited panel file: nothing written when nothing changed or when
 // the file changed on disk since it was read; else the new bytes whole, the
-// old ones kept as .bak, and on any failure the file as it was.
+// old ones kept as .bak, and on any failure the file as it was; nothing
+// planted in the folder is followed. (Raced by another program's saves:
+// panel_save_race_test.cpp.)
 #include "panel_save.h"
 
 #include <gtest/gtest.h>
