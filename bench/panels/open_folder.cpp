@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdio>  // renameat2
 #include <random>
 #include <system_error>
 
@@ -33,7 +33,7 @@ std::string name_of(std::string_view name) {
 }  // namespace
 
 OpenFolder::OpenFolder(const std::filesystem::path& folder)
-    : path_(folder), fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   if (fd_ < 0) throw_errno(errno);
 }
 

@@ -21,8 +21,6 @@ class OpenFolder {
   OpenFolder(const OpenFolder&) = delete;
   OpenFolder& operator=(const OpenFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
-
   struct Contents {
     std::string bytes;
     mode_t mode = 0;
@@ -57,7 +55,6 @@ class OpenFolder {
   };
   NewFile open_new_file(std::string_view prefix, mode_t mode) const;
 
-  std::filesystem::path path_;
   int fd_ = -1;
 };
 

@@ -58,7 +58,7 @@ PanelFileChanged gone_since_read(const std::filesystem::path& path) {
   return PanelFileChanged(fmt::format("{} is gone since it was read; nothing was saved", path.string()));
 }
 
-// The save in its folder: the file `name`, read as `read_bytes`.
+// A save of `file` (`path`, or where the link `path` leads), read as `read_bytes`, in its folder.
 class Save {
  public:
   Save(const std::filesystem::path& path, const std::filesystem::path& file, std::string_view read_bytes)
@@ -89,8 +89,10 @@ class Save {
   void replace(std::string_view new_bytes, mode_t mode) {
     // The old file's name until it is the backup: made first, so that a
     // folder nothing can be written in is told of as the backup's.
-    TemporaryFile aside(folder_, create(backup_name_ + ".saving-", mode, backup_path()));
-    TemporaryFile written(folder_, write(name_ + ".saving-", new_bytes, mode, file_));
+    TemporaryFile aside(folder_,
+                        made(backup_path(), [&] { return folder_.create_new_file(backup_name_ + ".saving-", mode); }));
+    TemporaryFile written(folder_,
+                          made(file_, [&] { return folder_.write_new_file(name_ + ".saving-", new_bytes, mode); }));
 
     if (const int error = folder_.move(name_, aside.name())) {
       if (error == ENOENT) throw gone_since_read(path_);
@@ -114,19 +116,14 @@ class Save {
   }
 
  private:
-  std::filesystem::path backup_path() const { return folder_.path() / backup_name_; }
+  std::filesystem::path beside(std::string_view name) const { return std::filesystem::path(file_).replace_filename(name); }
+  std::filesystem::path backup_path() const { return beside(backup_name_); }
 
-  std::string create(std::string_view prefix, mode_t mode, const std::filesystem::path& for_file) const {
+  // A file of the save's own, made by `make`; a failure is told of as one to write `for_file`.
+  template <typename Make>
+  static std::string made(const std::filesystem::path& for_file, Make make) {
     try {
-      return folder_.create_new_file(prefix, mode);
-    } catch (const std::system_error& failed) {
-      throw SaveFailed(for_file, failed.code().value());
-    }
-  }
-  std::string write(std::string_view prefix, std::string_view bytes, mode_t mode,
-                    const std::filesystem::path& for_file) const {
-    try {
-      return folder_.write_new_file(prefix, bytes, mode);
+      return make();
     } catch (const std::system_error& failed) {
       throw SaveFailed(for_file, failed.code().value());
     }
@@ -141,7 +138,7 @@ class Save {
     const int error = folder_.move_without_replacing(aside.name(), name_);
     if (error == 0 || error == ENOENT) return "";  // back, or taken away by someone else
     if (error == EEXIST && folder_.move(aside.name(), backup_name_) == 0) return backup_path().string();
-    return (folder_.path() / aside.name()).string();
+    return beside(aside.name()).string();
   }
 
   PanelFileChanged changed_while_saving(const std::string& earlier_kept_as) const {
