@@ -116,7 +116,9 @@ class Save {
   }
 
  private:
-  std::filesystem::path beside(std::string_view name) const { return std::filesystem::path(file_).replace_filename(name); }
+  std::filesystem::path beside(std::string_view name) const {
+    return std::filesystem::path(file_).replace_filename(name);
+  }
   std::filesystem::path backup_path() const { return beside(backup_name_); }
 
   // A file of the save's own, made by `make`; a failure is told of as one to write `for_file`.
@@ -142,12 +144,12 @@ class Save {
   }
 
   PanelFileChanged changed_while_saving(const std::string& earlier_kept_as) const {
-    return PanelFileChanged(fmt::format(
-        "{} was changed on disk while it was being saved; nothing was saved (read it again to edit it){}",
-        path_.string(),
-        earlier_kept_as.empty() ? ""
-                                : fmt::format("; the file as it was before the latest change is kept as {}",
-                                              earlier_kept_as)));
+    return PanelFileChanged(
+        fmt::format("{} was changed on disk while it was being saved; nothing was saved (read it again to edit it){}",
+                    path_.string(),
+                    earlier_kept_as.empty()
+                        ? ""
+                        : fmt::format("; the file as it was before the latest change is kept as {}", earlier_kept_as)));
   }
 
   const std::filesystem::path& path_;

@@ -113,7 +113,7 @@ TEST_F(PanelSaveRace, NoOutsideSaveIsEverLostNorASaveMisreported) {
   };
   const auto lead = save_time / 4;
   std::mt19937 random(20270105);
-  std::uniform_int_distribution<long long> offset(0, nanoseconds(lead + save_time * 3 / 2));
+  std::uniform_int_distribution<long long> offset(0, nanoseconds(lead + save_time * 2));
   std::uniform_int_distribution<long long> gap(0, nanoseconds(save_time / 4));
 
   int lost = 0, misreported = 0, landed_during_save = 0, refused = 0;
@@ -140,9 +140,10 @@ TEST_F(PanelSaveRace, NoOutsideSaveIsEverLostNorASaveMisreported) {
                      << " with the other program's save landing while the bench saved";
   EXPECT_EQ(misreported, 0);
   EXPECT_GT(landed_during_save, 0) << "the saves never met: the race was not run";
-  std::printf("%d rounds: %d lost, %d misreported, %d with the other program's save landing during the bench's, "
-              "%d refused\n",
-              rounds, lost, misreported, landed_during_save, refused);
+  std::printf(
+      "%d rounds: %d lost, %d misreported, %d with the other program's save landing during the bench's, "
+      "%d refused\n",
+      rounds, lost, misreported, landed_during_save, refused);
 }
 
 }  // namespace panel_save_race_test

@@ -161,8 +161,9 @@ TEST_F(PanelSave, NeverFollowsWhatIsPlantedAtItsNames) {
   };
   const std::vector<Case> cases = {
       {"links at the temporary names a save once used", {"panel.cfg.saving-" + pid, "panel.cfg.bak.saving-" + pid}},
-      {"links at names a save might use", {"panel.cfg.saving", "panel.cfg.tmp", "panel.cfg.saving-" + pid + "-1",
-                                           "panel.cfg.bak.saving", "panel.cfg.saving-0"}},
+      {"links at names a save might use",
+       {"panel.cfg.saving", "panel.cfg.tmp", "panel.cfg.saving-" + pid + "-1", "panel.cfg.bak.saving",
+        "panel.cfg.saving-0"}},
       {"a link at the backup's name", {"panel.cfg.bak"}},
       {"the panel file itself made a link to another file since it was read", {"panel.cfg"}, false, false},
       {"a pipe in the panel file's place", {}, true, false},
