@@ -15,8 +15,8 @@ bool is_padding(std::string_view spacing) {
 }  // namespace
 
 GaugeLine::GaugeLine(std::string_view text) {
-  const size_t comment = text.find("//");
-  if (comment != std::string_view::npos) comment_ = text.substr(comment);
+  const size_t comment = comment_start(text);
+  comment_ = text.substr(comment);
   std::string_view content = text.substr(0, comment);
   const size_t equals = content.find('=');
   const std::string_view before_equals = content.substr(0, equals);
@@ -44,7 +44,7 @@ std::string GaugeLine::text() const {
     if (index > 0) line += ',';
     line += fields_[index].before + fields_[index].token + fields_[index].after;
   }
-  return line + comment_;
+  return with_comment(line, comment_);
 }
 
 size_t GaugeLine::start_of(size_t field) const {

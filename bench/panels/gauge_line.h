@@ -1,4 +1,5 @@
-// A gauge line, gaugeNN=Module!Gauge, x, y[, w[, h]][, param] // comment, cut
+// A gauge line, gaugeNN=Module!Gauge, x, y[, w[, h]][, param] // comment
+// (or ; comment), cut
 // where its spacing stands, so that its fields can be rewritten and the rest
 // of the line put back byte for byte.
 #pragma once
@@ -43,7 +44,7 @@ class GaugeLine {
   std::string key_;           // gaugeNN as written
   std::string key_to_value_;  // from the key's end through '='
   std::vector<Field> fields_;
-  std::string comment_;  // from "//" to the line's end
+  std::string comment_;  // from "//" or ';' to the line's end
 };
 
 }  // namespace bench::panels

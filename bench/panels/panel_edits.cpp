@@ -63,7 +63,11 @@ void check_writable(std::string_view text, std::string_view what, std::string_vi
         fmt::format("{} '{}' cannot be written in {}: {}", what, printable(text), edited_file_name, why));
   };
   if (text.find_first_of("\r\n") != std::string_view::npos) refuse("it holds a line break");
-  if (text.find("//") != std::string_view::npos) refuse("'//' would start a comment");
+  // Written after a space or not, as the line's style has it.
+  const std::string after_space = fmt::format(" {}", text);
+  if (const size_t comment = comment_start(after_space); comment < after_space.size())
+    refuse(after_space.compare(comment, 2, "//") == 0 ? "'//' would start a comment"
+                                                      : "';' at its start or after a space would start a comment");
   for (const char c : also_refused) {
     if (text.find(c) != std::string_view::npos) refuse(fmt::format("it holds '{}'", c));
   }
@@ -97,7 +101,7 @@ void renumber_section(std::string& line, int number, int width) {
 // `line` with the text between '=' and its comment replaced by `value`; the
 // spacing stays, and a comment lined up by padding keeps its column.
 std::string with_value(std::string_view line, std::string_view value) {
-  const size_t comment = line.find("//");
+  const size_t comment = comment_start(line);
   const std::string_view content = line.substr(0, comment);
   const size_t equals = content.find('=');
   const std::string_view old_value = content.substr(equals + 1);
@@ -105,13 +109,13 @@ std::string with_value(std::string_view line, std::string_view value) {
   const size_t token_start = token.empty() ? old_value.size() : static_cast<size_t>(token.data() - old_value.data());
   std::string text = fmt::format("{}{}{}", content.substr(0, equals + 1 + token_start), value,
                                  old_value.substr(token_start + token.size()));
-  if (comment != std::string_view::npos) {
+  if (comment != line.size()) {
     const std::string_view spacing = old_value.substr(token_start + token.size());
     if (spacing.size() > 1 && spacing.find_first_not_of(' ') == std::string_view::npos) {
       text.resize(text.size() - spacing.size());
       text.append(comment > text.size() + 1 ? comment - text.size() : 1, ' ');
     }
-    text += line.substr(comment);
+    text = with_comment(text, line.substr(comment));
   }
   return text;
 }

@@ -39,9 +39,22 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
+size_t comment_start(std::string_view line) {
+  const size_t slashes = std::min(line.find("//"), line.size());
+  for (size_t at = 0; at < slashes; ++at) {
+    if (line[at] == ';' && (at == 0 || is_space_or_tab(line[at - 1]))) return at;
+  }
+  return slashes;
+}
+
+std::string with_comment(std::string_view text, std::string_view comment) {
+  const bool needs_space = comment.starts_with(';') && !text.empty() && !is_space_or_tab(text.back());
+  return fmt::format("{}{}{}", text, needs_space ? " " : "", comment);
+}
+
 std::string_view content_of(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);  // a CR the line end did not take: the reader drops it too
-  return line.substr(0, line.find("//"));
+  return line.substr(0, comment_start(line));
 }
 
 std::optional<std::string_view> section_name_of(std::string_view line) {
@@ -54,7 +67,7 @@ std::optional<std::string_view> section_name_of(std::string_view line) {
 
 std::optional<std::string_view> key_of(std::string_view line) {
   const std::string_view content = trim_blanks(content_of(line));
-  if (content.empty() || content.front() == ';' || content.front() == '[') return std::nullopt;
+  if (content.empty() || content.front() == '[') return std::nullopt;
   const size_t equals = content.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
   const std::string_view key = trim_blanks(content.substr(0, equals));
@@ -161,8 +174,7 @@ std::vector<size_t> PanelLines::key_lines(const SectionSpan& section, std::strin
 size_t PanelLines::last_key_line(const SectionSpan& section) const {
   size_t last = section.header;
   for (size_t index = section.header + 1; index < section.end; ++index) {
-    const std::string_view content = trim_blanks(content_of(lines[index].text));
-    if (!content.empty() && content.front() != ';') last = index;
+    if (!trim_blanks(content_of(lines[index].text)).empty()) last = index;
   }
   return last;
 }

@@ -1,8 +1,8 @@
 // A panel file as the lines of bytes its designer wrote, each with its own
 // line end, so that an edit can rewrite, insert or remove single lines and put
 // every other byte back as it was. Lines are read as the reader reads them:
-// '//' starts a comment anywhere, ';' as a line's first character, and the
-// reader reads the first [section] of a name and the first line of a key.
+// comments as comment_start finds them, and the first [section] of a name
+// and the first line of a key.
 #pragma once
 
 #include <optional>
@@ -62,7 +62,15 @@ class PanelLines {
   std::string byte_order_mark_;
 };
 
-// What the reader reads of a line: the text before '//'.
+// Where a line's comment starts, the line's size when it has none: at '//'
+// anywhere, and at ';' as the line's first character or after a space or tab
+// (a trailing comment: "gauge04=GPS!GPS, 290,290,220,160  ; not installed");
+// a ';' right after another character is part of the value ("a;b").
+size_t comment_start(std::string_view line);
+// `text` followed by `comment` (from its "//" or ';'), with a space between
+// them where a ';' would otherwise not start a comment.
+std::string with_comment(std::string_view text, std::string_view comment);
+// What the reader reads of a line: the text before its comment.
 std::string_view content_of(std::string_view line);
 // The trimmed name of a [section] line.
 std::optional<std::string_view> section_name_of(std::string_view line);

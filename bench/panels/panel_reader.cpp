@@ -15,6 +15,7 @@
 #include "edit_distance.h"
 #include "file_lookup.h"
 #include "letter_case.h"
+#include "panel_lines.h"
 #include "windows1252.h"
 
 namespace bench::panels {
@@ -139,7 +140,11 @@ class Reader {
     throw PanelFileError(file_name_, line, column, problem);
   }
   [[noreturn]] void fail(int line, const Piece& where, std::string_view expected) const {
-    fail(line, where.column, fmt::format("expected {}, {}", expected, found(where.text)));
+    // "160;not installed": a comment meant, but a ';' right after a value is part of it.
+    const bool semicolon = where.text.find(';') != std::string_view::npos;
+    fail(line, where.column,
+         fmt::format("expected {}, {}{}", expected, found(where.text),
+                     semicolon ? " (a ';' starts a comment only after a space or tab)" : ""));
   }
   void note(int line, std::string_view text) {
     panel_.notes.push_back(fmt::format("{}:{}: {}", file_name_, line, text));
@@ -179,11 +184,10 @@ class Reader {
     while (!text.empty() || line == 0) {
       ++line;
       const size_t newline = text.find('\n');
-      std::string_view raw = text.substr(0, newline);
+      const std::string_view raw = text.substr(0, newline);
       text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-      if (raw.ends_with('\r')) raw.remove_suffix(1);
-      const Piece content = Piece{raw.substr(0, raw.find("//")), 1}.trimmed();
-      if (content.text.empty() || content.text.front() == ';') continue;
+      const Piece content = Piece{content_of(raw), 1}.trimmed();
+      if (content.text.empty()) continue;
 
       if (content.text.front() == '[') {
         const size_t close = content.text.find(']');

@@ -2,8 +2,9 @@
 //
 // The dialect: INI-like [sections] of key=value lines; keys and section names
 // in any letter case; spaces and tabs around '=', ',' and values do not
-// count; '//' starts a comment anywhere, ';' only as a line's first
-// character; CR LF or LF line ends, an optional UTF-8 byte-order mark. Which
+// count; '//' starts a comment anywhere, ';' as a line's first character
+// or after a space or tab (panel_lines.h's comment_start); CR LF or LF line
+// ends, an optional UTF-8 byte-order mark. Which
 // keys mean what, and what happens to gaps, repeats and keys the bench does not
 // use, is in bench/README.md.
 #pragma once

@@ -1,15 +1,12 @@
 #include "panel_save.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <optional>
+#include <system_error>
 
-#include "file_bytes.h"
+#include "open_folder.h"
 #include "unwritable_file.h"
 
 namespace bench::panels {
@@ -33,47 +30,135 @@ class SaveFailed {
   int error_;
 };
 
-// Writes `bytes` to `target` whole or not at all: into a temporary file beside
-// it, flushed to the disk, then renamed over it. The new file takes `mode`.
-void replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
-  std::filesystem::path temporary = target;
-  temporary += fmt::format(".saving-{}", ::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) throw SaveFailed(target, errno);
-  const auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    throw SaveFailed(target, error);
-  };
-  // The mode asked for, not the one the process's umask leaves.
-  if (::fchmod(fd, mode) != 0) fail(errno);
-  for (size_t written = 0; written < bytes.size();) {
-    const ssize_t wrote = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) fail(errno);
-    written += static_cast<size_t>(wrote);
+// A file of the save's own under a temporary name, removed at the end
+// unless it was kept (moved to where it belongs, or left on purpose).
+class TemporaryFile {
+ public:
+  TemporaryFile(const OpenFolder& folder, std::string name) : folder_(folder), name_(std::move(name)) {}
+  ~TemporaryFile() {
+    if (!kept_) folder_.remove(name_);
   }
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw SaveFailed(target, error);
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw SaveFailed(target, error);
-  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& name() const { return name_; }
+  void keep() { kept_ = true; }
+
+ private:
+  const OpenFolder& folder_;
+  std::string name_;
+  bool kept_ = false;
+};
+
+PanelFileChanged changed_since_read(const std::filesystem::path& path) {
+  return PanelFileChanged(fmt::format(
+      "{} was changed on disk since it was read; nothing was saved (read it again to edit it)", path.string()));
 }
 
-// So that the renames outlive a crash of the machine as well.
-void flush_folder(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+PanelFileChanged gone_since_read(const std::filesystem::path& path) {
+  return PanelFileChanged(fmt::format("{} is gone since it was read; nothing was saved", path.string()));
 }
+
+// A save of `file` (`path`, or where the link `path` leads), read as `read_bytes`, in its folder.
+class Save {
+ public:
+  Save(const std::filesystem::path& path, const std::filesystem::path& file, std::string_view read_bytes)
+      : path_(path),
+        file_(file),
+        folder_(file.has_parent_path() ? file.parent_path() : "."),
+        name_(file.filename().string()),
+        backup_name_(name_ + ".bak"),
+        read_(read_bytes) {}
+
+  // What is on disk now, compared; its mode.
+  mode_t check_unchanged() const {
+    const OpenFolder::Contents on_disk = folder_.read(name_, read_.size());
+    if (on_disk.error == ENOENT) throw gone_since_read(path_);
+    // A link or a folder in its place, or more bytes, is not the file that was read.
+    if (on_disk.error == ELOOP || on_disk.error == EINVAL || on_disk.error == EFBIG) throw changed_since_read(path_);
+    if (on_disk.error != 0)
+      throw std::runtime_error(fmt::format("cannot save {}: it cannot be read to compare: {}", path_.string(),
+                                           std::generic_category().message(on_disk.error)));
+    if (on_disk.bytes != read_) throw changed_since_read(path_);
+    return on_disk.mode & 07777;
+  }
+
+  // The file on disk is taken off its name at once, and compared there:
+  // another program's save that landed since the first look is put back,
+  // and one that lands while the file is off its name finds the name free
+  // and keeps it. Only where the name is still free does the new text take it.
+  void replace(std::string_view new_bytes, mode_t mode) {
+    // The old file's name until it is the backup: made first, so that a
+    // folder nothing can be written in is told of as the backup's.
+    TemporaryFile aside(folder_,
+                        made(backup_path(), [&] { return folder_.create_new_file(backup_name_ + ".saving-", mode); }));
+    TemporaryFile written(folder_,
+                          made(file_, [&] { return folder_.write_new_file(name_ + ".saving-", new_bytes, mode); }));
+
+    if (const int error = folder_.move(name_, aside.name())) {
+      if (error == ENOENT) throw gone_since_read(path_);
+      throw SaveFailed(file_, error);
+    }
+    const OpenFolder::Contents taken = folder_.read(aside.name(), read_.size());
+    if (taken.error != 0 || taken.bytes != read_) throw changed_while_saving(put_back(aside));
+    if (const int error = folder_.move(aside.name(), backup_name_)) {
+      put_back(aside);
+      throw SaveFailed(backup_path(), error);
+    }
+    aside.keep();
+    if (const int error = folder_.move_without_replacing(written.name(), name_)) {
+      // Another program's save took the free name: it stays.
+      if (error == EEXIST) throw changed_while_saving("");
+      folder_.move_without_replacing(backup_name_, name_);  // the backup is the file as it was
+      throw SaveFailed(file_, error);
+    }
+    written.keep();
+    folder_.flush();
+  }
+
+ private:
+  std::filesystem::path beside(std::string_view name) const {
+    return std::filesystem::path(file_).replace_filename(name);
+  }
+  std::filesystem::path backup_path() const { return beside(backup_name_); }
+
+  // A file of the save's own, made by `make`; a failure is told of as one to write `for_file`.
+  template <typename Make>
+  static std::string made(const std::filesystem::path& for_file, Make make) {
+    try {
+      return make();
+    } catch (const std::system_error& failed) {
+      throw SaveFailed(for_file, failed.code().value());
+    }
+  }
+
+  // What was taken off the file's name goes back to it; when another
+  // program's file stands there already (a later save), the one taken is
+  // kept as the backup, or where it is when even that fails. Says where it
+  // went when that is not the file's name.
+  std::string put_back(TemporaryFile& aside) const {
+    aside.keep();
+    const int error = folder_.move_without_replacing(aside.name(), name_);
+    if (error == 0 || error == ENOENT) return "";  // back, or taken away by someone else
+    if (error == EEXIST && folder_.move(aside.name(), backup_name_) == 0) return backup_path().string();
+    return beside(aside.name()).string();
+  }
+
+  PanelFileChanged changed_while_saving(const std::string& earlier_kept_as) const {
+    return PanelFileChanged(
+        fmt::format("{} was changed on disk while it was being saved; nothing was saved (read it again to edit it){}",
+                    path_.string(),
+                    earlier_kept_as.empty()
+                        ? ""
+                        : fmt::format("; the file as it was before the latest change is kept as {}", earlier_kept_as)));
+  }
+
+  const std::filesystem::path& path_;
+  const std::filesystem::path& file_;
+  OpenFolder folder_;
+  std::string name_;
+  std::string backup_name_;
+  std::string_view read_;
+};
 
 }  // namespace
 
@@ -84,30 +169,21 @@ SaveResult save_panel_file(const std::filesystem::path& path, std::string_view r
   const std::filesystem::path file = link ? std::filesystem::canonical(path, error) : path;
   if (link && error) throw std::runtime_error(fmt::format("cannot save {}: {}", path.string(), error.message()));
 
-  struct stat status {};
-  if (::stat(file.c_str(), &status) != 0) {
-    if (errno == ENOENT)
-      throw PanelFileChanged(fmt::format("{} is gone since it was read; nothing was saved", path.string()));
-    throw std::runtime_error(fmt::format("cannot save {}: {}", path.string(), std::strerror(errno)));
-  }
-  const auto on_disk = read_file_bytes(file);
-  if (!on_disk) throw std::runtime_error(fmt::format("cannot save {}: it cannot be read to compare", path.string()));
-  if (!std::equal(on_disk->begin(), on_disk->end(), read_bytes.begin(), read_bytes.end(),
-                  [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
-    throw PanelFileChanged(fmt::format(
-        "{} was changed on disk since it was read; nothing was saved (read it again to edit it)", path.string()));
-  if (new_bytes == read_bytes) return SaveResult::unchanged;
-
-  const mode_t mode = status.st_mode & 07777;
-  std::filesystem::path backup = file;
-  backup += ".bak";
+  std::optional<Save> save;
   try {
-    replace_file(backup, read_bytes, mode);
-    replace_file(file, new_bytes, mode);
+    save.emplace(path, file, read_bytes);
+  } catch (const std::system_error& failed) {
+    if (failed.code().value() == ENOENT) throw gone_since_read(path);  // its folder with it
+    throw std::runtime_error(fmt::format("cannot save {}: {}; the file is as it was", path.string(),
+                                         why_not_writable(file, failed.code().value())));
+  }
+  const mode_t mode = save->check_unchanged();
+  if (new_bytes == read_bytes) return SaveResult::unchanged;
+  try {
+    save->replace(new_bytes, mode);
   } catch (const SaveFailed& failed) {
     throw failed.error(path, file);
   }
-  flush_folder(file);
   return SaveResult::written;
 }
 

@@ -20,11 +20,20 @@ enum class SaveResult { written, unchanged };
 // Writes `new_bytes` over the file at `path`, which was read as `read_bytes`.
 // Writes nothing when they are equal (unchanged). Throws PanelFileChanged,
 // writing nothing, when the file's bytes are not `read_bytes` any more.
-// Otherwise the bytes go to a temporary file in the same folder, are flushed
-// to the disk, the old file is copied to `<name>.bak` (replacing an older
-// one), and the temporary file is renamed over the file: a failure at any step
-// leaves the file as it was and throws std::runtime_error naming the file and
-// why ("cannot save panel.cfg: no permission to write in aircraft/panel").
+// Otherwise the bytes go to a new file in the same folder, flushed to the
+// disk; then the file on disk is taken off its name at once and compared
+// again, and only when it is still what was read does it become `<name>.bak`
+// (replacing an older one) and the new file take the name, where the name is
+// still free. Another program's save that lands meanwhile is never lost: it
+// is put back (or, when a later one of its saves stands there already, kept
+// as the .bak) and PanelFileChanged is thrown. A failure at any step leaves
+// the file as it was and throws std::runtime_error naming the file and why
+// ("cannot save panel.cfg: no permission to write in aircraft/panel").
+//
+// The save's own files have names no one can guess and are created new:
+// nothing planted in the folder (a link at a temporary name or at the .bak's)
+// is ever followed or written through. A panel file reached through a link
+// is saved where the link leads, its .bak beside it, and the link stays.
 SaveResult save_panel_file(const std::filesystem::path& path, std::string_view read_bytes, std::string_view new_bytes);
 
 }  // namespace bench::panels

@@ -184,6 +184,23 @@ TEST_F(PanelFileCommand, WhatCannotBeDrawnIsAPlaceholderAndTheRestIsDrawn) {
   }
 }
 
+// A hand-written panel whose lines carry trailing comments (';' and '//',
+// commas in them), one of them on the line of a module not installed.
+TEST_F(PanelFileCommand, DrawsAPanelWhoseLinesCarryTrailingComments) {
+  fs::copy_file(fs::path(GAUGE_QUIRKY_PANELS) / "trailing_comments.cfg", panel);
+  const CommandResult result = draw();
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string warning = panel.string() + ":13: warning: gauge04 RXP_GNS530!GNS530: module not found\n";
+  EXPECT_NE(result.err.find(warning), std::string::npos) << result.err;
+  const GaugeImage drawn = read_png(picture);
+  ASSERT_EQ(drawn.width(), 1660);
+  EXPECT_GT(drawn.pixel(176, 192).alpha, 0) << "the airspeed indicator, its line's comment passed over";
+  // The placeholder's frame, in the box 290,400 220x160 that the commented line gives.
+  EXPECT_TRUE(is_red(drawn.pixel(290, 480)));
+  EXPECT_TRUE(is_red(drawn.pixel(290 + 219, 480)));
+  EXPECT_FALSE(is_red(drawn.pixel(290 + 221, 480)));
+}
+
 TEST_F(PanelFileCommand, WarnsOfLayoutSlipsAfterTheNotesAndStrictFailsOnThem) {
   write_panel(blue_window(300, 200,
                           "gauge00=Tarvik_VSI!Tarvik_VSI, 0, 0, 100, 100\n"

@@ -25,7 +25,7 @@ std::string fixture(std::string_view name) {
 }
 
 const std::vector<std::string_view> fixtures = {"banner_aligned.cfg", "windows_crlf.cfg", "gaps_repeats.cfg",
-                                                "bom_unpadded.cfg"};
+                                                "bom_unpadded.cfg", "trailing_comments.cfg"};
 
 // The lines a diff removes and adds, each with its mark, without the headers.
 std::vector<std::string> changed_lines(std::string_view before, std::string_view after) {
@@ -176,6 +176,40 @@ TEST(PanelEdits, EachEditChangesOnlyItsOwnLinesInTheFilesStyle) {
        },
        {"-size_mm=800,600", "+size_mm=1024,768"}},
 
+      // Trailing ';' comments, commas in them, after a space or a tab: they stay as they were.
+      {"trailing_comments.cfg",
+       "the gauge of a module not installed moved",
+       [](auto text) { return change_place(text, 0, 4, {.x = 300, .y = 420}); },
+       {"-gauge04=RXP_GNS530!GNS530, 290,400,220,160  ; RealityXP, not installed yet\r",
+        "+gauge04=RXP_GNS530!GNS530, 300,420,220,160  ; RealityXP, not installed yet\r"}},
+      {"trailing_comments.cfg",
+       "a gauge given a size it had from its bitmap",
+       [](auto text) { return change_place(text, 0, 3, {.width = 300, .height = 290}); },
+       {"-gauge03=Tarvik_VSI!Tarvik_VSI, 864,66 ;sized by its bitmap\r",
+        "+gauge03=Tarvik_VSI!Tarvik_VSI, 864,66,300,290 ;sized by its bitmap\r"}},
+      {"trailing_comments.cfg",
+       "a side cleared before a tab and a comment",
+       [](auto text) { return change_place(text, 0, 1, {.clear_height = true}); },
+       {"-gauge01=Tarvik_Attitude!Tarvik_Attitude, 320,66,256,253\t;a tab before it\r",
+        "+gauge01=Tarvik_Attitude!Tarvik_Attitude, 320,66,256\t;a tab before it\r"}},
+      {"trailing_comments.cfg",
+       "a gauge with a parameter and a comment moved",
+       [](auto text) { return change_place(text, 0, 5, {.y = 400}); },
+       {"-gauge05=Tarvik_Oil!Tarvik_Oil, 1250,66,256,253, a;b ; the parameter keeps its own\r",
+        "+gauge05=Tarvik_Oil!Tarvik_Oil, 1250,400,256,253, a;b ; the parameter keeps its own\r"}},
+      {"trailing_comments.cfg",
+       "a side set where it was empty before a comment: a space keeps it one",
+       [](auto text) { return change_place(text, 0, 6, {.height = 200}); },
+       {"-gauge06=Tarvik_Fuelflow!Tarvik_Fuelflow, 1250,400,200, ;the height from its bitmap\r",
+        "+gauge06=Tarvik_Fuelflow!Tarvik_Fuelflow, 1250,400,200, 200 ;the height from its bitmap\r"}},
+      {"trailing_comments.cfg",
+       "window keys and a title set on lines with comments",
+       [](auto text) {
+         return change_window(text, 0, {{"title", "Main"}, {"size_mm", "1600,700"}});
+       },
+       {"-Window00=Main Panel          ; spans the screen\r", "+Window00=Main                ; spans the screen\r",
+        "-size_mm=1660,700 ; as the bitmap will be\r", "+size_mm=1600,700 ; as the bitmap will be\r"}},
+
       // Unpadded numbers, a byte-order mark and spaces around '=' and ','.
       {"bom_unpadded.cfg",
        "a gauge added",
@@ -312,6 +346,15 @@ TEST(PanelEdits, AWrongEditNamesWhatIsWrong) {
          return change_window(text, 0, {{"title", "a // b"}});
        },
        "the title 'a // b' cannot be written in panel.cfg: '//' would start a comment"},
+      {[](auto text) {
+         return change_window(text, 0, {{"title", "a ;b"}});
+       },
+       "the title 'a ;b' cannot be written in panel.cfg: ';' at its start or after a space would start a comment"},
+      {[](auto text) {
+         return add_place(text, 0, {"A", ";B", 0, 0});
+       },
+       "the gauge's name ';B' cannot be written in panel.cfg: ';' at its start or after a space would start a "
+       "comment"},
       {[](auto text) {
          return change_window(text, 0, {{"zorder", "1"}});
        },

@@ -127,6 +127,12 @@ TEST(PanelReader, ReadsGaugeLinesByPositionOfTheirFields) {
       {"gauge00=A!B,0,0,,,param", {.module = "A", .gauge = "B", .parameter = "param"}},
       {"gauge00=A!B,0,0,,,a, b ,c", {.module = "A", .gauge = "B", .parameter = "a, b ,c"}},
       {"gauge00=A!B,0,0,,,x;y", {.module = "A", .gauge = "B", .parameter = "x;y"}},
+      // A trailing comment, commas and all, ends the value before it.
+      {"gauge00=RXP_GNS530!GNS530, 290,290,220,160  ; RealityXP, not installed yet",
+       {.module = "RXP_GNS530", .gauge = "GNS530", .x = 290, .y = 290, .width = 220, .height = 160}},
+      {"gauge00=A!B,1,2\t;a tab before it", {.module = "A", .gauge = "B", .x = 1, .y = 2}},
+      {"gauge00=A!B,0,0,,,x ; y, z", {.module = "A", .gauge = "B", .parameter = "x"}},
+      {"gauge00=A!B,1,2 // old; ; new", {.module = "A", .gauge = "B", .x = 1, .y = 2}},
       {"gauge00=My Module!My Gauge , 5 , 6", {.module = "My Module", .gauge = "My Gauge", .x = 5, .y = 6}},
       {"\tgauge00\t=\tA!B\t,\t5,6\t", {.module = "A", .gauge = "B", .x = 5, .y = 6}},
       {"gauge00=A!B,1,2 // the B gauge", {.module = "A", .gauge = "B", .x = 1, .y = 2}},
@@ -230,6 +236,25 @@ TEST(PanelReader, ReadsTheQuirksOfRealFiles) {
         "panel.cfg:20: section [Views] is not used", "panel.cfg:22: section [Color] is not used"})
     EXPECT_EQ(notes_with(panel, {note}).size(), 1u) << note << "\n" << all_notes(panel);
   EXPECT_EQ(panel.notes.size(), 6u) << all_notes(panel);
+}
+
+TEST(PanelReader, ATrailingCommentEndsTheValueOnEveryKindOfLine) {
+  const PanelFile panel = read_panel(
+      "[Window Titles]   ; the windows\r\n"
+      "Window00=Main Panel ; spans the screen\r\n"
+      "Window01=GPS;Radio\r\n"
+      "[Window00] ; main\r\n"
+      "size_mm=100,50 ; as the bitmap will be\r\n"
+      "ident=MAIN_PANEL\t;a tab before it\r\n"
+      "[Window01]\r\n"
+      "size_mm=10,10\r\n",
+      "panel.cfg");
+  ASSERT_EQ(panel.windows.size(), 2u);
+  EXPECT_EQ(panel.windows[0].title, "Main Panel");
+  EXPECT_EQ(panel.windows[0].size_mm, (DesignSize{100, 50}));
+  EXPECT_EQ(panel.windows[0].ident, "MAIN_PANEL");
+  EXPECT_EQ(panel.windows[1].title, "GPS;Radio");  // no space before it: part of the title
+  EXPECT_EQ(panel.notes, std::vector<std::string>{}) << all_notes(panel);
 }
 
 TEST(PanelReader, NamesAKeyTheBenchDoesNotUseOnceWhereverItStands) {
@@ -460,6 +485,8 @@ TEST(PanelReader, NamesTheLineColumnAndWhatWasExpectedOfEveryUnreadableLine) {
       {"  =5", 5, 3, "expected a key before '=', found nothing"},
       {"[Window01", 5, 10, "expected ']' to end the section's name, found nothing"},
       {"[Window01] x", 5, 12, "expected nothing after the section's name, found 'x'"},
+      {"gauge00=A!B, 10, 20, 30, 160;x", 5, 26,
+       "expected a number for the gauge's height, found '160;x' (a ';' starts a comment only after a space or tab)"},
       {"[ ]", 5, 3, "expected a section's name between '[' and ']', found nothing"},
       // Lines of sections the bench does not use must still be lines.
       {"[Vcockpit01]\npixel_size=256,256\njunk", 7, 1, "expected 'key=value' or a [section], found 'junk'"},

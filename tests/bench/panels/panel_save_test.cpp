@@ -1,6 +1,8 @@
 // Saving an edited panel file: nothing written when nothing changed or when
 // the file changed on disk since it was read; else the new bytes whole, the
-// old ones kept as .bak, and on any failure the file as it was.
+// old ones kept as .bak, and on any failure the file as it was; nothing
+// planted in the folder is followed. (Raced by another program's saves:
+// panel_save_race_test.cpp.)
 #include "panel_save.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "panel_edits.h"
 
@@ -139,6 +143,71 @@ TEST_F(PanelSave, SavesThroughALinkWhereItLeads) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(contents(file()), edited);
   EXPECT_EQ(contents(backup()), original);
+}
+
+// What others may have planted at the names a save uses, in a folder they can
+// write in: a save never writes through a link, never leaves one at the
+// panel file's name, and never waits on a pipe.
+TEST_F(PanelSave, NeverFollowsWhatIsPlantedAtItsNames) {
+  const fs::path victims = folder_.string() + "-elsewhere";
+  fs::create_directories(victims);
+  const fs::path victim = victims / "important";
+  const std::string pid = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    std::vector<std::string> links;  // names in the panel's folder made links to the victim
+    bool pipe_for_the_file = false;
+    bool written = true;
+  };
+  const std::vector<Case> cases = {
+      {"links at the temporary names a save once used", {"panel.cfg.saving-" + pid, "panel.cfg.bak.saving-" + pid}},
+      {"links at names a save might use",
+       {"panel.cfg.saving", "panel.cfg.tmp", "panel.cfg.saving-" + pid + "-1", "panel.cfg.bak.saving",
+        "panel.cfg.saving-0"}},
+      {"a link at the backup's name", {"panel.cfg.bak"}},
+      {"the panel file itself made a link to another file since it was read", {"panel.cfg"}, false, false},
+      {"a pipe in the panel file's place", {}, true, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    write(victim, "not the panel's to write");
+    for (const std::string& link : test.links) {
+      fs::remove(folder_ / link);
+      fs::create_symlink(victim, folder_ / link);
+    }
+    if (test.pipe_for_the_file) {
+      fs::remove(file());
+      ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    }
+    bool written = false;
+    try {
+      written = save_panel_file(file(), original, edited) == SaveResult::written;
+    } catch (const PanelFileChanged&) {
+    }
+    EXPECT_EQ(written, test.written);
+    EXPECT_EQ(contents(victim), "not the panel's to write");
+    EXPECT_EQ(std::distance(fs::directory_iterator(victims), fs::directory_iterator()), 1);
+    if (test.written) {
+      EXPECT_FALSE(fs::is_symlink(file()));
+      EXPECT_EQ(contents(file()), edited);
+      EXPECT_FALSE(fs::is_symlink(backup()));
+      EXPECT_EQ(contents(backup()), original);
+    }
+    for (const std::string& link : test.links) {
+      if (link != "panel.cfg.bak") EXPECT_TRUE(fs::is_symlink(folder_ / link)) << link;
+    }
+    // Nothing of the save's own is left behind.
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "panel.cfg" || name == "panel.cfg.bak" ||
+                  std::find(test.links.begin(), test.links.end(), name) != test.links.end())
+          << name;
+    }
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    write(file(), original);
+  }
+  fs::remove_all(victims);
 }
 
 }  // namespace panel_save_test
