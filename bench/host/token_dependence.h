@@ -32,10 +32,22 @@ struct ProbeOptions {
   int frames_per_value = 30;  // longer alone than the annunciator's 20-frame debounce
 };
 
+// What one element follows around the state probed.
+struct ElementCause {
+  std::vector<uint32_t> tokens;  // in the order the module first looks them up
+  bool changes_alone = false;    // it changes while every token stays as it is (time, its own count)
+  bool operator==(const ElementCause&) const = default;
+};
+
 // The tokens the module looks up in one frame of one instance, in the order it
 // looks them up (the refresh list, a token listed twice standing twice), each
 // with the elements it moves. Adds an instance when none lives; runs many
 // frames; leaves the tokens in the cruise state.
 std::vector<RefreshedToken> probe_tokens(ModuleSession& session, const ProbeOptions& options = {});
+
+// What each element follows, in chain order, around the tokens the session
+// holds now. Adds an instance when none lives; runs many frames; leaves the
+// tokens as they were.
+std::vector<ElementCause> probe_causes(ModuleSession& session, const ProbeOptions& options = {});
 
 }  // namespace bench

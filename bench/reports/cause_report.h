@@ -1,0 +1,30 @@
+// What an element follows, as `describe --json` and the live page tell it:
+// each token it was found to follow with its value now, in the catalogue's
+// unit and, where the instrument shows it in another, in the instrument's.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "token_dependence.h"
+
+namespace bench {
+
+// {"token", "name", "value", "unit", "instrument"}: name and unit null for a
+// token the catalogue does not know; instrument null where the instrument
+// reads the token in the catalogue's unit, else {"unit", "value", "factor",
+// "shift"}, its value (value + shift) * factor.
+nlohmann::ordered_json token_reading_report(uint32_t token, double value);
+
+// The fields of one element's cause: "follows" (token readings, in the
+// module's lookup order) and "changes_alone".
+void add_cause_fields(nlohmann::ordered_json& element, const ElementCause& cause,
+                      const std::function<double(uint32_t)>& value_of);
+
+// For people: "oil_pressure 10656 pounds per square foot (73.95 pounds per
+// square inch)", or "no token" for an element that follows none.
+std::string cause_text(const ElementCause& cause, const std::function<double(uint32_t)>& value_of);
+
+}  // namespace bench
