@@ -141,10 +141,7 @@ nlohmann::ordered_json json_of(const Description& described) {
   nlohmann::ordered_json elements = nlohmann::ordered_json::array();
   for (size_t index = 0; index < gauge.elements.size() && index < described.placements.size(); ++index) {
     const ElementValues* values = index < described.frame.size() ? &described.frame[index] : nullptr;
-    nlohmann::ordered_json element = element_report(gauge.elements[index], index, values, described.placements[index]);
-    if (index < described.causes.size())
-      add_cause_fields(element, described.causes[index], [&](uint32_t token) { return described.value_of(token); });
-    elements.push_back(std::move(element));
+    elements.push_back(element_report(gauge.elements[index], index, values, described.placements[index]));
   }
   report["elements"] = std::move(elements);
   report["click_areas"] = click_areas_report(gauge);
@@ -159,6 +156,7 @@ nlohmann::ordered_json json_of(const Description& described) {
                       {"moves", std::move(moves)}});
   }
   report["tokens"] = std::move(tokens);
+  report["causes"] = causes_report(described.causes, [&](uint32_t token) { return described.value_of(token); });
   return report;
 }
 

@@ -33,12 +33,16 @@ nlohmann::ordered_json token_reading_report(uint32_t token, double value) {
           {"instrument", std::move(instrument)}};
 }
 
-void add_cause_fields(nlohmann::ordered_json& element, const ElementCause& cause,
-                      const std::function<double(uint32_t)>& value_of) {
-  nlohmann::ordered_json follows = nlohmann::ordered_json::array();
-  for (uint32_t token : cause.tokens) follows.push_back(token_reading_report(token, value_of(token)));
-  element["follows"] = std::move(follows);
-  element["changes_alone"] = cause.changes_alone;
+nlohmann::ordered_json causes_report(const std::vector<ElementCause>& causes,
+                                     const std::function<double(uint32_t)>& value_of) {
+  nlohmann::ordered_json report = nlohmann::ordered_json::array();
+  for (size_t index = 0; index < causes.size(); ++index) {
+    nlohmann::ordered_json follows = nlohmann::ordered_json::array();
+    for (uint32_t token : causes[index].tokens) follows.push_back(token_reading_report(token, value_of(token)));
+    report.push_back(
+        {{"index", index + 1}, {"follows", std::move(follows)}, {"changes_alone", causes[index].changes_alone}});
+  }
+  return report;
 }
 
 std::string cause_text(const ElementCause& cause, const std::function<double(uint32_t)>& value_of) {

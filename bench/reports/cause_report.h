@@ -7,6 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "token_dependence.h"
 
@@ -18,10 +19,10 @@ namespace bench {
 // "shift"}, its value (value + shift) * factor.
 nlohmann::ordered_json token_reading_report(uint32_t token, double value);
 
-// The fields of one element's cause: "follows" (token readings, in the
-// module's lookup order) and "changes_alone".
-void add_cause_fields(nlohmann::ordered_json& element, const ElementCause& cause,
-                      const std::function<double(uint32_t)>& value_of);
+// Each element's cause, in chain order: {"index" (from 1), "follows" (token
+// readings, in the module's lookup order), "changes_alone"}.
+nlohmann::ordered_json causes_report(const std::vector<ElementCause>& causes,
+                                     const std::function<double(uint32_t)>& value_of);
 
 // For people: "oil_pressure 10656 pounds per square foot (73.95 pounds per
 // square inch)", or "no token" for an element that follows none.

@@ -177,6 +177,76 @@ TEST(DescribeCommandText, NamesEachTokenItsUnitAndWhatItMoves) {
   }
 }
 
+// A moment of a real Cessna 172S flight: both tanks under the 25 gallons
+// that light FUEL LOW, oil pressure at 74 psi, above the 70 that light OIL
+// PRS, the rest normal. Each light names what it follows there, with the
+// values in the catalogue's unit and the instrument's; the background
+// follows nothing.
+TEST(DescribeCommandCauses, EachLightNamesTheTokensItFollowsWithTheirValuesThere) {
+  const std::vector<std::string> flight{"--set", "front_tank_fuel=19.5",  "--set", "rear_tank_fuel=21",
+                                        "--set", "oil_pressure=10656",    "--set", "oil_temperature=640",
+                                        "--set", "electrical_voltage=28", "--set", "electrical_current=4"};
+  const json gallons = nullptr;  // the instrument reads the catalogue's unit
+  const json psi = {{"unit", "pounds per square inch"}, {"value", 10656 * 0.00694}, {"factor", 0.00694}, {"shift", 0}};
+  for (const ModuleBuild& build : builds_of("Tarvik_Annunciator")) {
+    std::vector<std::string> arguments{"describe", build.path.string(), "--json"};
+    arguments.insert(arguments.end(), flight.begin(), flight.end());
+    const CommandResult result = run_bench(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json report = json::parse(result.out);
+    EXPECT_EQ(report["elements"][5]["lit"], true) << build.backend;
+    EXPECT_EQ(report["elements"][7]["lit"], true) << build.backend;
+    const json& causes = report["causes"];
+    ASSERT_EQ(causes.size(), report["elements"].size()) << build.backend;
+    const json& fuel_low = causes[5];
+    const json& oil_prs = causes[7];
+    EXPECT_EQ(fuel_low["index"], 6) << build.backend;
+    EXPECT_EQ(fuel_low["follows"], (json{{{"token", 0x130},
+                                          {"name", "front_tank_fuel"},
+                                          {"value", 19.5},
+                                          {"unit", "gallons"},
+                                          {"instrument", gallons}},
+                                         {{"token", 0x12F},
+                                          {"name", "rear_tank_fuel"},
+                                          {"value", 21},
+                                          {"unit", "gallons"},
+                                          {"instrument", gallons}}}))
+        << build.backend;
+    EXPECT_EQ(oil_prs["follows"], (json{{{"token", 0x232},
+                                         {"name", "oil_pressure"},
+                                         {"value", 10656},
+                                         {"unit", "pounds per square foot"},
+                                         {"instrument", psi}}}))
+        << build.backend;
+    EXPECT_EQ(report["elements"][0]["kind"], "static");
+    EXPECT_EQ(causes[0], (json{{"index", 1}, {"follows", json::array()}, {"changes_alone", false}})) << build.backend;
+
+    arguments.erase(std::find(arguments.begin(), arguments.end(), "--json"));
+    const CommandResult text = run_bench(arguments);
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* line :
+         {"   1 static  no token\n", "   6 string  front_tank_fuel 19.5 gallons, rear_tank_fuel 21 gallons\n",
+          "   8 string  oil_pressure 10656 pounds per square foot (73.95 pounds per square inch)\n"})
+      EXPECT_NE(text.out.find(line), std::string::npos) << build.backend << ": " << line << "\n" << text.out;
+  }
+}
+
+TEST(DescribeCommandErrors, ASettingThatCannotBeReadIsNamed) {
+  const ModuleBuild build = builds_of("Tarvik_Annunciator").front();
+  struct Case {
+    const char* setting;
+    const char* named;
+  };
+  for (const auto& [setting, named] :
+       {Case{"oil_pressure", "expected TOKEN=VALUE"}, Case{"oil_pres=10656", "the token 'oil_pres'"},
+        Case{"oil_pressure=high", "the value 'high'"}}) {
+    const CommandResult result = run_bench({"describe", build.path.string(), "--set", setting, "--json"});
+    EXPECT_EQ(result.status, 2) << setting;
+    EXPECT_EQ(result.out, "") << setting;
+    EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
+  }
+}
+
 TEST(DescribeCommandErrors, AModuleThatCannotBeLoadedLeavesStandardOutputEmpty) {
   const auto not_a_module = std::filesystem::temp_directory_path() / "describe-command-not-a-module.gau";
   std::ofstream(not_a_module) << "plain text\n";
