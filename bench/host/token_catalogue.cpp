@@ -50,7 +50,35 @@ constexpr TokenInfo catalogue[] = {
     {0x301, "power_available", "bool", 0, 1, switch_like},
 };
 
+struct UnitSymbol {
+  std::string_view unit, symbol;
+};
+constexpr UnitSymbol unit_symbols[] = {
+    {"knots", "kt"},
+    {"feet", "ft"},
+    {"inches of mercury", "inHg"},
+    {"degrees", "°"},
+    {"gallons", "gal"},
+    {"revolutions per minute", "rpm"},
+    {"pounds per square foot", "lb/ft²"},
+    {"pounds per square inch", "psi"},
+    {"foot-pounds", "ft·lb"},
+    {"degrees Rankine", "°R"},
+    {"degrees Celsius", "°C"},
+    {"feet per second", "ft/s"},
+    {"feet per minute", "ft/min"},
+    {"pounds per hour", "lb/h"},
+    {"amperes", "A"},
+    {"volts", "V"},
+};
+
 }  // namespace
+
+std::string_view unit_symbol(std::string_view unit) {
+  const auto found = std::find_if(std::begin(unit_symbols), std::end(unit_symbols),
+                                  [unit](const UnitSymbol& entry) { return entry.unit == unit; });
+  return found == std::end(unit_symbols) ? unit : found->symbol;
+}
 
 std::span<const TokenInfo> token_catalogue() {
   return catalogue;

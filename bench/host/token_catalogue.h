@@ -42,6 +42,10 @@ inline constexpr uint32_t power_token = 0x301;
 // Every catalogued token, in order of token number.
 std::span<const TokenInfo> token_catalogue();
 
+// A unit as an instrument's face writes it ("lb/ft²" for "pounds per square
+// foot", "°C"); a unit with no shorter form, as it is ("bool").
+std::string_view unit_symbol(std::string_view unit);
+
 // The token's entry, or nullptr when the catalogue does not know it. A name
 // is found in any letter case (`Airspeed`, as a spreadsheet's header may
 // write it), as the simulator's own files match their names.

@@ -22,6 +22,7 @@ nlohmann::ordered_json token_reading_report(uint32_t token, double value) {
   nlohmann::ordered_json instrument(nullptr);
   if (info && !info->instrument.unit.empty()) {
     instrument = {{"unit", info->instrument.unit},
+                  {"symbol", unit_symbol(info->instrument.unit)},
                   {"value", json_number(info->instrument.reading(value))},
                   {"factor", info->instrument.factor},
                   {"shift", info->instrument.shift}};
@@ -30,6 +31,7 @@ nlohmann::ordered_json token_reading_report(uint32_t token, double value) {
           {"name", info ? nlohmann::ordered_json(info->name) : nlohmann::ordered_json(nullptr)},
           {"value", json_number(value)},
           {"unit", info ? nlohmann::ordered_json(info->unit) : nlohmann::ordered_json(nullptr)},
+          {"symbol", info ? nlohmann::ordered_json(unit_symbol(info->unit)) : nlohmann::ordered_json(nullptr)},
           {"instrument", std::move(instrument)}};
 }
 
@@ -55,9 +57,9 @@ std::string cause_text(const ElementCause& cause, const std::function<double(uin
       text += fmt::format("0x{:X} at {}", token, value);
       continue;
     }
-    text += fmt::format("{} {} {}", info->name, value, info->unit);
+    text += fmt::format("{} {} {}", info->name, value, unit_symbol(info->unit));
     if (!info->instrument.unit.empty())
-      text += fmt::format(" ({} {})", hundredths(info->instrument.reading(value)), info->instrument.unit);
+      text += fmt::format(" ({} {})", hundredths(info->instrument.reading(value)), unit_symbol(info->instrument.unit));
   }
   if (text.empty()) text = "no token";
   return cause.changes_alone ? text + "; it also changes by itself" : text;

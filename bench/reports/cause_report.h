@@ -13,10 +13,10 @@
 
 namespace bench {
 
-// {"token", "name", "value", "unit", "instrument"}: name and unit null for a
-// token the catalogue does not know; instrument null where the instrument
-// reads the token in the catalogue's unit, else {"unit", "value", "factor",
-// "shift"}, its value (value + shift) * factor.
+// {"token", "name", "value", "unit", "symbol", "instrument"}: name, unit and
+// symbol null for a token the catalogue does not know; instrument null where
+// the instrument reads the token in the catalogue's unit, else {"unit",
+// "symbol", "value", "factor", "shift"}, its value (value + shift) * factor.
 nlohmann::ordered_json token_reading_report(uint32_t token, double value);
 
 // Each element's cause, in chain order: {"index" (from 1), "follows" (token
@@ -24,8 +24,8 @@ nlohmann::ordered_json token_reading_report(uint32_t token, double value);
 nlohmann::ordered_json causes_report(const std::vector<ElementCause>& causes,
                                      const std::function<double(uint32_t)>& value_of);
 
-// For people: "oil_pressure 10656 pounds per square foot (73.95 pounds per
-// square inch)", or "no token" for an element that follows none.
+// For people: "oil_pressure 10656 lb/ft² (73.95 psi)", or "no token" for an
+// element that follows none.
 std::string cause_text(const ElementCause& cause, const std::function<double(uint32_t)>& value_of);
 
 }  // namespace bench

@@ -50,6 +50,12 @@ json annunciator_tokens() {
   return tokens;
 }
 
+// A token's value as a cause gives it.
+json reading(uint32_t number, const char* name, double value, const char* unit, const char* symbol, json instrument) {
+  return {{"token", number}, {"name", name},     {"value", value},
+          {"unit", unit},    {"symbol", symbol}, {"instrument", std::move(instrument)}};
+}
+
 struct Expected {
   int width, height;
   std::vector<std::string> kinds;  // the elements' kinds, in chain order
@@ -187,7 +193,11 @@ TEST(DescribeCommandCauses, EachLightNamesTheTokensItFollowsWithTheirValuesThere
                                         "--set", "oil_pressure=10656",    "--set", "oil_temperature=640",
                                         "--set", "electrical_voltage=28", "--set", "electrical_current=4"};
   const json gallons = nullptr;  // the instrument reads the catalogue's unit
-  const json psi = {{"unit", "pounds per square inch"}, {"value", 10656 * 0.00694}, {"factor", 0.00694}, {"shift", 0}};
+  const json psi = {{"unit", "pounds per square inch"},
+                    {"symbol", "psi"},
+                    {"value", 10656 * 0.00694},
+                    {"factor", 0.00694},
+                    {"shift", 0}};
   for (const ModuleBuild& build : builds_of("Tarvik_Annunciator")) {
     std::vector<std::string> arguments{"describe", build.path.string(), "--json"};
     arguments.insert(arguments.end(), flight.begin(), flight.end());
@@ -201,22 +211,11 @@ TEST(DescribeCommandCauses, EachLightNamesTheTokensItFollowsWithTheirValuesThere
     const json& fuel_low = causes[5];
     const json& oil_prs = causes[7];
     EXPECT_EQ(fuel_low["index"], 6) << build.backend;
-    EXPECT_EQ(fuel_low["follows"], (json{{{"token", 0x130},
-                                          {"name", "front_tank_fuel"},
-                                          {"value", 19.5},
-                                          {"unit", "gallons"},
-                                          {"instrument", gallons}},
-                                         {{"token", 0x12F},
-                                          {"name", "rear_tank_fuel"},
-                                          {"value", 21},
-                                          {"unit", "gallons"},
-                                          {"instrument", gallons}}}))
+    EXPECT_EQ(fuel_low["follows"], json::array({reading(0x130, "front_tank_fuel", 19.5, "gallons", "gal", gallons),
+                                                reading(0x12F, "rear_tank_fuel", 21, "gallons", "gal", gallons)}))
         << build.backend;
-    EXPECT_EQ(oil_prs["follows"], (json{{{"token", 0x232},
-                                         {"name", "oil_pressure"},
-                                         {"value", 10656},
-                                         {"unit", "pounds per square foot"},
-                                         {"instrument", psi}}}))
+    EXPECT_EQ(oil_prs["follows"],
+              json::array({reading(0x232, "oil_pressure", 10656, "pounds per square foot", "lb/ft²", psi)}))
         << build.backend;
     EXPECT_EQ(report["elements"][0]["kind"], "static");
     EXPECT_EQ(causes[0], (json{{"index", 1}, {"follows", json::array()}, {"changes_alone", false}})) << build.backend;
@@ -225,8 +224,8 @@ TEST(DescribeCommandCauses, EachLightNamesTheTokensItFollowsWithTheirValuesThere
     const CommandResult text = run_bench(arguments);
     ASSERT_EQ(text.status, 0) << text.err;
     for (const char* line :
-         {"   1 static  no token\n", "   6 string  front_tank_fuel 19.5 gallons, rear_tank_fuel 21 gallons\n",
-          "   8 string  oil_pressure 10656 pounds per square foot (73.95 pounds per square inch)\n"})
+         {"   1 static  no token\n", "   6 string  front_tank_fuel 19.5 gal, rear_tank_fuel 21 gal\n",
+          "   8 string  oil_pressure 10656 lb/ft² (73.95 psi)\n"})
       EXPECT_NE(text.out.find(line), std::string::npos) << build.backend << ": " << line << "\n" << text.out;
   }
 }
