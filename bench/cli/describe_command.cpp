@@ -190,7 +190,9 @@ void describe(const DescribeOptions& options) {
 void add_describe_command(CLI::App& app) {
   auto options = std::make_shared<DescribeOptions>();
   auto* command =
-      app.add_subcommand("describe", "Show a module's gauge records, its values after a frame and the tokens it reads");
+      app.add_subcommand("describe",
+                         "Show a module's gauge records, its values after a frame, what each element follows at that "
+                         "state (the tokens found to change it, with their values) and the tokens it reads");
   command->add_option("module", options->module, module_argument_help)->type_name("MODULE")->required();
   command
       ->add_option("--set", options->settings,

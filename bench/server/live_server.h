@@ -188,7 +188,8 @@ class LiveServer {
   // One module probed for its elements' causes at a time: taken before mutex_.
   std::mutex probe_mutex_;
   struct ProbedCauses {  // guarded by mutex_
-    int loads = 0;       // the module's, when probed
+    std::filesystem::path file;
+    int loads = 0;  // the module's, when probed
     std::map<uint32_t, double> state;
     nlohmann::ordered_json answer;
   };

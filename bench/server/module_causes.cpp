@@ -27,8 +27,8 @@ HttpResponse LiveServer::module_causes(const std::string& name) {
   const std::map<uint32_t, double> state = panel_->tokens();
   const uint64_t frame = frame_;
   const int loads = records_[module].loads;
-  if (const auto kept = probed_causes_.find(name);
-      kept != probed_causes_.end() && kept->second.loads == loads && kept->second.state == state)
+  if (const auto kept = probed_causes_.find(name); kept != probed_causes_.end() && kept->second.file == file &&
+                                                   kept->second.loads == loads && kept->second.state == state)
     return json_response(kept->second.answer);
   lock.unlock();
 
@@ -45,7 +45,7 @@ HttpResponse LiveServer::module_causes(const std::string& name) {
   opened.session.reset();  // its worker's end waited for here, with the panel let go
 
   lock.lock();
-  probed_causes_[name] = {.loads = loads, .state = state, .answer = answer};
+  probed_causes_[name] = {.file = file, .loads = loads, .state = state, .answer = answer};
   return json_response(answer);
 }
 
