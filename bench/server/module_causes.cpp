@@ -26,7 +26,8 @@ HttpResponse LiveServer::module_causes(const std::string& name) {
   const std::filesystem::path file = module->file;
   const std::map<uint32_t, double> state = panel_->tokens();
   const uint64_t frame = frame_;
-  const int loads = records_[module].loads;
+  const auto record = records_.find(module);
+  const int loads = record == records_.end() ? 1 : record->second.loads;
   if (const auto kept = probed_causes_.find(name); kept != probed_causes_.end() && kept->second.file == file &&
                                                    kept->second.loads == loads && kept->second.state == state)
     return json_response(kept->second.answer);
