@@ -121,15 +121,19 @@ std::vector<RefreshedToken> sweep_each(ModuleSession& session, Settled& settled,
   return tokens;
 }
 
-// The refreshed tokens the session holds away from their cruise values, each
-// with the value it holds.
-std::vector<SetToken> away_from_cruise(const ModuleSession& session, const std::vector<uint32_t>& refreshed) {
-  std::vector<SetToken> away;
+// A refreshed token the session holds away from its cruise value.
+struct AwayFromCruise {
+  uint32_t token = 0;
+  double now = 0, cruise = 0;
+};
+
+std::vector<AwayFromCruise> away_from_cruise(const ModuleSession& session, const std::vector<uint32_t>& refreshed) {
+  std::vector<AwayFromCruise> away;
   for (const SetToken& cruise : cruise_state()) {
     const double now = session.services().token(cruise.token);
     if (std::find(refreshed.begin(), refreshed.end(), cruise.token) != refreshed.end() &&
         !same_value(now, cruise.value))
-      away.push_back({cruise.token, now});
+      away.push_back({cruise.token, now, cruise.value});
   }
   return away;
 }
@@ -138,14 +142,9 @@ std::vector<SetToken> away_from_cruise(const ModuleSession& session, const std::
 // token goes back to cruise: the causes of a condition that more than one
 // token keeps true at once, which no single token's sweep can undo.
 std::vector<RefreshedToken> held_against_cruise(ModuleSession& session, Settled& settled, const ProbeOptions& options) {
-  const std::vector<SetToken> away = away_from_cruise(session, settled.refreshed);
+  const std::vector<AwayFromCruise> away = away_from_cruise(session, settled.refreshed);
   if (away.empty()) return {};
-  auto cruise_value = [](uint32_t token) {
-    return std::find_if(cruise_state().begin(), cruise_state().end(),
-                        [token](const SetToken& setting) { return setting.token == token; })
-        ->value;
-  };
-  for (const SetToken& now : away) session.set_token(now.token, cruise_value(now.token));
+  for (const AwayFromCruise& token : away) session.set_token(token.token, token.cruise);
   hold(session, options, std::nullopt);
   const std::vector<ElementValues> at_cruise = session.last_frame();
   std::vector<size_t> moved;
@@ -154,17 +153,17 @@ std::vector<RefreshedToken> held_against_cruise(ModuleSession& session, Settled&
   }
   std::vector<RefreshedToken> held;
   for (size_t index = 0; index < away.size() && !moved.empty(); ++index) {
-    const SetToken& now = away[index];
-    session.set_token(now.token, now.value);
-    hold(session, options, now);
-    RefreshedToken holding{now.token, {}};
+    const AwayFromCruise& token = away[index];
+    session.set_token(token.token, token.now);
+    hold(session, options, SetToken{token.token, token.now});
+    RefreshedToken holding{token.token, {}};
     for (size_t element : changed(at_cruise, session.last_frame())) {
       if (std::find(moved.begin(), moved.end(), element) != moved.end()) holding.moves.push_back(element);
     }
     held.push_back(std::move(holding));
-    session.set_token(now.token, cruise_value(now.token));
+    session.set_token(token.token, token.cruise);
   }
-  for (const SetToken& now : away) session.set_token(now.token, now.value);
+  for (const AwayFromCruise& token : away) session.set_token(token.token, token.now);
   session.run_frames(options.frames_per_value);
   settled.frame = session.last_frame();
   return held;
