@@ -32,9 +32,9 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // "oil_pressure 10656 lb/ft² = 73.95 psi", the value the frame ran with when
 // the frame tells it, else the one probed.
 function reading(token, tokens) {
-  const live = numberFrom(tokens?.[hexKey(token.token)]);
-  const value = typeof live === 'number' ? live : numberFrom(token.value);
-  let text = `${token.name ?? hexKey(token.token)} ${shown(value)}${token.symbol ? ` ${token.symbol}` : ''}`;
+  const given = tokens?.[hexKey(token.token)] ?? token.value;
+  const value = numberFrom(given);
+  let text = `${token.name ?? hexKey(token.token)} ${shown(given)}${token.symbol ? ` ${token.symbol}` : ''}`;
   const instrument = token.instrument;
   if (instrument) text += ` = ${hundredths((value + instrument.shift) * instrument.factor)} ${instrument.symbol}`;
   return text;
