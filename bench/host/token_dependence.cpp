@@ -62,6 +62,7 @@ std::vector<double> probe_values(uint32_t token, double baseline) {
 // Runs the hold of one value; a module's failure names the token and the
 // value it failed at (none: the tokens back at their cruise values).
 void hold(ModuleSession& session, const ProbeOptions& options, std::optional<SetToken> tried) {
+  if (options.given_up && options.given_up()) throw ProbeGivenUp();
   try {
     session.run_frames(options.frames_per_value);
   } catch (const ModuleError& error) {

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "module_session.h"
@@ -30,6 +32,14 @@ struct RefreshedToken {
 
 struct ProbeOptions {
   int frames_per_value = 30;  // longer alone than the annunciator's 20-frame debounce
+  // Asked before each value's frames: true ends the probe with ProbeGivenUp
+  // (a server that stops does not wait for thousands of frames).
+  std::function<bool()> given_up;
+};
+
+class ProbeGivenUp : public std::runtime_error {
+ public:
+  ProbeGivenUp() : std::runtime_error("the probe was given up before it was done") {}
 };
 
 // What one element follows around the state probed.

@@ -38,7 +38,15 @@ HttpResponse LiveServer::module_causes(const std::string& name) {
     throw BadRequest{409, fmt::format("module '{}' could not be opened again: {}", name, opened.error)};
   ModuleSession& session = *opened.session;
   for (const auto& [token, value] : state) session.set_token(token, value);
-  const std::vector<ElementCause> causes = probe_causes(session);
+  std::vector<ElementCause> causes;
+  try {
+    causes = probe_causes(session, {.given_up = [this] {
+                            std::lock_guard stopping(mutex_);
+                            return stopping_;
+                          }});
+  } catch (const ProbeGivenUp&) {
+    throw BadRequest{503, "the server is stopping"};
+  }
   nlohmann::ordered_json answer{
       {"module", name},
       {"frame", frame},

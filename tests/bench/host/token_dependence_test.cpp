@@ -112,6 +112,16 @@ TEST_P(AnnunciatorProbeTest, FindsWhatEachLightFollowsAtTheStateItStandsIn) {
   }
 }
 
+// A probe given up (the server that asked for it stops) ends before the next
+// value's frames, not thousands of frames later.
+TEST_P(AnnunciatorProbeTest, AProbeGivenUpEndsBeforeTheNextValuesFrames) {
+  const auto session = open(GetParam(), Isolation::in_process);
+  set_cruise_state(*session);
+  int asked = 0;
+  EXPECT_THROW(probe_causes(*session, {.given_up = [&] { return ++asked == 3; }}), ProbeGivenUp);
+  EXPECT_EQ(asked, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Annunciator, AnnunciatorProbeTest, ::testing::ValuesIn(builds_of("Tarvik_Annunciator")),
                          build_name);
 
