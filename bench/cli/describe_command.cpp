@@ -3,17 +3,20 @@
 #include <fmt/format.h>
 
 #include <iostream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "cause_report.h"
 #include "dib_reader.h"
 #include "gauge_renderer.h"
 #include "latin1.h"
 #include "module_argument.h"
 #include "open_module.h"
 #include "run_report.h"
+#include "run_steps.h"
 #include "token_catalogue.h"
 #include "token_dependence.h"
 
@@ -22,6 +25,7 @@ namespace {
 
 struct DescribeOptions {
   std::string module;
+  std::vector<std::string> settings;  // TOKEN=VALUE, after the power
   bool json = false;
 };
 
@@ -34,13 +38,16 @@ struct Background {
 };
 
 // What describe shows of a gauge: its records, the values of a powered frame,
-// and the tokens it reads.
+// what each element follows at that state, and the tokens it reads.
 struct Description {
   const ModuleSession& session;
   Background background;
   std::vector<ElementValues> frame;
   std::vector<Placement> placements;
+  std::vector<ElementCause> causes;
+  std::map<uint32_t, double> state;  // the values of the tokens the elements follow
   std::vector<RefreshedToken> tokens;
+  double value_of(uint32_t token) const { return state.at(token); }
 };
 
 Background read_background(const ModuleSession& session) {
@@ -110,6 +117,12 @@ std::string text_of(const Description& described) {
     const std::string what = info ? fmt::format("{}, {}", info->name, info->unit) : "not in the catalogue";
     text += fmt::format("  {:<7} {}: {}\n", fmt::format("0x{:X}", token.token), what, moves_text(token.moves));
   }
+  text += "what each element follows at the state of that frame, and the values there:\n";
+  const auto value_of = [&](uint32_t token) { return described.value_of(token); };
+  for (size_t index = 0; index < described.causes.size() && index < gauge.elements.size(); ++index) {
+    text += fmt::format("  {:>2} {:<7} {}\n", index + 1, kind_name(gauge.elements[index].kind),
+                        cause_text(described.causes[index], value_of));
+  }
   return text;
 }
 
@@ -143,18 +156,27 @@ nlohmann::ordered_json json_of(const Description& described) {
                       {"moves", std::move(moves)}});
   }
   report["tokens"] = std::move(tokens);
+  report["causes"] = causes_report(described.causes, [&](uint32_t token) { return described.value_of(token); });
   return report;
 }
 
 void describe(const DescribeOptions& options) {
+  std::vector<SetToken> settings;
+  for (const std::string& setting : options.settings) settings.push_back(parse_setting(setting));
   const auto opened = open_module(find_module_argument(options.module));
   ModuleSession& session = *opened;
   session.set_token(power_token, 1.0);
+  for (const SetToken& setting : settings) session.set_token(setting.token, setting.value);
   session.add_instance();
   session.run_frames(2);  // the first frame's draw resets power_on; the second shows the powered gauge
   Description described{.session = session, .background = read_background(session), .frame = session.last_frame()};
   GaugeRenderer renderer(session);
   described.placements = renderer.place(described.frame);
+  // Before the token probe, which leaves the tokens in the cruise state.
+  described.causes = probe_causes(session);
+  for (const ElementCause& cause : described.causes) {
+    for (uint32_t token : cause.tokens) described.state[token] = session.services().token(token);
+  }
   described.tokens = probe_tokens(session);
   session.kill_all();
   // Built whole before anything is written, so a failure leaves standard output empty.
@@ -168,8 +190,16 @@ void describe(const DescribeOptions& options) {
 void add_describe_command(CLI::App& app) {
   auto options = std::make_shared<DescribeOptions>();
   auto* command =
-      app.add_subcommand("describe", "Show a module's gauge records, its values after a frame and the tokens it reads");
+      app.add_subcommand("describe",
+                         "Show a module's gauge records, its values after a frame, what each element follows at that "
+                         "state (the tokens found to change it, with their values) and the tokens it reads");
   command->add_option("module", options->module, module_argument_help)->type_name("MODULE")->required();
+  command
+      ->add_option("--set", options->settings,
+                   "set a token before the frames, after the power: the state the elements' causes are found at "
+                   "(oil_pressure=10656, 0x130=20); repeatable")
+      ->type_name("TOKEN=VALUE")
+      ->allow_extra_args(false);
   command->add_flag("--json", options->json, "print one JSON object instead of text");
   command->callback([options] { describe(*options); });
 }

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "module_session.h"
@@ -30,6 +32,21 @@ struct RefreshedToken {
 
 struct ProbeOptions {
   int frames_per_value = 30;  // longer alone than the annunciator's 20-frame debounce
+  // Asked before each value's frames: true ends the probe with ProbeGivenUp
+  // (a server that stops does not wait for thousands of frames).
+  std::function<bool()> given_up;
+};
+
+class ProbeGivenUp : public std::runtime_error {
+ public:
+  ProbeGivenUp() : std::runtime_error("the probe was given up before it was done") {}
+};
+
+// What one element follows around the state probed.
+struct ElementCause {
+  std::vector<uint32_t> tokens;  // in the order the module first looks them up
+  bool changes_alone = false;    // it changes while every token stays as it is (time, its own count)
+  bool operator==(const ElementCause&) const = default;
 };
 
 // The tokens the module looks up in one frame of one instance, in the order it
@@ -37,5 +54,10 @@ struct ProbeOptions {
 // with the elements it moves. Adds an instance when none lives; runs many
 // frames; leaves the tokens in the cruise state.
 std::vector<RefreshedToken> probe_tokens(ModuleSession& session, const ProbeOptions& options = {});
+
+// What each element follows, in chain order, around the tokens the session
+// holds now. Adds an instance when none lives; runs many frames; leaves the
+// tokens as they were.
+std::vector<ElementCause> probe_causes(ModuleSession& session, const ProbeOptions& options = {});
 
 }  // namespace bench

@@ -58,9 +58,10 @@ Admission LiveServer::admit(const HttpRequest& head) const {
                                         .authorization = head.header("Authorization")});
   if (refused) return {.refusal = error_response(403, *refused)};
   // What takes long: a module's new worker loading, a timeline read, a recording written out,
-  // a click waiting for a late module.
+  // a click waiting for a late module, a module probed for its elements' causes.
   const bool takes_long = head.path == "/api/restart" || head.path == timeline_path || head.path == "/api/click" ||
-                          head.path.starts_with("/api/recording/") || takes_long_to_edit(head);
+                          head.path.starts_with("/api/recording/") || head.path.ends_with("/causes") ||
+                          takes_long_to_edit(head);
   return {.largest_body = head.path == timeline_path ? largest_timeline : largest_body, .aside = takes_long};
 }
 
@@ -115,6 +116,8 @@ void LiveServer::add_routes() {
               [this](const HttpRequest&, const Matches& matches) {
                 return module_bitmap(matches[1].str(), matches[2].str(), matches[3].str());
               });
+  routes_.add("GET", "/api/module/([^/]+)/causes",
+              [this](const HttpRequest&, const Matches& matches) { return module_causes(matches[1].str()); });
   routes_.add("POST", "/api/tokens", [this](const HttpRequest& request, const Matches&) { return set_tokens(request); });
   routes_.add("POST", "/api/preset",
               [this](const HttpRequest& request, const Matches&) { return choose_preset(request); });

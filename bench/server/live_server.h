@@ -108,6 +108,7 @@ class LiveServer {
   HttpResponse recording_file(bool events);
   HttpResponse recording_scenario_file();
   bool click_place(size_t place, Point point);
+  HttpResponse module_causes(const std::string& name);  // module_causes.cpp
   HttpResponse load_timeline(const HttpRequest& request);
   HttpResponse unload_timeline();
   HttpResponse drive_playback(const HttpRequest& request);
@@ -184,6 +185,16 @@ class LiveServer {
   std::optional<LoadError> load_error_;    // guarded by mutex_
   std::optional<PanelWatch> panel_watch_;  // guarded by layout_mutex_
   std::unique_ptr<Palette> palette_;
+
+  // One module probed for its elements' causes at a time: taken before mutex_.
+  std::mutex probe_mutex_;
+  struct ProbedCauses {  // guarded by mutex_
+    std::filesystem::path file;
+    int loads = 0;  // the module's, when probed
+    std::map<uint32_t, double> state;
+    nlohmann::ordered_json answer;
+  };
+  std::map<std::string, ProbedCauses> probed_causes_;  // by module name
 
   std::thread frame_thread_;
   std::thread watch_thread_;

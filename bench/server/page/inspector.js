@@ -1,8 +1,10 @@
 // The gauge under the pointer, element by element: what each one's frame
-// gave (values, angle, picture, text, flags) and whether it is hidden, then
+// gave (values, angle, picture, text, flags) and whether it is hidden, what
+// it follows (the tokens the server found to change it at the panel's state,
+// with their values now, in the simulator's unit and the instrument's), then
 // the gauge's faults in that frame.
 
-import {numberFrom} from './api.js';
+import {getJson, numberFrom} from './api.js';
 import {setText} from './set_text.js';
 
 function shown(value) {
@@ -21,6 +23,27 @@ function cell(tag, text, className = '') {
   node.textContent = text;
   if (className) node.className = className;
   return node;
+}
+
+const hexKey = (token) => `0x${token.toString(16).toUpperCase()}`;
+const hundredths = (value) => (Number.isFinite(value) ? String(Math.round(value * 100) / 100) : String(value));
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// "oil_pressure 10656 lb/ft² = 73.95 psi", the value the frame ran with when
+// the frame tells it, else the one probed.
+function reading(token, tokens) {
+  const given = tokens?.[hexKey(token.token)] ?? token.value;
+  const value = numberFrom(given);
+  let text = `${token.name ?? hexKey(token.token)} ${shown(given)}${token.symbol ? ` ${token.symbol}` : ''}`;
+  const instrument = token.instrument;
+  if (instrument) text += ` = ${hundredths((value + instrument.shift) * instrument.factor)} ${instrument.symbol}`;
+  return text;
+}
+
+function causeText(cause, tokens) {
+  if (!cause) return '';
+  const followed = cause.follows.map((token) => reading(token, tokens)).join(', ');
+  return `follows ${followed || 'no token'}${cause.changes_alone ? '; changes by itself too' : ''}`;
 }
 
 const columns = [
@@ -55,6 +78,38 @@ export class Inspector {
     this.rows = [];     // the table's rows, each with its cells
     this.faults = null;
     this.module = null;
+    this.causeLines = [];   // what each element follows, a line each
+    this.causeNote = null;  // the line that says how those stand, with its button
+    // What each element of the inspected module follows, as the server found
+    // it: one question at a time, since each costs the server thousands of
+    // frames, and only the latest module wanted is asked next.
+    this.causes = null;   // {key, answer} or {key, error}
+    this.wanted = null;   // {key, name} still to ask
+    this.asking = null;   // the key being asked
+  }
+
+  askCauses(module) {
+    this.wanted = {key: `${module.name}#${module.loads ?? 1}`, name: module.name};
+    if (!this.asking) this.takeQuestions();
+  }
+
+  async takeQuestions() {
+    while (this.wanted) {
+      const {key, name} = this.wanted;
+      this.wanted = null;
+      this.asking = key;
+      try {
+        this.causes = {key, answer: await getJson(`/api/module/${encodeURIComponent(name)}/causes`)};
+      } catch (error) {
+        if (error.status === 503) {  // another probe runs: this one waits its turn
+          await pause(1000);
+          this.wanted ??= {key, name};
+        } else {
+          this.causes = {key, error: error.reason ?? error.message};
+        }
+      }
+      this.asking = null;
+    }
   }
 
   inspect(view) {
@@ -79,13 +134,25 @@ export class Inspector {
     this.module = view.module;
     if (this.showOnce(JSON.stringify([view.place.id, view.module.name]), () => [heading(), ...this.table(view.module)])) {
       this.faults = null;
+      this.askCauses(view.module);
     }
+    const causeKey = `${view.module.name}#${view.module.loads ?? 1}`;
+    const found = this.causes?.key === causeKey ? this.causes : null;
     view.module.elements.forEach((element, index) => {
       const elementState = placeState?.elements?.[index];
       const {row, cells} = this.rows[index];
       row.classList.toggle('hidden-element', Boolean(elementState?.hidden));
       columns.forEach(([, read], column) => setText(cells[column], String(read(element, elementState) ?? '')));
+      this.causeLines[index].classList.toggle('hidden-element', Boolean(elementState?.hidden));
+      setText(this.causeLines[index].lastChild, causeText(found?.answer?.causes?.[index], state?.tokens));
     });
+    const finding = this.asking === causeKey || this.wanted?.key === causeKey;
+    setText(this.causeNote.firstChild,
+            finding ? 'Finding what each element follows…'
+              : found?.error ? `What each element follows could not be found: ${found.error}`
+                : found ? `What each element follows, found at the panel's state of frame ${found.answer.frame}.` : '');
+    this.causeNote.firstChild.classList.toggle('fault', Boolean(found?.error) && !finding);
+    this.causeNote.lastChild.disabled = finding;
     const faults = placeState?.faults ?? [];
     const faultsText = JSON.stringify(faults);
     if (faultsText !== this.faults) {
@@ -102,8 +169,10 @@ export class Inspector {
     return true;
   }
 
-  // The table of a module's elements, cells empty, and a placeholder for the
-  // faults under it.
+  // The table of a module's elements, cells empty; under it, what each
+  // element follows, a line each, and the line that says how those stand,
+  // with a button that asks again at the panel's state now; then a
+  // placeholder for the faults.
   table(module) {
     const table = document.createElement('table');
     table.className = 'inspector-table';
@@ -114,6 +183,20 @@ export class Inspector {
       const row = body.insertRow();
       return {row, cells: columns.map(() => row.appendChild(cell('td', '')))};
     });
-    return [table, cell('p', '')];
+    const again = cell('button', 'Find again');
+    again.type = 'button';
+    again.title = 'Probe the module again at the panel\'s state now';
+    again.addEventListener('click', () => this.askCauses(module));
+    this.causeNote = Object.assign(document.createElement('div'), {className: 'cause-note'});
+    this.causeNote.append(cell('span', '', 'quiet'), again);
+    const causes = Object.assign(document.createElement('div'), {className: 'causes'});
+    this.causeLines = module.elements.map((element) => {
+      const line = Object.assign(document.createElement('div'), {className: 'cause'});
+      line.dataset.element = element.index;
+      line.append(cell('span', `${element.index} ${element.kind}`, 'cause-element'), cell('span', ''));
+      return line;
+    });
+    causes.append(...this.causeLines, this.causeNote);
+    return [table, causes, cell('p', '')];
   }
 }

@@ -50,6 +50,12 @@ json annunciator_tokens() {
   return tokens;
 }
 
+// A token's value as a cause gives it.
+json reading(uint32_t number, const char* name, double value, const char* unit, const char* symbol, json instrument) {
+  return {{"token", number}, {"name", name},     {"value", value},
+          {"unit", unit},    {"symbol", symbol}, {"instrument", std::move(instrument)}};
+}
+
 struct Expected {
   int width, height;
   std::vector<std::string> kinds;  // the elements' kinds, in chain order
@@ -174,6 +180,69 @@ TEST(DescribeCommandText, NamesEachTokenItsUnitAndWhatItMoves) {
           "  0x301   power_available, bool: moves 2\n"}) {
       EXPECT_NE(result.out.find(line), std::string::npos) << build.backend << ": " << line << "\n" << result.out;
     }
+  }
+}
+
+// A moment of a real Cessna 172S flight: both tanks under the 25 gallons
+// that light FUEL LOW, oil pressure at 74 psi, above the 70 that light OIL
+// PRS, the rest normal. Each light names what it follows there, with the
+// values in the catalogue's unit and the instrument's; the background
+// follows nothing.
+TEST(DescribeCommandCauses, EachLightNamesTheTokensItFollowsWithTheirValuesThere) {
+  const std::vector<std::string> flight{"--set", "front_tank_fuel=19.5",  "--set", "rear_tank_fuel=21",
+                                        "--set", "oil_pressure=10656",    "--set", "oil_temperature=640",
+                                        "--set", "electrical_voltage=28", "--set", "electrical_current=4"};
+  const json gallons = nullptr;  // the instrument reads the catalogue's unit
+  const json psi = {{"unit", "pounds per square inch"},
+                    {"symbol", "psi"},
+                    {"value", 10656 * 0.00694},
+                    {"factor", 0.00694},
+                    {"shift", 0}};
+  for (const ModuleBuild& build : builds_of("Tarvik_Annunciator")) {
+    std::vector<std::string> arguments{"describe", build.path.string(), "--json"};
+    arguments.insert(arguments.end(), flight.begin(), flight.end());
+    const CommandResult result = run_bench(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json report = json::parse(result.out);
+    EXPECT_EQ(report["elements"][5]["lit"], true) << build.backend;
+    EXPECT_EQ(report["elements"][7]["lit"], true) << build.backend;
+    const json& causes = report["causes"];
+    ASSERT_EQ(causes.size(), report["elements"].size()) << build.backend;
+    const json& fuel_low = causes[5];
+    const json& oil_prs = causes[7];
+    EXPECT_EQ(fuel_low["index"], 6) << build.backend;
+    EXPECT_EQ(fuel_low["follows"], json::array({reading(0x130, "front_tank_fuel", 19.5, "gallons", "gal", gallons),
+                                                reading(0x12F, "rear_tank_fuel", 21, "gallons", "gal", gallons)}))
+        << build.backend;
+    EXPECT_EQ(oil_prs["follows"],
+              json::array({reading(0x232, "oil_pressure", 10656, "pounds per square foot", "lb/ft²", psi)}))
+        << build.backend;
+    EXPECT_EQ(report["elements"][0]["kind"], "static");
+    EXPECT_EQ(causes[0], (json{{"index", 1}, {"follows", json::array()}, {"changes_alone", false}})) << build.backend;
+
+    arguments.erase(std::find(arguments.begin(), arguments.end(), "--json"));
+    const CommandResult text = run_bench(arguments);
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* line :
+         {"   1 static  no token\n", "   6 string  front_tank_fuel 19.5 gal, rear_tank_fuel 21 gal\n",
+          "   8 string  oil_pressure 10656 lb/ft² (73.95 psi)\n"})
+      EXPECT_NE(text.out.find(line), std::string::npos) << build.backend << ": " << line << "\n" << text.out;
+  }
+}
+
+TEST(DescribeCommandErrors, ASettingThatCannotBeReadIsNamed) {
+  const ModuleBuild build = builds_of("Tarvik_Annunciator").front();
+  struct Case {
+    const char* setting;
+    const char* named;
+  };
+  for (const auto& [setting, named] :
+       {Case{"oil_pressure", "expected TOKEN=VALUE"}, Case{"oil_pres=10656", "the token 'oil_pres'"},
+        Case{"oil_pressure=high", "the value 'high'"}}) {
+    const CommandResult result = run_bench({"describe", build.path.string(), "--set", setting, "--json"});
+    EXPECT_EQ(result.status, 2) << setting;
+    EXPECT_EQ(result.out, "") << setting;
+    EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cruise_state.h"
 #include "gauge_session.h"
 #include "module_builds.h"
+#include "unit_conversions.h"
 
 namespace bench::testing {
 namespace token_catalogue_test {
@@ -50,6 +52,36 @@ TEST(TokenCatalogue, TheCruiseStateLiesInsideEveryRange) {
     EXPECT_GE(value, entry.min) << entry.name;
     EXPECT_LE(value, entry.max) << entry.name;
   }
+}
+
+// What the bench tells beside a token in the instrument's unit is the number
+// the gauge itself computes from it.
+TEST(TokenCatalogue, InstrumentUnitsReadAsTheGaugesConvert) {
+  struct Case {
+    const char* token;
+    double value;
+    const char* unit;
+    double reading;
+  };
+  const Case cases[] = {
+      {"oil_pressure", 10656, "pounds per square inch", psf_to_psi(10656)},  // 74 psi: OIL PRS lit
+      {"oil_temperature", 640, "degrees Celsius", rankine_to_celsius(640)},
+      {"cylinder_head_temperature", 491.7, "degrees Celsius", rankine_to_celsius(491.7)},  // freezing
+      {"exhaust_gas_temperature", 1700, "degrees Celsius", rankine_to_celsius(1700)},
+      {"manifold_pressure", 1700, "inches of mercury", psf_to_inches_of_mercury(1700)},
+      {"vertical_speed", -8.5, "feet per minute", -510},
+  };
+  for (const Case& test : cases) {
+    const TokenInfo* info = find_token(test.token);
+    ASSERT_NE(info, nullptr) << test.token;
+    EXPECT_EQ(info->instrument.unit, test.unit) << test.token;
+    EXPECT_NEAR(info->instrument.reading(test.value), test.reading, 1e-9 * std::abs(test.reading) + 1e-12)
+        << test.token;
+  }
+  EXPECT_NEAR(find_token("oil_pressure")->instrument.reading(10656), 73.95, 0.005);
+  // The fuel gauges read gallons, as the simulator delivers them: nothing to convert.
+  for (const char* same : {"front_tank_fuel", "rear_tank_fuel", "airspeed", "power_available"})
+    EXPECT_EQ(find_token(same)->instrument.unit, "") << same;
 }
 
 }  // namespace token_catalogue_test

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "cruise_state.h"
 #include "module_builds.h"
 #include "open_module.h"
 
@@ -72,6 +73,53 @@ TEST_P(AnnunciatorProbeTest, ADebounceLongerThanTheHoldIsMissed) {
     ASSERT_NE(found, tokens.end());
     EXPECT_EQ(found->moves, moved) << frames << " frames";
   }
+}
+
+// What a light follows at a moment of flight. FUEL LOW is lit while either
+// tank holds under 25 gallons: with both under it, no tank alone puts it
+// out, and both are its causes all the same; with one, that one is. OIL PRS
+// (element 8) is lit outside 20 to 70 psi; the cover plate follows the power
+// and the background nothing, whatever the state.
+TEST_P(AnnunciatorProbeTest, FindsWhatEachLightFollowsAtTheStateItStandsIn) {
+  constexpr size_t background = 0, fuel_low = 5, oil_prs = 7, cover = 10;
+  constexpr uint32_t front = 0x130, rear = 0x12F, oil_pressure = 0x232;
+  struct Case {
+    const char* state;
+    std::vector<SetToken> settings;  // over the cruise state
+    std::vector<uint32_t> fuel_low_follows;
+  };
+  const Case cases[] = {
+      {"both tanks low, 74 psi", {{front, 20}, {rear, 21}, {oil_pressure, 10656}}, {front, rear}},
+      {"the front tank low, 74 psi", {{front, 20}, {oil_pressure, 10656}}, {front}},
+      {"cruise", {}, {front, rear}},  // out: either tank going low lights it
+  };
+  for (Isolation isolation : {Isolation::in_process, Isolation::worker}) {
+    for (const Case& test : cases) {
+      const auto session = open(GetParam(), isolation);
+      set_cruise_state(*session);
+      for (const SetToken& setting : test.settings) session->set_token(setting.token, setting.value);
+      const std::vector<ElementCause> causes = probe_causes(*session);
+      const std::string where = std::string(test.state) + ", " + isolation_name(isolation);
+      ASSERT_EQ(causes.size(), 11u) << where;
+      EXPECT_EQ(causes[fuel_low].tokens, test.fuel_low_follows) << where;
+      EXPECT_EQ(causes[oil_prs].tokens, std::vector<uint32_t>{oil_pressure}) << where;
+      EXPECT_EQ(causes[cover].tokens, std::vector<uint32_t>{power_token}) << where;
+      EXPECT_EQ(causes[background], ElementCause{}) << where;
+      // The state probed is the state left.
+      for (const SetToken& setting : test.settings)
+        EXPECT_EQ(session->services().token(setting.token), setting.value) << where;
+    }
+  }
+}
+
+// A probe given up (the server that asked for it stops) ends before the next
+// value's frames, not thousands of frames later.
+TEST_P(AnnunciatorProbeTest, AProbeGivenUpEndsBeforeTheNextValuesFrames) {
+  const auto session = open(GetParam(), Isolation::in_process);
+  set_cruise_state(*session);
+  int asked = 0;
+  EXPECT_THROW(probe_causes(*session, {.given_up = [&] { return ++asked == 3; }}), ProbeGivenUp);
+  EXPECT_EQ(asked, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Annunciator, AnnunciatorProbeTest, ::testing::ValuesIn(builds_of("Tarvik_Annunciator")),

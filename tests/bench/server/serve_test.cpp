@@ -212,6 +212,38 @@ TEST_P(ServeAircraftPanel, PresetsSetTheWholePanel) {
   EXPECT_EQ(served().next_state()["tokens"]["0x43"], 0.0);
 }
 
+// A moment of a real flight: both tanks under FUEL LOW's 25 gallons, oil
+// pressure at 74 psi, above OIL PRS's 70. The causes are probed at the
+// panel's state when asked, kept while it stays, and probed again once it
+// changes.
+TEST_P(ServeAircraftPanel, TellsWhatEachLightFollowsAtThePanelsStateNow) {
+  const std::string causes = "/api/module/Tarvik_Annunciator/causes";
+  auto follows = [](const Json& answer, size_t element) {
+    std::vector<std::pair<std::string, double>> tokens;
+    for (const Json& token : answer["causes"][element]["follows"]) tokens.emplace_back(token["name"], token["value"]);
+    return tokens;
+  };
+  using Tokens = std::vector<std::pair<std::string, double>>;
+  ASSERT_EQ(
+      served().post("/api/tokens", R"({"front_tank_fuel": 19.5, "rear_tank_fuel": 21, "oil_pressure": 10656})").status,
+      200);
+  const Reply first = served().get(causes);
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  EXPECT_EQ(first.body["module"], "Tarvik_Annunciator");
+  EXPECT_EQ(follows(first.body, 5), (Tokens{{"front_tank_fuel", 19.5}, {"rear_tank_fuel", 21}}));
+  EXPECT_EQ(follows(first.body, 7), (Tokens{{"oil_pressure", 10656}}));
+  EXPECT_EQ(first.body["causes"][7]["follows"][0]["instrument"]["symbol"], "psi");
+  EXPECT_NEAR(first.body["causes"][7]["follows"][0]["instrument"]["value"].get<double>(), 73.95, 0.005);
+  EXPECT_EQ(first.body["causes"][0]["follows"], Json::array());  // the background
+  EXPECT_EQ(served().get(causes).body, first.body);              // kept: the same frame's answer
+
+  ASSERT_EQ(served().post("/api/tokens", R"({"oil_pressure": 8000})").status, 200);
+  const Reply second = served().get(causes);
+  EXPECT_EQ(follows(second.body, 7), (Tokens{{"oil_pressure", 8000}}));
+  EXPECT_GT(second.body["frame"], first.body["frame"]);
+  ASSERT_EQ(served().post("/api/preset", R"({"preset": "cruise"})").status, 200);
+}
+
 TEST_P(ServeAircraftPanel, StreamsEachFrameAsAnEvent) {
   // Past the first frame, whose lookups tell the panel each module's tokens
   // (an `event: panel`), so that the stream opens on frames alone.
@@ -308,6 +340,7 @@ TEST_P(ServeAircraftPanel, RefusesWhatItCannotUseSayingWhy) {
       {"UnknownPath", "GET", "/api/nothing", "", 404, "no such path"},
       {"UnknownBitmap", "GET", "/api/module/Tarvon_Airspeed/bitmap/12345.png", "", 404, "has no bitmap 12345"},
       {"UnknownModulesBitmap", "GET", "/api/module/Nothing/bitmap/256.png", "", 404, "has no bitmap"},
+      {"UnknownModulesCauses", "GET", "/api/module/Nothing/causes", "", 404, "no running module 'Nothing'"},
       {"PageFileOutsideThePage", "GET", "/page/..%2F..%2FCMakeLists.txt", "", 404, ""},
       {"UnknownWindow", "GET", "/api/window/7/background.png", "", 404, "window 7"},
       {"WindowBeyondAnyNumber", "GET", "/api/window/99999999999999999999/background.png", "", 400,

@@ -1,0 +1,68 @@
+#include "cause_report.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "run_report.h"
+#include "token_catalogue.h"
+
+namespace bench {
+namespace {
+
+// A reading as a pilot reads it: to the hundredth.
+std::string hundredths(double value) {
+  return std::isfinite(value) ? fmt::format("{}", std::round(value * 100) / 100) : fmt::format("{}", value);
+}
+
+}  // namespace
+
+nlohmann::ordered_json token_reading_report(uint32_t token, double value) {
+  const TokenInfo* info = find_token(token);
+  nlohmann::ordered_json instrument(nullptr);
+  if (info && !info->instrument.unit.empty()) {
+    instrument = {{"unit", info->instrument.unit},
+                  {"symbol", unit_symbol(info->instrument.unit)},
+                  {"value", json_number(info->instrument.reading(value))},
+                  {"factor", info->instrument.factor},
+                  {"shift", info->instrument.shift}};
+  }
+  return {{"token", token},
+          {"name", info ? nlohmann::ordered_json(info->name) : nlohmann::ordered_json(nullptr)},
+          {"value", json_number(value)},
+          {"unit", info ? nlohmann::ordered_json(info->unit) : nlohmann::ordered_json(nullptr)},
+          {"symbol", info ? nlohmann::ordered_json(unit_symbol(info->unit)) : nlohmann::ordered_json(nullptr)},
+          {"instrument", std::move(instrument)}};
+}
+
+nlohmann::ordered_json causes_report(const std::vector<ElementCause>& causes,
+                                     const std::function<double(uint32_t)>& value_of) {
+  nlohmann::ordered_json report = nlohmann::ordered_json::array();
+  for (size_t index = 0; index < causes.size(); ++index) {
+    nlohmann::ordered_json follows = nlohmann::ordered_json::array();
+    for (uint32_t token : causes[index].tokens) follows.push_back(token_reading_report(token, value_of(token)));
+    report.push_back(
+        {{"index", index + 1}, {"follows", std::move(follows)}, {"changes_alone", causes[index].changes_alone}});
+  }
+  return report;
+}
+
+std::string cause_text(const ElementCause& cause, const std::function<double(uint32_t)>& value_of) {
+  std::string text;
+  for (uint32_t token : cause.tokens) {
+    const double value = value_of(token);
+    const TokenInfo* info = find_token(token);
+    text += text.empty() ? "" : ", ";
+    if (!info) {
+      text += fmt::format("0x{:X} at {}", token, value);
+      continue;
+    }
+    text += fmt::format("{} {} {}", info->name, value, unit_symbol(info->unit));
+    if (!info->instrument.unit.empty())
+      text += fmt::format(" ({} {})", hundredths(info->instrument.reading(value)), unit_symbol(info->instrument.unit));
+  }
+  if (text.empty()) text = "no token";
+  return cause.changes_alone ? text + "; it also changes by itself" : text;
+}
+
+}  // namespace bench
