@@ -56,11 +56,22 @@ LineChanges changes_between(const std::vector<std::string_view>& from, const std
   return changes;
 }
 
-// Stretches that overlap, or where one adds lines at the edge of the other:
-// the edit cannot be made without deciding between them.
+// Stretches the edit cannot both keep without deciding between them: lines
+// both rewrite, lines both add at one place, or lines one adds inside, or at
+// the edge of, a run the other replaces with more or fewer lines. Lines added
+// beside a line rewritten one for one are kept with it; the reading checks
+// below catch a renumbering that would then leave a gap.
+bool adds_into(const Stretch& adding, const Stretch& other) {
+  const size_t at = adding.first;
+  if (other.first == other.end) return other.first == at;
+  const bool one_for_one = other.lines.size() == other.end - other.first;
+  return (other.first < at && at < other.end) || (!one_for_one && other.first <= at && at <= other.end);
+}
+
 bool meet(const Stretch& a, const Stretch& b) {
-  const bool either_empty = a.first == a.end || b.first == b.end;
-  return either_empty ? a.first <= b.end && b.first <= a.end : a.first < b.end && b.first < a.end;
+  if (a.first == a.end) return adds_into(a, b);
+  if (b.first == b.end) return adds_into(b, a);
+  return a.first < b.end && b.first < a.end;
 }
 
 // A line quoted in a message: without its line end, every byte outside
@@ -116,8 +127,8 @@ void check_reads_alike(std::string_view before, std::string_view after, std::str
   for (size_t window = 0; window < wanted.size(); ++window) {
     if (got[window] != wanted[window])
       throw PanelEditError(fmt::format(
-          "{} is left out: on the file as it is now window {:02} would read {} gauges, not {} (a gap in their "
-          "numbers)",
+          "{} is left out: on the file as it is now window {:02} would read {} gauges, not {} (a gap or a "
+          "repeat in their numbers)",
           edit, window, got[window], wanted[window]));
   }
 }
@@ -139,7 +150,8 @@ std::string replay_edit(std::string_view before_text, std::string_view after_tex
     if (rewrite.first < rewrite.end)
       throw PanelEditError(
           fmt::format("the edit of {} is left out: line {} changed on disk", quoted(before[rewrite.first]), line));
-    throw PanelEditError(fmt::format("{} is left out: the lines beside it changed on disk, at line {}", edit, line));
+    throw PanelEditError(
+        fmt::format("{} is left out: lines were added or changed on disk where it adds its own, at line {}", edit, line));
   }
 
   // Each rewrite stands where the lines it found stand in `onto`; none of

@@ -13,8 +13,8 @@
 namespace bench::panels {
 
 // One edit, from `before` to `after`, made on `onto`. Throws PanelEditError
-// when a line it rewrites, or a line beside one it adds, is not in `onto` as
-// the edit found it, or when the result would not read as the edit did (its
+// when a line it rewrites is not in `onto` as the edit found it, or `onto`
+// has lines added or changed where the edit adds its own, or when the result would not read as the edit did (its
 // gauges numbered otherwise, or the reader refusing it).
 std::string replay_edit(std::string_view before, std::string_view after, std::string_view onto);
 

@@ -396,7 +396,6 @@ describe('edit mode', () => {
                 `the added gauge ${JSON.stringify(a)} covers ${other.module} ${JSON.stringify(b)}`);
     }
     await page.locator(`.edit-box[data-edit-box="${added.id}"]`).waitFor();
-    if (process.env.GAUGE_EDIT_SCREENSHOT) await page.screenshot({path: process.env.GAUGE_EDIT_SCREENSHOT});
     assert.deepEqual(page.problems, []);
   });
 

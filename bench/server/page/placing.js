@@ -19,8 +19,8 @@ function overlaps(a, b) {
 // The box for a gauge whose art is `size` ({width, height}) in a window of
 // `window` ({width, height}) holding `others` (their boxes): as large as
 // the typical neighbour's (the median width and height) allows with its
-// aspect, never larger than the window; at the free spot on a `step`-unit
-// grid nearest the window's middle, else in the middle.
+// aspect, never larger than the window; at the free spot nearest the
+// window's middle, on a `step`-unit grid or against an edge, else in the middle.
 export function placeForNew(size, window, others, step = 10) {
   const neighbours = others.filter((box) => box.width * box.height < backgroundShare * window.width * window.height);
   const typical = neighbours.length ? {width: median(neighbours.map((box) => box.width)),
@@ -31,9 +31,20 @@ export function placeForNew(size, window, others, step = 10) {
   const height = Math.max(1, Math.round(size.height * scale));
   const middle = {x: Math.max(0, Math.round((window.width - width) / 2)),
                   y: Math.max(0, Math.round((window.height - height) / 2))};
+  // Where a free spot may start: on the grid, or against an edge of the window or of a neighbour.
+  const starts = (extent, size, sides) => {
+    const found = new Set();
+    for (let at = 0; at + size <= extent; at += step) found.add(at);
+    for (const at of [extent - size, ...sides.flatMap(([near, far]) => [far, near - size])]) {
+      if (at >= 0 && at + size <= extent) found.add(at);
+    }
+    return [...found];
+  };
+  const xs = starts(window.width, width, neighbours.map((box) => [box.x, box.x + box.width]));
+  const ys = starts(window.height, height, neighbours.map((box) => [box.y, box.y + box.height]));
   let best = null;
-  for (let y = 0; y + height <= window.height; y += step) {
-    for (let x = 0; x + width <= window.width; x += step) {
+  for (const y of ys) {
+    for (const x of xs) {
       const box = {x, y, width, height};
       if (neighbours.some((other) => overlaps(box, other))) continue;
       const distance = Math.hypot(x - middle.x, y - middle.y);

@@ -45,33 +45,37 @@ TEST(EditReplay, AnEditIsMadeAgainWhereItsLinesStillAreAndLeftOutWhereTheyChange
       replaced(replaced(read_text, "// The main panel\n", "// The main panel\n// checked by the avionics shop\n"),
                "320,  66", "330,  66"),
       "1266, 247", "1270, 247");
+  const std::string added =
+      add_place(read_text, 0, {.module = "Tarvik_Fuelflow", .gauge = "Tarvik_Fuelflow", .x = 900, .y = 247});
+  const std::string disk_with_gauge = disk + "gauge04=Tarvik_CHT_EGT!Tarvik_CHT_EGT, 1083, 247, 171, 169\n";
   struct Case {
     const char* what;
+    std::string_view onto;
     std::string after;                // the edit, made on read_text
     std::string made_again;           // on disk, or "" when left out
     std::vector<std::string> named;   // what the reason names
   };
   const std::vector<Case> cases = {
-      {"a gauge moved whose line is as it was", moved(read_text, 0, 58), replaced(disk, "   48,", "   58,"), {}},
-      {"a gauge added beside a line that changed",
-       add_place(read_text, 0, {.module = "Tarvik_Fuelflow", .gauge = "Tarvik_Fuelflow", .x = 900, .y = 247}), "",
-       {"gauge04=Tarvik_Fuelflow", "line 14"}},
-      {"a gauge moved whose line changed", moved(read_text, 1, 400), "",
+      {"a gauge moved whose line is as it was", disk, moved(read_text, 0, 58), replaced(disk, "   48,", "   58,"), {}},
+      {"a gauge added after a line that changed", disk, added, disk + added.substr(read_text.size()), {}},
+      {"a gauge added where a gauge was added on disk", disk_with_gauge, added, "",
+       {"the edit that writes \"gauge04=Tarvik_Fuelflow!Tarvik_Fuelflow,", "where it adds its own, at line 14"}},
+      {"a gauge moved whose line changed", disk, moved(read_text, 1, 400), "",
        {"gauge01=Tarvik_Attitude!Tarvik_Attitude, ", "320,  66, 256, 253\"", "line 10 changed on disk"}},
-      {"a gauge removed, its window renumbered over a changed line", remove_place(read_text, 0, 2), "",
+      {"a gauge removed, its window renumbered over a changed line", disk, remove_place(read_text, 0, 2), "",
        {"the edit of \"gauge03=Tarvik_Oil!Tarvik_Oil,", "line 14 changed on disk"}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.what);
     if (each.made_again.empty()) {
       try {
-        replay_edit(read_text, each.after, disk);
+        replay_edit(read_text, each.after, each.onto);
         ADD_FAILURE() << "made again";
       } catch (const PanelEditError& left_out) {
         for (const std::string& named : each.named) EXPECT_NE(std::string(left_out.what()).find(named), std::string::npos) << left_out.what();
       }
     } else {
-      EXPECT_EQ(replay_edit(read_text, each.after, disk), each.made_again);
+      EXPECT_EQ(replay_edit(read_text, each.after, each.onto), each.made_again);
     }
   }
 }
