@@ -133,6 +133,20 @@ void check_reads_alike(std::string_view before, std::string_view after, std::str
   }
 }
 
+// Where `rewrite` starts in the text replayed on: at the line it found
+// there, or, for lines added before a line rewritten one for one on disk,
+// before what now stands in its place.
+size_t place_in_onto(const Stretch& rewrite, const LineChanges& on_disk, const std::string& edit) {
+  if (const size_t kept = on_disk.kept_at[rewrite.first]; kept != std::string_view::npos) return kept;
+  const auto rewritten = std::ranges::find_if(on_disk.stretches, [&](const Stretch& other) {
+    return rewrite.first == rewrite.end && other.first == rewrite.first;
+  });
+  // meet() leaves out every other edit whose place changed on disk.
+  if (rewritten == on_disk.stretches.end())
+    throw PanelEditError(fmt::format("{} is left out: the lines where it stood changed on disk", edit));
+  return rewritten->other_first;
+}
+
 }  // namespace
 
 std::string replay_edit(std::string_view before_text, std::string_view after_text, std::string_view onto_text) {
@@ -159,7 +173,7 @@ std::string replay_edit(std::string_view before_text, std::string_view after_tex
   std::string result;
   size_t next = 0;  // the next line of `onto` to copy
   for (const Stretch& rewrite : rewrites) {
-    const size_t at = on_disk.kept_at[rewrite.first];
+    const size_t at = place_in_onto(rewrite, on_disk, edit);
     for (; next < at; ++next) result += onto[next];
     for (const std::string_view line : rewrite.lines) result += line;
     next += rewrite.end - rewrite.first;

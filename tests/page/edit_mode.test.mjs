@@ -91,6 +91,27 @@ describe('edit mode', () => {
     return place && wanted(place) ? place : null;
   });
 
+  // The panel once a VSI picked from the palette is in it, and that VSI (the panel's own is in the main window too).
+  async function secondVsiAdded(panel) {
+    const grown = await until('the added gauge', async () => {
+      const now = await server.get('/api/panel');
+      return now.places.length === panel.places.length + 1 ? now : null;
+    });
+    const added = grown.places.filter((place) => place.module === 'Tarvik_VSI' && place.window === 0)
+                      .find((place) => place.id !== placeOf(panel, 'Tarvik_VSI').id);
+    assert.ok(added, 'no second VSI in the main window');
+    return {grown, added};
+  }
+
+  // Another program's save of `text` while the bench holds edits: the bench
+  // refuses to save over it (409), and the page's toolbar says so.
+  async function changeOnDisk(page, text) {
+    writeWhole(panelFile, text);
+    await until('the bench to see the change on disk', async () => (await server.get('/api/panel')).edit.changed_on_disk);
+    await assert.rejects(server.post('/api/panel/save', {}), /409/);
+    await page.locator('#edit-unsaved', {hasText: 'changed on disk'}).waitFor();
+  }
+
   // Saves through the page: the diff shown first, then written.
   async function saveInPage(page) {
     await page.locator('#edit-save').click();
@@ -179,13 +200,7 @@ describe('edit mode', () => {
     await page.waitForFunction(() => [...document.querySelectorAll('.palette-entry img')].every((image) =>
       image.complete && image.naturalWidth > 0));
     await entry.click();
-    const grown = await until('the added gauge', async () => {
-      const now = await server.get('/api/panel');
-      return now.places.length === panel.places.length + 1 ? now : null;
-    });
-    const added = grown.places.filter((place) => place.module === 'Tarvik_VSI' && place.window === 0)
-                      .find((place) => place.id !== placeOf(panel, 'Tarvik_VSI').id);
-    assert.ok(added, 'no second VSI in the main window');
+    const {added} = await secondVsiAdded(panel);
     await page.waitForFunction((id) => document.querySelector(`.edit-box[data-edit-box="${id}"]`), added.id);
 
     // The annunciator removed by the keyboard, then saved.
@@ -254,10 +269,7 @@ describe('edit mode', () => {
     await page.locator('#edit-unsaved:not([hidden])').waitFor();
 
     const theirs = `${readFileSync(panelFile, 'utf8')}// changed by another editor\n`;
-    writeWhole(panelFile, theirs);
-    await until('the bench to see the change on disk', async () => (await server.get('/api/panel')).edit.changed_on_disk);
-    await assert.rejects(server.post('/api/panel/save', {}), /409/);
-    await page.locator('#edit-unsaved', {hasText: 'changed on disk'}).waitFor();
+    await changeOnDisk(page, theirs);
 
     // Save warns of the change, and offers to read the file, not to write it.
     await page.locator('#edit-save').click();
@@ -322,11 +334,7 @@ describe('edit mode', () => {
     const theirs = `// checked by the avionics shop\n${read}`
         .replace(/^(gauge02=Tarvik_Altimeter!Tarvik_Altimeter,\s*)592,/m, '$1600,')
         .replace(/^(gauge01=Tarvik_Attitude!Tarvik_Attitude,\s*)320,/m, '$1330,');
-    writeWhole(panelFile, theirs);
-    await until('the bench to see the change on disk', async () => (await server.get('/api/panel')).edit.changed_on_disk);
-    await assert.rejects(server.post('/api/panel/save', {}), /409/);
-
-    await page.locator('#edit-unsaved', {hasText: 'changed on disk'}).waitFor();
+    await changeOnDisk(page, theirs);
     await page.locator('#edit-save').click();
     await page.locator('#edit-dialog button', {hasText: 'Read it from disk'}).click();
     // The attitude's edit is left out, its line having changed; the airspeed's is made again.
@@ -377,13 +385,7 @@ describe('edit mode', () => {
   test('a gauge added from the palette takes its neighbours\' size, its own aspect, and a place clear of them', async () => {
     const {page, panel} = await openEditor({width: 1600, height: 900});
     await page.locator('.palette-entry[data-module="Tarvik_VSI"]').click();
-    const grown = await until('the added gauge', async () => {
-      const now = await server.get('/api/panel');
-      return now.places.length === panel.places.length + 1 ? now : null;
-    });
-    const added = grown.places.filter((place) => place.module === 'Tarvik_VSI' && place.window === 0)
-                      .find((place) => place.id !== placeOf(panel, 'Tarvik_VSI').id);
-    assert.ok(added, 'no second VSI in the main window');
+    const {grown, added} = await secondVsiAdded(panel);
     // Most of the main window's gauges are 171 × 169: the VSI's art (342 × 338) at half its size.
     assert.deepEqual([added.box.width, added.box.height], [171, 169]);
     const window = grown.windows.find((candidate) => candidate.number === added.window);

@@ -47,35 +47,46 @@ TEST(EditReplay, AnEditIsMadeAgainWhereItsLinesStillAreAndLeftOutWhereTheyChange
       "1266, 247", "1270, 247");
   const std::string added =
       add_place(read_text, 0, {.module = "Tarvik_Fuelflow", .gauge = "Tarvik_Fuelflow", .x = 900, .y = 247});
+  // The same gauge added before the file's last comment, which the other program rewrote.
+  const std::string ended = "// end of the main panel\n";
+  const std::string ended_on_disk = "// end of the main panel, checked\n";
+  const std::string added_before_end =
+      add_place(read_text + ended, 0, {.module = "Tarvik_Fuelflow", .gauge = "Tarvik_Fuelflow", .x = 900, .y = 247});
   const std::string disk_with_gauge = disk + "gauge04=Tarvik_CHT_EGT!Tarvik_CHT_EGT, 1083, 247, 171, 169\n";
+  const std::string read_with_end = read_text + ended;
   struct Case {
     const char* what;
-    std::string_view onto;
-    std::string after;                // the edit, made on read_text
+    std::string_view before;          // the text the edit was made on
+    std::string onto;                 // the file as the other program left it
+    std::string after;                // the edit
     std::string made_again;           // on disk, or "" when left out
     std::vector<std::string> named;   // what the reason names
   };
   const std::vector<Case> cases = {
-      {"a gauge moved whose line is as it was", disk, moved(read_text, 0, 58), replaced(disk, "   48,", "   58,"), {}},
-      {"a gauge added after a line that changed", disk, added, disk + added.substr(read_text.size()), {}},
-      {"a gauge added where a gauge was added on disk", disk_with_gauge, added, "",
+      {"a gauge moved whose line is as it was", read_text, disk, moved(read_text, 0, 58),
+       replaced(disk, "   48,", "   58,"), {}},
+      {"a gauge added after a line that changed", read_text, disk, added, disk + added.substr(read_text.size()), {}},
+      {"a gauge added before a line that changed", read_with_end, read_text + ended_on_disk, added_before_end,
+       read_text + added.substr(read_text.size()) + ended_on_disk, {}},
+      {"a gauge added where a gauge was added on disk", read_text, disk_with_gauge, added, "",
        {"the edit that writes \"gauge04=Tarvik_Fuelflow!Tarvik_Fuelflow,", "where it adds its own, at line 14"}},
-      {"a gauge moved whose line changed", disk, moved(read_text, 1, 400), "",
+      {"a gauge moved whose line changed", read_text, disk, moved(read_text, 1, 400), "",
        {"gauge01=Tarvik_Attitude!Tarvik_Attitude, ", "320,  66, 256, 253\"", "line 10 changed on disk"}},
-      {"a gauge removed, its window renumbered over a changed line", disk, remove_place(read_text, 0, 2), "",
+      {"a gauge removed, its window renumbered over a changed line", read_text, disk, remove_place(read_text, 0, 2), "",
        {"the edit of \"gauge03=Tarvik_Oil!Tarvik_Oil,", "line 14 changed on disk"}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.what);
     if (each.made_again.empty()) {
       try {
-        replay_edit(read_text, each.after, each.onto);
+        replay_edit(each.before, each.after, each.onto);
         ADD_FAILURE() << "made again";
       } catch (const PanelEditError& left_out) {
-        for (const std::string& named : each.named) EXPECT_NE(std::string(left_out.what()).find(named), std::string::npos) << left_out.what();
+        for (const std::string& named : each.named)
+          EXPECT_NE(std::string(left_out.what()).find(named), std::string::npos) << left_out.what();
       }
     } else {
-      EXPECT_EQ(replay_edit(read_text, each.after, each.onto), each.made_again);
+      EXPECT_EQ(replay_edit(each.before, each.after, each.onto), each.made_again);
     }
   }
 }
