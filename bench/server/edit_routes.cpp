@@ -322,12 +322,14 @@ HttpResponse LiveServer::save_panel() {
 HttpResponse LiveServer::reload_panel() {
   std::lock_guard layout(layout_mutex_);
   panel_file_edited();
+  panels::ReplayedEdits replayed;
   try {
-    reload_panel_file();
+    replayed = reload_panel_file();
   } catch (const LayoutRefused& refused) {
     throw BadRequest{400, refused.why.text()};
   }
-  return json_response(edit_answer({}));
+  return json_response(
+      edit_answer({{"replayed", replayed.texts.size() - 1}, {"left_out", Json(replayed.left_out)}}));
 }
 
 }  // namespace bench::server

@@ -109,10 +109,11 @@ void LiveServer::take_layout(panels::LivePanel::PreparedLayout layout, std::uniq
   lock.lock();
 }
 
-// Reads the panel file again and lays the panel out as it says, dropping the
-// edits not saved, as a step that can be undone. When it cannot be, the
-// layout stays and load_error says why; throws LayoutRefused.
-void LiveServer::reload_panel_file() {
+// Reads the panel file again and lays the panel out as it says, with the
+// edits not saved made again on it; the steps before are forgotten. When it
+// cannot be laid out, the layout and the edits stay and load_error says why;
+// throws LayoutRefused. Gives the edits made again, and why any was left out.
+panels::ReplayedEdits LiveServer::reload_panel_file() {
   std::string bytes;
   try {
     bytes = panels::read_panel_bytes(editing_->file());
@@ -123,10 +124,12 @@ void LiveServer::reload_panel_file() {
     panel_changed();
     throw refused;
   }
+  panels::ReplayedEdits replayed = editing_->replayed_on(bytes);
   try {
-    panels::LivePanel::PreparedLayout prepared = prepare_layout(bytes, true);
+    panels::LivePanel::PreparedLayout prepared = prepare_layout(replayed.texts.back(), true);
     std::unique_lock lock(mutex_);
-    editing_->reload(std::move(bytes));
+    panels::ReplayedEdits taken = replayed;
+    editing_->reload(std::move(bytes), std::move(taken));
     load_error_.reset();
     take_layout(std::move(prepared), lock);
   } catch (const LayoutRefused& refused) {
@@ -136,6 +139,7 @@ void LiveServer::reload_panel_file() {
     panel_changed();
     throw;
   }
+  return replayed;
 }
 
 void LiveServer::watch_panel_file() {
@@ -178,7 +182,8 @@ void LiveServer::look_at_panel_file() {
   lock.unlock();
   if (reload) {
     options_.note(fmt::format("{} changed: reading it again", editing_->file().string()));
-    return reload_panel_file();
+    reload_panel_file();
+    return;
   }
   if (changes.backgrounds) {
     panels::LivePanel::PreparedLayout prepared = prepare_layout(editing_->text());

@@ -119,7 +119,7 @@ class LiveServer {
   void start_editing(std::filesystem::path panel_file, std::string text);
   panels::LivePanel::PreparedLayout prepare_layout(const std::string& text, bool tell_notes = false);
   void take_layout(panels::LivePanel::PreparedLayout layout, std::unique_lock<std::mutex>& lock);
-  void reload_panel_file();
+  panels::ReplayedEdits reload_panel_file();
   void watch_panel_file();  // the panel watch thread
   void look_at_panel_file();
 

@@ -1,5 +1,7 @@
 #include "panel_editing.h"
 
+#include <algorithm>
+
 #include "panel_encoding.h"
 #include "unified_diff.h"
 
@@ -59,10 +61,36 @@ void PanelEditing::forget_oldest_steps() {
   }
 }
 
-void PanelEditing::reload(std::string read_bytes) {
+// The texts from the read bytes to the text: the steps since the text last
+// was what was read, or, when none was (undone past a save, or forgotten),
+// the whole change as one step.
+std::vector<std::string> PanelEditing::unsaved_steps() const {
+  if (text_ == read_) return {};
+  const auto saved = std::find(undo_.rbegin(), undo_.rend(), read_);
+  if (saved == undo_.rend()) return {read_, text_};
+  std::vector<std::string> steps(saved.base() - 1, undo_.end());
+  steps.push_back(text_);
+  return steps;
+}
+
+panels::ReplayedEdits PanelEditing::replayed_on(const std::string& read_bytes) const {
+  return panels::replay_edits(unsaved_steps(), read_bytes);
+}
+
+void PanelEditing::reload(std::string read_bytes, panels::ReplayedEdits replayed) {
   read_ = std::move(read_bytes);
   changed_on_disk_ = false;
-  edit(read_);
+  undo_.clear();
+  redo_.clear();
+  history_bytes_ = 0;
+  if (replayed.texts.empty()) replayed.texts.push_back(read_);
+  text_ = std::move(replayed.texts.back());
+  replayed.texts.pop_back();
+  for (std::string& text : replayed.texts) {
+    history_bytes_ += text.size();
+    undo_.push_back(std::move(text));
+  }
+  forget_oldest_steps();
 }
 
 std::string PanelEditing::diff() const {

@@ -2,14 +2,19 @@
 // of truth: the bytes read from disk, the bytes as edited, and every step
 // between them as a whole text, so that undo and redo give back exactly the
 // bytes of each step. A save writes the edited bytes over the file it was
-// started with, and only when the file on disk is still what was read.
+// started with, and only when the file on disk is still what was read. When
+// the file is read again, the edits not saved are made again on it, and the
+// steps before are forgotten: no undo gives back a file someone else has
+// since changed.
 #pragma once
 
 #include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "edit_replay.h"
 #include "panel_save.h"
 
 namespace bench::server {
@@ -36,9 +41,13 @@ class PanelEditing {
   // there is no step to take.
   bool undo();
   bool redo();
-  // The file as read from disk again: its bytes become the read bytes and
-  // the text, dropping what was edited, as a step that can be undone.
-  void reload(std::string read_bytes);
+  // The edits not saved (from the read bytes to the text, step by step) made
+  // again on `read_bytes`, the file as read from disk again.
+  panels::ReplayedEdits replayed_on(const std::string& read_bytes) const;
+  // The file as read from disk again: its bytes become the read bytes, and
+  // the edits made again on them (replayed_on) the text and the only steps
+  // undo takes back, down to those bytes; redo starts afresh.
+  void reload(std::string read_bytes, panels::ReplayedEdits replayed);
   // What the watch found on disk.
   void note_disk_bytes(const std::string& bytes) { changed_on_disk_ = bytes != read_; }
 
@@ -60,6 +69,7 @@ class PanelEditing {
  private:
   void take_step(std::deque<std::string>& from, std::deque<std::string>& to);
   void forget_oldest_steps();
+  std::vector<std::string> unsaved_steps() const;
 
   std::filesystem::path file_;
   std::string read_;

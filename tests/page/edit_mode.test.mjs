@@ -13,6 +13,7 @@ import {startServer} from './support/bench_server.mjs';
 import {openBrowser} from './support/browser.mjs';
 import {openLivePanel, placeOf, until} from './support/live_page.mjs';
 import {shippedModules, shippedPanel} from './support/paths.mjs';
+import {shownControls, smallestTouchTarget} from './support/touch_targets.mjs';
 
 // A gauge line of the file: {x, y, width, height}, a side null where empty.
 function gaugeLine(text, window, number) {
@@ -89,6 +90,27 @@ describe('edit mode', () => {
     const place = (await server.get('/api/panel')).places.find((candidate) => candidate.id === id);
     return place && wanted(place) ? place : null;
   });
+
+  // The panel once a VSI picked from the palette is in it, and that VSI (the panel's own is in the main window too).
+  async function secondVsiAdded(panel) {
+    const grown = await until('the added gauge', async () => {
+      const now = await server.get('/api/panel');
+      return now.places.length === panel.places.length + 1 ? now : null;
+    });
+    const added = grown.places.filter((place) => place.module === 'Tarvik_VSI' && place.window === 0)
+                      .find((place) => place.id !== placeOf(panel, 'Tarvik_VSI').id);
+    assert.ok(added, 'no second VSI in the main window');
+    return {grown, added};
+  }
+
+  // Another program's save of `text` while the bench holds edits: the bench
+  // refuses to save over it (409), and the page's toolbar says so.
+  async function changeOnDisk(page, text) {
+    writeWhole(panelFile, text);
+    await until('the bench to see the change on disk', async () => (await server.get('/api/panel')).edit.changed_on_disk);
+    await assert.rejects(server.post('/api/panel/save', {}), /409/);
+    await page.locator('#edit-unsaved', {hasText: 'changed on disk'}).waitFor();
+  }
 
   // Saves through the page: the diff shown first, then written.
   async function saveInPage(page) {
@@ -178,13 +200,7 @@ describe('edit mode', () => {
     await page.waitForFunction(() => [...document.querySelectorAll('.palette-entry img')].every((image) =>
       image.complete && image.naturalWidth > 0));
     await entry.click();
-    const grown = await until('the added gauge', async () => {
-      const now = await server.get('/api/panel');
-      return now.places.length === panel.places.length + 1 ? now : null;
-    });
-    const added = grown.places.filter((place) => place.module === 'Tarvik_VSI' && place.window === 0)
-                      .find((place) => place.id !== placeOf(panel, 'Tarvik_VSI').id);
-    assert.ok(added, 'no second VSI in the main window');
+    const {added} = await secondVsiAdded(panel);
     await page.waitForFunction((id) => document.querySelector(`.edit-box[data-edit-box="${id}"]`), added.id);
 
     // The annunciator removed by the keyboard, then saved.
@@ -253,22 +269,22 @@ describe('edit mode', () => {
     await page.locator('#edit-unsaved:not([hidden])').waitFor();
 
     const theirs = `${readFileSync(panelFile, 'utf8')}// changed by another editor\n`;
-    writeWhole(panelFile, theirs);
-    await until('the bench to see the change on disk', async () => (await server.get('/api/panel')).edit.changed_on_disk);
+    await changeOnDisk(page, theirs);
 
+    // Save warns of the change, and offers to read the file, not to write it.
     await page.locator('#edit-save').click();
-    await page.locator('#edit-dialog button', {hasText: 'Write the file'}).click();
-    await page.locator('#edit-dialog h3', {hasText: 'Not saved'}).waitFor();
+    await page.locator('#edit-dialog h3', {hasText: 'changed on disk'}).waitFor();
+    assert.equal(await page.locator('#edit-dialog button', {hasText: 'Write'}).count(), 0);
     assert.equal(readFileSync(panelFile, 'utf8'), theirs, 'the file on disk was overwritten');
     const kept = await server.get('/api/panel');
     assert.equal(kept.places.find((place) => place.id === airspeed.id).box.x, 58, 'the edit was lost');
     assert.equal(kept.edit.unsaved, true);
 
-    // Read from disk: their file's layout; the edit comes back with Undo.
+    // Read from disk: their file, with the edit made again on top of it.
     await page.locator('#edit-dialog button', {hasText: 'Read it from disk'}).click();
-    await placeOnceServer(airspeed.id, 'the file read again', (place) => place.box.x === 48);
-    await page.keyboard.press('Control+z');
-    await placeOnceServer(airspeed.id, 'the edit back', (place) => place.box.x === 58);
+    await page.locator('#edit-dialog h3', {hasText: 'Read from disk'}).waitFor();
+    await page.locator('#edit-dialog button', {hasText: 'OK'}).click();
+    await placeOnceServer(airspeed.id, 'the edit made again', (place) => place.box.x === 58);
 
     await page.locator('#edit-unsaved:not([hidden])', {hasText: 'unsaved'}).waitFor();
     // Set once the question is answered, so that the case never closes its browser over an open dialog.
@@ -301,6 +317,135 @@ describe('edit mode', () => {
     assert.match(await shown.textContent(), new RegExp(`panel\\.cfg:${broken + 1}:\\d+: `));
     assert.equal(await canvas.evaluate((node) => node.style.left), '148px', 'the last good layout went');
     assert.equal(await page.locator('canvas.gauge').count(), panel.places.length);
+    assert.deepEqual(page.problems, []);
+  });
+  test('read from disk after a refused save, the edits are made again on the other program\'s file, and undo never brings the old file back', async () => {
+    const {page, panel} = await openEditor();
+    const airspeed = placeOf(panel, 'Tarvon_Airspeed');
+    const attitude = placeOf(panel, 'Tarvik_Attitude');
+    const altimeter = placeOf(panel, 'Tarvik_Altimeter');
+    await drag(page, hit(page, airspeed.id), 10, 0);
+    await placeOnceServer(airspeed.id, 'the move', (place) => place.box.x === 58);
+    await drag(page, hit(page, attitude.id), 0, 20);
+    await placeOnceServer(attitude.id, 'the second move', (place) => place.box.y === 86);
+
+    // A text editor meanwhile: the altimeter and the attitude moved, a note added at the top.
+    const read = readFileSync(panelFile, 'utf8');
+    const theirs = `// checked by the avionics shop\n${read}`
+        .replace(/^(gauge02=Tarvik_Altimeter!Tarvik_Altimeter,\s*)592,/m, '$1600,')
+        .replace(/^(gauge01=Tarvik_Attitude!Tarvik_Attitude,\s*)320,/m, '$1330,');
+    await changeOnDisk(page, theirs);
+    await page.locator('#edit-save').click();
+    await page.locator('#edit-dialog button', {hasText: 'Read it from disk'}).click();
+    // The attitude's edit is left out, its line having changed; the airspeed's is made again.
+    const told = page.locator('#edit-dialog', {hasText: 'Read from disk'});
+    await told.waitFor();
+    assert.match(await told.locator('pre').textContent(), /"gauge01=Tarvik_Attitude!Tarvik_Attitude,\s*320,\s*66,.*line \d+ changed on disk/);
+    await told.locator('button', {hasText: 'OK'}).click();
+    const boxes = async () => {
+      const now = await server.get('/api/panel');
+      return [airspeed, attitude, altimeter].map(({id}) => now.places.find((place) => place.id === id).box)
+                                            .map(({x, y}) => [x, y]);
+    };
+    await until('the edit made again', async () => (await boxes())[0][0] === 58);
+    assert.deepEqual(await boxes(), [[58, 66], [330, 66], [600, 66]]);
+
+    // Undo takes back the designer's edit, and stops at the file as the editor left it.
+    await page.keyboard.press('Control+z');
+    await until('the undo', async () => (await boxes())[0][0] === 48);
+    assert.deepEqual(await boxes(), [[48, 66], [330, 66], [600, 66]]);
+    await page.locator('#edit-toolbar button', {hasText: /^Undo$/}).waitFor();
+    assert.equal(await page.locator('#edit-toolbar button', {hasText: /^Undo$/}).isDisabled(), true);
+    await page.keyboard.press('Control+Shift+z');
+    await until('the redo', async () => (await boxes())[0][0] === 58);
+
+    await saveInPage(page);
+    const saved = readFileSync(panelFile, 'utf8');
+    assert.equal(saved, theirs.replace(/^(gauge00=Tarvon_Airspeed!Tarvon_Airspeed,\s*)48,/m, '$158,'),
+                 'the save is their file with the airspeed moved');
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('at 1600 pixels the toolbar keeps its height, so the panel stays put at the first drop', async () => {
+    const {page, panel} = await openEditor({width: 1600, height: 900});
+    const panelTop = () => page.locator('.window-surface').first().evaluate((node) => node.getBoundingClientRect().top);
+    const before = await panelTop();
+    const airspeed = placeOf(panel, 'Tarvon_Airspeed');
+    await drag(page, hit(page, airspeed.id), 30, 0);
+    await page.locator('#edit-unsaved:not([hidden])').waitFor();
+    await page.locator('#edit-toolbar button', {hasText: 'Undo (1)'}).waitFor();
+    assert.equal(await panelTop(), before, 'the panel moved when the edit showed');
+    // A long status message too: cut short on the bar, not wrapped onto another line.
+    await page.locator('#edit-toolbar button', {hasText: 'left'}).click();
+    await page.locator('.edit-status', {hasText: 'select two gauges'}).waitFor();
+    assert.equal(await panelTop(), before, 'the panel moved when the status showed');
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('a gauge added from the palette takes its neighbours\' size, its own aspect, and a place clear of them', async () => {
+    const {page, panel} = await openEditor({width: 1600, height: 900});
+    await page.locator('.palette-entry[data-module="Tarvik_VSI"]').click();
+    const {grown, added} = await secondVsiAdded(panel);
+    // Most of the main window's gauges are 171 × 169: the VSI's art (342 × 338) at half its size.
+    assert.deepEqual([added.box.width, added.box.height], [171, 169]);
+    const window = grown.windows.find((candidate) => candidate.number === added.window);
+    assert.ok(added.box.x >= 0 && added.box.y >= 0 && added.box.x + added.box.width <= window.width &&
+              added.box.y + added.box.height <= window.height, `outside the window: ${JSON.stringify(added.box)}`);
+    for (const other of grown.places.filter((place) => place.window === added.window && place.id !== added.id)) {
+      const {box: a} = added;
+      const {box: b} = other;
+      assert.ok(!(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height),
+                `the added gauge ${JSON.stringify(a)} covers ${other.module} ${JSON.stringify(b)}`);
+    }
+    await page.locator(`.edit-box[data-edit-box="${added.id}"]`).waitFor();
+    assert.deepEqual(page.problems, []);
+  });
+
+  // A window of two gauges, so that the lines a drag may meet are known: the
+  // airspeed's edges and centre (48, 176, 304), and the window's.
+  for (const {name, zoom, scale} of [{name: 'at Fit', zoom: 'fit', scale: 1}, {name: 'at 200 %', zoom: '2', scale: 2}]) {
+    test(`a drag ${name} snaps to a line within a few screen pixels, and not to one further away`, async () => {
+      await server.stop();
+      const text = readFileSync(panelFile, 'utf8');
+      const section = text.indexOf('[Window00]');
+      const end = text.indexOf('[Window01]');
+      const kept = text.slice(section, end).split('\n').filter((line) => !/^gauge/i.test(line) || /^gauge00=/i.test(line));
+      writeWhole(panelFile, `${text.slice(0, section)}${kept.join('\n')}\ngauge01=Tarvik_VSI!Tarvik_VSI, 400, 400, 256, 253\n\n${text.slice(end)}`);
+      server = await startServer({panel: panelFile, gauges: [shippedModules]});
+      const {page, panel} = await openEditor({zoom, scale, width: 1600, height: 900, snapping: true});
+      await page.locator('#edit-grid').fill('0');
+      await page.locator('#edit-grid').dispatchEvent('change');
+      const vsi = placeOf(panel, 'Tarvik_VSI');
+      const perUnit = await page.locator('.window-surface').first().evaluate((node, width) =>
+        node.getBoundingClientRect().width / width, panel.windows[0].width);
+      // The VSI's centre dragged to `pixels` screen pixels right of the airspeed's centre (176).
+      const dragTo = async (pixels) => {
+        const start = (await server.get('/api/panel')).places.find((place) => place.id === vsi.id).box;
+        await drag(page, hit(page, vsi.id), (176 - (start.x + 128)) * perUnit + pixels, 0);
+      };
+      await dragTo(5);
+      await placeOnceServer(vsi.id, 'the snap to the near centre line', (place) => place.box.x === 48);
+      await dragTo(24);
+      const far = await placeOnceServer(vsi.id, 'the drop clear of the line', (place) => place.box.x !== 48);
+      assert.ok(Math.abs(far.box.x - (48 + 24 / perUnit)) <= 1, `dropped at ${far.box.x}, ${24 / perUnit} units from 48`);
+      assert.deepEqual(page.problems, []);
+    });
+  }
+
+  test('on a touch screen every control of edit mode is at least 44 pixels on its short side', async () => {
+    const {page} = await openEditor({width: 1024, height: 768, touch: true});
+    // The edit tools wait in the side bar's drawer on a screen this small.
+    await page.locator('#drawer-toggle').tap();
+    await page.locator('#side-bar.open').waitFor();
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('side-bar')).transform === 'none');
+    await page.locator('.palette-entry').first().waitFor();
+    const small = [];
+    for (const within of ['#edit-toolbar', '#edit-tools']) {
+      for (const control of await shownControls(page, within)) {
+        if (control.size < smallestTouchTarget) small.push(`${control.name}: ${control.size}`);
+      }
+    }
+    assert.deepEqual(small, []);
     assert.deepEqual(page.problems, []);
   });
 });

@@ -1,11 +1,13 @@
 // Edit mode's geometry without a browser: what a resize writes into a gauge
 // line (a side the file leaves empty stays empty), where a snapped box
-// lands, and the arrangements. The page's own modules, run by node.
+// lands, the arrangements, and where a gauge from the palette goes. The
+// page's own modules, run by node.
 
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {align, distribute} from '../../bench/server/page/arrange.js';
+import {placeForNew} from '../../bench/server/page/placing.js';
 import {handles, resizeChange, resizedBox} from '../../bench/server/page/resizing.js';
 import {snapLines, snapMove} from '../../bench/server/page/snapping.js';
 
@@ -64,4 +66,31 @@ test('aligning and distributing move only along their axis, the outermost stayin
   assert.deepEqual(align(boxes, 'middle'), {1: {x: 0, y: 13}, 2: {x: 15, y: 3}, 3: {x: 100, y: 13}});
   // 120 wide, 50 of it boxes: gaps of 35
   assert.deepEqual(distribute(boxes, 'x'), {1: {x: 0, y: 0}, 2: {x: 45, y: 5}, 3: {x: 100, y: 2}});
+});
+
+test('a gauge from the palette takes its neighbours\' size with its own aspect, clear of them where there is room', () => {
+  const art = {width: 342, height: 338};
+  const covers = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  // A row of three 171 × 169 gauges and a wide one across the middle of a 720 × 400 window: the one
+  // spot left is right of the row, above the wide one.
+  const row = [{x: 0, y: 0, width: 171, height: 169}, {x: 180, y: 0, width: 171, height: 169},
+               {x: 360, y: 0, width: 171, height: 169}, {x: 0, y: 180, width: 700, height: 60}];
+  const cases = [
+    {what: 'among neighbours', window: {width: 720, height: 400}, others: row,
+     box: {x: 531, y: 11, width: 171, height: 169}},
+    {what: 'over a background that fills its window: the art fitted in', window: {width: 800, height: 180},
+     others: [{x: 0, y: 0, width: 800, height: 180}], box: {x: 310, y: 0, width: 182, height: 180}},
+    {what: 'in an empty window larger than the art: its own size, in the middle', window: {width: 1000, height: 800},
+     others: [], box: {x: 330, y: 230, width: 342, height: 338}},
+    {what: 'with no room left: in the middle all the same', window: {width: 342, height: 338},
+     others: [{x: 0, y: 0, width: 171, height: 338}, {x: 171, y: 0, width: 171, height: 338}],
+     box: {x: 86, y: 85, width: 171, height: 169}},
+  ];
+  for (const {what, window, others, box} of cases) {
+    const placed = placeForNew(art, window, others);
+    assert.deepEqual(placed, box, what);
+  }
+  const placed = placeForNew(art, cases[0].window, row);
+  assert.ok(!row.some((other) => covers(placed, other)), 'the new gauge covers a neighbour');
+  assert.ok(Math.abs(placed.width / placed.height - art.width / art.height) < 0.01, 'the aspect changed');
 });

@@ -16,13 +16,13 @@ import {startServer} from './support/bench_server.mjs';
 import {openBrowser} from './support/browser.mjs';
 import {closeLivePanel, moduleNamed, openLivePanel, placeOf, until} from './support/live_page.mjs';
 import {shippedModules, shippedPanel} from './support/paths.mjs';
+import {shownControls, smallestTouchTarget} from './support/touch_targets.mjs';
 
 const devices = [
   {name: 'a tablet in landscape', width: 1024, height: 768, touch: true},
   {name: 'a tablet in portrait', width: 768, height: 1024, touch: true},
   {name: 'a desktop browser at 200 %', width: 960, height: 540, scale: 2, touch: false},
 ];
-const smallestTouchTarget = 44;
 
 // The aircraft's panel folder with its second window hidden at start.
 function panelWithHiddenWindow() {
@@ -34,35 +34,6 @@ function panelWithHiddenWindow() {
   assert.ok(second > 0 && text.indexOf('visible=1', second) > 0, 'the panel file has changed: fix this fixture');
   writeFileSync(file, text.slice(0, second) + text.slice(second).replace('visible=1', 'visible=0'));
   return {folder, file};
-}
-
-// The controls on the page that are shown now, each with what the test
-// calls it, whether its middle is covered by something else, whether it is
-// inside the view once scrolled to, and the size of what a finger hits (a
-// checkbox's label). All in the page at once: a round trip per control
-// would take most of the test's time.
-async function shownControls(page, within) {
-  return page.evaluate((within) => {
-    const found = [];
-    for (const node of document.querySelectorAll(`${within} :is(button, input, select, summary, a[href])`)) {
-      if (!node.checkVisibility({visibilityProperty: true})) continue;
-      node.scrollIntoView({block: 'nearest', inline: 'nearest'});
-      const box = node.getBoundingClientRect();
-      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
-      const target = (node.type === 'checkbox' && node.closest('label')) || node;
-      const targetBox = target.getBoundingClientRect();
-      found.push({
-        name: `${node.tagName.toLowerCase()}${node.id ? '#' + node.id : ''}${node.type ? '[' + node.type + ']' : ''} ` +
-              `"${(node.getAttribute('aria-label') ?? node.textContent).trim().slice(0, 30)}"`,
-        covered: !(hit && (node.contains(hit) || target.contains(hit))),
-        coveredBy: hit ? `${hit.tagName.toLowerCase()}.${hit.className}` : 'nothing',
-        inView: box.left >= 0 && box.top >= 0 && box.right <= window.innerWidth + 0.5 &&
-                box.bottom <= window.innerHeight + 0.5,
-        size: Math.min(targetBox.width, targetBox.height),
-      });
-    }
-    return found;
-  }, within);
 }
 
 // A point in place `id`'s gauge pixels, on the page.

@@ -11,6 +11,7 @@ import {EditOverlay, numbersText} from './edit_overlay.js';
 import {layout} from './layout_requests.js';
 import {followLayoutPointer} from './layout_pointer.js';
 import {Palette} from './palette.js';
+import {placeForNew} from './placing.js';
 import {resizeChange} from './resizing.js';
 import {SavePanel} from './save_panel.js';
 import {snapLines} from './snapping.js';
@@ -64,6 +65,7 @@ export class EditMode {
     this.toolbar.id = 'edit-toolbar';
     this.undoButton = button('Undo', 'undo the last edit (Ctrl+Z)', () => this.run(layout.undo()));
     this.redoButton = button('Redo', 'redo (Ctrl+Shift+Z, Ctrl+Y)', () => this.run(layout.redo()));
+    for (const counted of [this.undoButton, this.redoButton]) counted.classList.add('edit-count');
     this.deleteButton = button('Delete', 'remove the selected gauges (Delete)', () => this.removeSelection());
     const order = [
       button('To back', 'draw first, under the others', () => this.reorder(() => 0)),
@@ -262,6 +264,7 @@ export class EditMode {
 
   setStatus(text, fault = false) {
     this.status.textContent = text;
+    this.status.title = text;  // the whole of a message the bar cuts short
     this.status.classList.toggle('error', fault);
   }
 
@@ -329,9 +332,9 @@ export class EditMode {
   addGauge(entry) {
     const number = this.currentWindow();
     const window = this.panel.windows.find((candidate) => candidate.number === number) ?? this.panel.windows[0];
-    const x = Math.max(0, Math.round((window.width - entry.width) / 2));
-    const y = Math.max(0, Math.round((window.height - entry.height) / 2));
-    this.run(layout.addPlace({window: window.number, module: entry.module, gauge: entry.gauges[0], x, y})
+    const others = this.panel.places.filter((place) => place.window === window.number).map((place) => place.box);
+    const box = placeForNew(entry, window, others, this.snapping && this.grid > 0 ? this.grid : 10);
+    this.run(layout.addPlace({window: window.number, module: entry.module, gauge: entry.gauges[0], ...box})
                  .then(({id}) => {
                    this.selectAfterBuild = id;
                  }));

@@ -302,14 +302,29 @@ TEST_F(EditedPanel, RefusesToSaveOverAFileChangedOnDisk) {
   EXPECT_EQ(read_file(panel_file()), theirs);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "panel.cfg.bak"));
 
-  // Read again, the edits are dropped, as a step that can be undone.
+  // Read again, the edit is made again on their file, and undo takes back
+  // only the edit: never their gauge.
   const Reply reloaded = served().post("/api/panel/reload", "");
   ASSERT_EQ(reloaded.status, 200) << reloaded.bytes;
+  EXPECT_EQ(reloaded.body["replayed"], 1);
+  EXPECT_EQ(reloaded.body["left_out"], Json::array());
   EXPECT_EQ(served().panel()["places"].size(), 3u);
-  EXPECT_EQ(served().panel()["edit"]["changed_on_disk"], false);
-  ASSERT_EQ(served().post("/api/undo", "").status, 200);
-  EXPECT_EQ(served().panel()["places"].size(), 2u);
   EXPECT_EQ(place(1)["place"]["x"], 310);
+  EXPECT_EQ(served().panel()["edit"]["changed_on_disk"], false);
+  EXPECT_EQ(served().panel()["edit"]["unsaved"], true);
+  ASSERT_EQ(served().post("/api/undo", "").status, 200);
+  EXPECT_EQ(served().panel()["places"].size(), 3u);
+  EXPECT_EQ(place(1)["place"]["x"], 300);
+  EXPECT_EQ(served().post("/api/undo", "").status, 409);
+  EXPECT_EQ(served().panel()["places"].size(), 3u);
+
+  // Saved, their file with the edit made again.
+  ASSERT_EQ(served().post("/api/redo", "").status, 200);
+  ASSERT_EQ(served().post("/api/panel/save", "").status, 200);
+  std::string expected = theirs;
+  expected.replace(expected.find("300, 20"), 3, "310");
+  EXPECT_EQ(read_file(panel_file()), expected);
+  EXPECT_EQ(read_file(folder_ / "panel.cfg.bak"), theirs);
 }
 
 // Edited on disk with nothing edited in the bench: read again without a
