@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_step.h"
 #include "timeline.h"
 
 namespace bench::server {
@@ -22,7 +23,7 @@ class PlaybackError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-class TimelinePlayer {
+class TimelinePlayer final : public running::TimelineSource {
  public:
   static constexpr double slowest = 0.25;
   static constexpr double fastest = 4;
@@ -41,11 +42,11 @@ class TimelinePlayer {
   // One frame of `seconds` passes: the time moves on while playing.
   void advance(double seconds);
   // The timeline's values now; nothing when none is loaded.
-  std::vector<flights::TokenValue> values() const;
+  std::vector<flights::TokenValue> values() const override;
   // The first click its time has reached that is not made yet; null when
   // none is due. It stays due until click_made() says it was made.
-  const flights::TimelineClick* next_due_click() const;
-  void click_made() { ++next_click_; }
+  const flights::TimelineClick* next_due_click() const override;
+  void click_made() override { ++next_click_; }
   // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...,
   // "tokens": [the tokens it sets]}, or {"loaded": false, "speed": ...}.
   nlohmann::ordered_json json() const;
