@@ -179,6 +179,7 @@ LogTable read_log_table(std::string_view text, std::string_view name, char separ
     fail_at(name, lines.front().number + 1, 1, "expected rows with a time after the header, found none");
 
   const std::vector<double> times = absolute_times(moments, time.format);
+  if (time.format == LogTimeFormat::clock) table.start_clock = std::fmod(moments.front().seconds, seconds_a_day);
   for (size_t i = 1; i < moments.size(); ++i) {
     if (times[i] < times[i - 1])
       fail_at(name, moments[i].line, moments[i].column,
@@ -236,6 +237,7 @@ Timeline timeline_of(const LogTable& table, const std::vector<TokenSeries>& seri
     timeline.rows.push_back(std::move(next));
   }
   timeline.index_values();
+  timeline.start_clock = table.start_clock;
   return timeline;
 }
 

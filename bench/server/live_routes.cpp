@@ -8,6 +8,7 @@
 #include "gauge_places.h"
 #include "json_requests.h"
 #include "flight_file.h"
+#include "flight_time.h"
 #include "live_server.h"
 #include "page_files.h"
 #include "png_bytes.h"
@@ -345,25 +346,42 @@ HttpResponse LiveServer::unload_timeline() {
 }
 
 // {"speed": S}, {"seek": T}, {"play": true}, {"pause": true}: any of them, taken in that order, so
-// that a speed out of range changes nothing.
+// that a speed out of range changes nothing. T is seconds, or a time as text as the commands take it
+// ("1:05:30", "10:30:00" on a log's clock).
 HttpResponse LiveServer::drive_playback(const HttpRequest& request) {
   const Json body = read_body(request);
+  std::optional<flights::WrittenTime> written_seek;
   for (const auto& [key, value] : body.items()) {
     if (key != "seek" && key != "speed" && key != "play" && key != "pause")
       throw BadRequest{400, fmt::format("no playback command \"{}\": give seek, speed, play or pause", key)};
+    if (key == "seek" && value.is_string()) {
+      try {
+        written_seek = flights::read_written_time(value.get<std::string>());
+      } catch (const flights::FlightTimeError& error) {
+        throw BadRequest{400, fmt::format("\"seek\" must be a number or a time, not {}: {}", value.dump(), error.what())};
+      }
+      continue;
+    }
     const bool wants_number = key == "seek" || key == "speed";
     if (wants_number ? !value.is_number() : value != true)
-      throw BadRequest{400,
-                       fmt::format("\"{}\" must be {}, not {}", key, wants_number ? "a number" : "true", value.dump())};
+      throw BadRequest{400, fmt::format("\"{}\" must be {}, not {}", key,
+                                        key == "seek" ? "a number or a time" : wants_number ? "a number" : "true",
+                                        value.dump())};
   }
   std::lock_guard lock(mutex_);
   try {
+    // A time as text is placed in the flight before anything changes: one outside it changes nothing.
+    const std::optional<double> seek = written_seek ? std::optional(player_.time_of(*written_seek))
+                                       : body.contains("seek") ? std::optional(body["seek"].get<double>())
+                                                               : std::nullopt;
     if (body.contains("speed")) player_.set_speed(body["speed"].get<double>());
-    if (body.contains("seek")) player_.seek(body["seek"].get<double>());
+    if (seek) player_.seek(*seek);
     if (body.contains("play")) player_.play();
     if (body.contains("pause")) player_.pause();
   } catch (const PlaybackError& error) {
     throw BadRequest{player_.loaded() ? 400 : 409, error.what()};
+  } catch (const flights::FlightTimeError& error) {
+    throw BadRequest{400, fmt::format("\"seek\" \"{}\": {}", written_seek->text, error.what())};
   }
   play_timeline();
   return json_response({{"playback", player_.json()}});

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flight_time.h"
 #include "timeline.h"
 
 namespace bench::server {
@@ -36,6 +37,9 @@ class TimelinePlayer {
   void play();
   void pause();
   void seek(double time);  // clamped to the timeline's start and end
+  // The timeline's time that `written` names; throws flights::FlightTimeError
+  // when it is not within the timeline.
+  double time_of(const flights::WrittenTime& written) const;
   void set_speed(double speed);
 
   // One frame of `seconds` passes: the time moves on while playing.
@@ -47,7 +51,8 @@ class TimelinePlayer {
   const flights::TimelineClick* next_due_click() const;
   void click_made() { ++next_click_; }
   // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...,
-  // "tokens": [the tokens it sets]}, or {"loaded": false, "speed": ...}.
+  // "tokens": [the tokens it sets], and for a log that kept a clock "start_clock": its time of day
+  // at start, in seconds after midnight}, or {"loaded": false, "speed": ...}.
   nlohmann::ordered_json json() const;
 
  private:
