@@ -15,7 +15,7 @@ constexpr int bar_width = 30;
 // Often enough to look alive, seldom enough to cost nothing.
 constexpr auto redraw_interval = std::chrono::milliseconds(100);
 // Before this the pace says little: the first steps are slow to start.
-constexpr auto pace_known_after = std::chrono::seconds(2);
+constexpr auto pace_known_after = std::chrono::seconds(1);
 
 // ", about 2:05 left" at the pace so far; nothing while it is not yet known.
 std::string time_left(std::chrono::steady_clock::duration taken, long long done, long long total) {

@@ -85,11 +85,20 @@ double clock_moment(double time_of_day, const FlightSpan& span) {
   return span.start + after_start;
 }
 
+// "; for 10:15 on the log's clock, write @10:15" where minutes and seconds
+// outside the flight read as hours and minutes are a time of its clock.
+std::string clock_hint(const WrittenTime& written, const FlightSpan& span) {
+  if (written.hours || written.text.starts_with('+') || !span.start_clock || written.value >= 24 * 60) return "";
+  if (!within(clock_moment(written.value * 60, span), span)) return "";
+  return fmt::format("; for {0} on the log's clock, write @{0}", written.text);
+}
+
 double elapsed_in(const WrittenTime& written, const FlightSpan& span) {
   if (written.value < span.start - same_moment)
     throw FlightTimeError("before the flight's start: it runs " + elapsed_range(span, written.hours));
   if (written.value > span.end + same_moment)
-    throw FlightTimeError("after the flight's end: it runs " + elapsed_range(span, written.hours));
+    throw FlightTimeError("after the flight's end: it runs " + elapsed_range(span, written.hours) +
+                          clock_hint(written, span));
   return written.value;
 }
 

@@ -75,6 +75,8 @@ TEST(FlightTime, EachFormIsPlacedInTheFlightOrRefusedWithItsRange) {
       {"@1", morning, forms},
       // Outside the flight: its range in the form written.
       {"2:00", morning, "after the flight's end: it runs from 0:00 to 1:39"},
+      {"10:16", morning, "after the flight's end: it runs from 0:00 to 1:39; for 10:16 on the log's clock, write @10:16"},
+      {"10:16", circuit, "after the flight's end: it runs from 0:00 to 7:55"},
       {"1:00", late_start, "before the flight's start: it runs from 1:40 to 7:55"},
       {"0:08:00", circuit, "after the flight's end: it runs from 0:00:00 to 0:07:55"},
       {"10:30:00", morning,
