@@ -130,11 +130,12 @@ void replay_to_video(const ReplayOptions& options) {
                        .note = note});
   panels::LivePanel& panel = *opened;
   const long long frames = range.frames();
+  const flights::FlightSpan span = flights::span_of(timeline);
   // A moment of the flight as a pilot reads it: into the flight, and on its log's clock where it kept one.
-  const auto moment_shown = [&timeline](double time) {
+  const auto moment_shown = [&span](double time) {
     const std::string into = flights::elapsed_text(std::floor(time));
-    if (!timeline.start_clock) return into;
-    return fmt::format("{} ({})", into, flights::clock_text(std::floor(*timeline.start_clock + time - timeline.start())));
+    const std::optional<double> of_day = flights::time_of_day(span, time);
+    return of_day ? fmt::format("{} ({})", into, flights::clock_text(std::floor(*of_day))) : into;
   };
   // Ctrl-C on a terminal reaches ffmpeg too, which then fails: the interruption is the news.
   const auto stop_if_interrupted = [&] {
@@ -156,10 +157,9 @@ void replay_to_video(const ReplayOptions& options) {
   }
   panel.kill_all();
   const std::string on_clock =
-      timeline.start_clock
-          ? fmt::format(", {} to {} on its clock", flights::clock_text(*timeline.start_clock + range.from - timeline.start()),
-                        flights::clock_text(*timeline.start_clock + range.time_of(frames - 1) - timeline.start()))
-          : "";
+      span.start_clock ? fmt::format(", {} to {} on its clock", flights::clock_text(*flights::time_of_day(span, range.from)),
+                                     flights::clock_text(*flights::time_of_day(span, range.time_of(frames - 1))))
+                       : "";
   std::cout << fmt::format("{}: {} frames at {:g} per second, {:g} s to {:g} s of {}{}\n", options.video, frames,
                            range.rate, range.from, range.time_of(frames - 1), options.timeline, on_clock);
 }

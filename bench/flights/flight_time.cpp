@@ -72,7 +72,7 @@ std::string elapsed_range(const FlightSpan& span, bool hours) {
 }
 
 std::string clock_range(const FlightSpan& span) {
-  const double last = *span.start_clock + (span.end - span.start);
+  const double last = *time_of_day(span, span.end);
   const long long days = static_cast<long long>(std::floor(last / seconds_a_day + same_moment / seconds_a_day));
   const std::string later = days == 0 ? "" : days == 1 ? " the next day" : fmt::format(" {} days later", days);
   return fmt::format("from {} to {}{}", clock_text(*span.start_clock), clock_text(last), later);
@@ -169,6 +169,11 @@ double time_in(const WrittenTime& written, const FlightSpan& span) {
   if (elapsed_fits) return written.value;
   throw FlightTimeError(fmt::format("neither into the flight, which runs {}, nor on its log's clock, which runs {}",
                                     elapsed_range(span, true), clock_range(span)));
+}
+
+std::optional<double> time_of_day(const FlightSpan& span, double time) {
+  if (!span.start_clock) return std::nullopt;
+  return *span.start_clock + time - span.start;
 }
 
 std::string elapsed_text(double seconds, bool hours) {

@@ -66,6 +66,10 @@ WrittenTime read_written_time(std::string_view text, bool seconds_too = true);
 // span; the others are refused outside it, with its range in their form.
 double time_in(const WrittenTime& written, const FlightSpan& span);
 
+// The time of day the flight's clock showed at its time `time` (seconds
+// after the midnight before its start); none for a flight without a clock.
+std::optional<double> time_of_day(const FlightSpan& span, double time);
+
 // 1:05:30 (or 65:30 without hours), to the millisecond where there is a
 // fraction; a negative time with its sign.
 std::string elapsed_text(double seconds, bool hours = true);
