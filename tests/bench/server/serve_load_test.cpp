@@ -59,6 +59,25 @@ TEST(ServeLoad, AThousandClientsThatNeverFinishTheirHeadsHoldUpNoOne) {
   EXPECT_EQ(figures.busy, 0);
 }
 
+// Pages that open the stream and never read it (tabs asleep): the API
+// answers the others at once meanwhile, and the pages are held.
+TEST(ServeLoad, AThousandPagesThatNeverReadHoldUpNoOne) {
+  ServedPanel served = serve_aircraft();
+  const LoadFigures figures = LoadClients({.port = served.port(),
+                                           .sleeping_streams = 1000,
+                                           .requests_per_second = 100,
+                                           .seconds = load_seconds})
+                                  .run();
+  EXPECT_EQ(figures.sleeping_streams_held, 1000);
+  EXPECT_EQ(figures.requests_answered, figures.requests);
+  EXPECT_EQ(figures.resets, 0);
+  EXPECT_EQ(figures.busy, 0);
+  // Well beyond what a loaded machine takes for a request, and well within
+  // the seconds a connection waits when the kernel has no room for it.
+  EXPECT_LT(figures.request_percentile(0.99), 500) << "ms, the slowest 1 %";
+  EXPECT_EQ(served.stop(), 0);
+}
+
 // A burst from one address beyond its limit, and one beyond the limit in all.
 TEST(ServeLoad, ABurstBeyondTheLimitsIsAnswered503WithoutAReset) {
   struct Burst {
