@@ -414,6 +414,33 @@ TEST(HttpServer, BoundsTheLargeAnswersHeldForClientsThatDoNotRead) {
   }));
 }
 
+// The frames of a stream whose client reads nothing, while another's
+// client takes each: it is sent the next frame only once it has taken the
+// last, so that it holds one frame, not the kernel's buffers full of them.
+TEST(HttpServer, SendsAStreamThatReadsNothingNoFrameBeyondTheOneItHasNotTaken) {
+  EchoServer echo;
+  HttpConnection reader(echo.port());
+  reader.send(request_bytes(echo.port(), "GET", "/events"));
+  ASSERT_TRUE(stream_shows(reader, "\"first\""));
+  HttpConnection sleeper(echo.port(), "127.0.0.1", 4096);
+  sleeper.send(request_bytes(echo.port(), "GET", "/events"));
+  ASSERT_TRUE(eventually([&] { return echo.server().streams() == 2; }));
+  const std::string bulk(64 * 1024, 'x');
+  for (uint64_t frame = 2; frame <= 100; ++frame) {
+    const std::string state = "\"" + std::to_string(frame) + bulk + "\"";
+    echo.server().publish({.frame = frame, .panel_generation = 1, .state = std::make_shared<const std::string>(state)});
+    ASSERT_TRUE(stream_shows(reader, state)) << frame;
+    reader.consume(reader.receive([](const std::string&) { return true; }, 0).size());
+  }
+  const std::string slept = sleeper.receive(
+      [](const std::string& got) { return got.find("data: \"100") != std::string::npos; }, patience_seconds);
+  size_t frames = 0;
+  for (size_t at = slept.find("event: frame"); at != std::string::npos; at = slept.find("event: frame", at + 1)) ++frames;
+  // The first, the one it was being sent when it stopped reading, the latest.
+  EXPECT_LE(frames, 3u) << "frames queued for a client that read none";
+  EXPECT_NE(slept.find("data: \"100"), std::string::npos);
+}
+
 TEST(HttpServer, StopsAtOnceWhateverItsClientsAreDoing) {
   auto echo = std::make_unique<EchoServer>();
   HttpConnection stream(echo->port());
