@@ -32,6 +32,10 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto keep_alive_interval = std::chrono::seconds(5);
+// The streams are told of a frame a few at a time, the requests and new
+// connections served between them: for five hundred pages a frame is five
+// hundred writes, milliseconds of them.
+constexpr size_t streams_told_at_once = 32;
 // How soon a stream whose client was behind is looked at again.
 constexpr auto look_again_interval = std::chrono::milliseconds(50);
 // After an answer that leaves a request's body unread, what the client still
@@ -140,6 +144,7 @@ struct HttpServer::State {
   std::set<std::shared_ptr<Connection>> open;  // every connection, served or refused
   std::set<std::shared_ptr<Connection>> streaming;  // those of them that are event streams
   std::set<std::shared_ptr<Connection>> behind;     // streams whose client has yet to take the last frame
+  std::vector<std::shared_ptr<Connection>> to_tell;  // streams yet to be told of the latest frame
   asio::steady_timer looking_again{io};
   size_t served = 0;
   std::map<asio::ip::address, size_t> served_from;
@@ -154,6 +159,7 @@ struct HttpServer::State {
   void accept();
   void take(tcp::socket socket);
   void tell_streams();
+  void tell_some_streams();
   void keep_streams_alive();
   void look_again(std::shared_ptr<Connection> stream);
   // False, and nothing pinned, when it would take the pinned bytes beyond their limit.
@@ -187,7 +193,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // machine's TCP slows down for want of memory). A client behind is looked
   // at again, with the others behind, every moment.
   void send_news() {
-    if (!streaming_ || writing_ || behind_) return;
+    if (closed_ || !streaming_ || writing_ || behind_) return;
     int unsent = 0;
     if (::ioctl(socket_.native_handle(), SIOCOUTQNSD, &unsent) == 0 && unsent > 0) {
       behind_ = true;
@@ -548,8 +554,17 @@ void HttpServer::State::unpin(const std::string& body) {
 }
 
 void HttpServer::State::tell_streams() {
-  const std::vector<std::shared_ptr<Connection>> all(streaming.begin(), streaming.end());
-  for (const auto& connection : all) connection->send_news();
+  const bool telling = !to_tell.empty();
+  to_tell.assign(streaming.begin(), streaming.end());
+  if (!telling) tell_some_streams();
+}
+
+void HttpServer::State::tell_some_streams() {
+  for (size_t told = 0; told < streams_told_at_once && !to_tell.empty(); ++told) {
+    to_tell.back()->send_news();
+    to_tell.pop_back();
+  }
+  if (!to_tell.empty()) asio::post(io, [this] { tell_some_streams(); });
 }
 
 void HttpServer::State::look_again(std::shared_ptr<Connection> stream) {

@@ -118,6 +118,7 @@ TEST(HttpServer, AnswersEachRequestAsTheStandardSays) {
       {"a chunk size of 17 digits", chunked("fffffffffffffffff\r\nabc\r\n"), 400, "malformed"},
       {"a chunk size with leading zeros", chunked("00000000000000000000003\r\nabc\r\n"), 200, "POST /echo abc"},
       {"chunk extensions", chunked("3;name=value;flag\r\nabc\r\n2;q=\"a b\"\r\nde\r\n"), 200, "POST /echo abcde"},
+      {"chunk extensions with white space about them", chunked("3 ; name = value\r\nabc\r\n"), 200, "POST /echo abc"},
       {"a chunk extension without a name", chunked("3;\r\nabc\r\n"), 400, "malformed"},
       {"two Hosts", "Host: other\r\nContent-Length: 0\r\n\r\n", 400, "more than one Host"},
       {"a head too large", "X-Filler: " + std::string(20'000, 'x') + "\r\n\r\n", 431, "over 16384 bytes"},

@@ -63,6 +63,15 @@ TEST(ServeLoad, AThousandClientsThatNeverFinishTheirHeadsHoldUpNoOne) {
   EXPECT_EQ(figures.busy, 0);
 }
 
+// The state, and in `slowest_ms` the longest the server has taken to answer it.
+Json timed_state(const ServedPanel& served, double& slowest_ms) {
+  const auto asked = std::chrono::steady_clock::now();
+  Json state = served.state();
+  slowest_ms =
+      std::max(slowest_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+  return state;
+}
+
 // What the kernel holds unsent or unacknowledged on the connections of
 // 127.0.0.1:`port` (/proc/net/tcp's tx_queue), in bytes.
 size_t queued_to_clients(int port) {
@@ -99,10 +108,7 @@ TEST(ServeLoad, AThousandPagesThatNeverReadHoldUpNoOne) {
   double slowest_ms = 0;
   size_t most_queued = 0;
   ASSERT_TRUE(eventually([&] {
-    const auto asked = std::chrono::steady_clock::now();
-    const Json state = served.state();
-    slowest_ms = std::max(slowest_ms,
-                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+    const Json state = timed_state(served, slowest_ms);
     most_queued = std::max(most_queued, queued_to_clients(served.port()));
     return state["frame"].get<uint64_t>() >= first + 3 * served_rate;
   }));
@@ -153,10 +159,7 @@ TEST(ServeStuckModule, IsShownStaleWhileTheOthersGoOnThenFailed) {
   uint64_t frame = before;
   double slowest_ms = 0;
   ASSERT_TRUE(eventually([&] {
-    const auto asked = std::chrono::steady_clock::now();
-    const Json state = served.state();
-    slowest_ms = std::max(slowest_ms,
-                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+    const Json state = timed_state(served, slowest_ms);
     frame = state["frame"].get<uint64_t>();
     for (const Json& module : state["modules"]) {
       if (module["stale"] == true) seen_stale.insert(module["name"].get<std::string>());
