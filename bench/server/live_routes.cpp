@@ -127,11 +127,11 @@ void LiveServer::add_routes() {
               [this](const HttpRequest& request, const Matches&) { return restart_module(request); });
   routes_.add("POST", "/api/recording", [this](const HttpRequest& request, const Matches&) { return record(request); });
   routes_.add("GET", "/api/recording/timeline.csv",
-              [this](const HttpRequest&, const Matches&) { return recording_file(false); });
+              [this](const HttpRequest&, const Matches&) { return recording_download(Download::timeline); });
   routes_.add("GET", "/api/recording/events.json",
-              [this](const HttpRequest&, const Matches&) { return recording_file(true); });
+              [this](const HttpRequest&, const Matches&) { return recording_download(Download::events); });
   routes_.add("GET", "/api/recording/scenario",
-              [this](const HttpRequest&, const Matches&) { return recording_scenario_file(); });
+              [this](const HttpRequest&, const Matches&) { return recording_download(Download::scenario); });
   routes_.add("POST", timeline_path,
               [this](const HttpRequest& request, const Matches&) { return load_timeline(request); });
   routes_.add("DELETE", timeline_path, [this](const HttpRequest&, const Matches&) { return unload_timeline(); });
@@ -273,36 +273,46 @@ HttpResponse LiveServer::record(const HttpRequest& request) {
   return json_response({{"recording", recorder_.status_json(frame_)}});
 }
 
-HttpResponse LiveServer::recording_file(bool events) {
+std::shared_ptr<const std::string> LiveServer::written_download(Download download) {
   // Taken under the lock, written out after it: the frames go on meanwhile.
   std::unique_lock lock(mutex_);
   if (recorder_.empty()) throw BadRequest{404, "nothing has been recorded"};
+  const uint64_t version = recorder_.version();
+  const WrittenDownload& written = written_downloads_[download];
+  if (written.bytes && written.version == version) return written.bytes;
   const RecordingSnapshot recording = recorder_.snapshot();
   lock.unlock();
-  HttpResponse response = events ? json_response(recording.events_json())
-                                 : HttpResponse{.content_type = "text/csv",
-                                                .headers = {{"Cache-Control", "no-store"}},
-                                                .body = recording.timeline_csv()};
-  response.headers.emplace_back("Content-Disposition", events ? "attachment; filename=\"recording-events.json\""
-                                                              : "attachment; filename=\"recording.csv\"");
-  return response;
+  std::string bytes;
+  if (download == Download::timeline) bytes = recording.timeline_csv();
+  if (download == Download::events) bytes = recording.events_json().dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (download == Download::scenario) {
+    try {
+      // A file a person reads and edits.
+      bytes = recording_scenario(recording, {options_.panel, options_.gauge_folders, options_.rate})
+                  .dump(2, ' ', false, Json::error_handler_t::replace) +
+              "\n";
+    } catch (const std::invalid_argument& error) {
+      throw BadRequest{409, error.what()};
+    }
+  }
+  auto shared = std::make_shared<const std::string>(std::move(bytes));
+  lock.lock();
+  // Only the latest is kept: an older one, written meanwhile, goes with its last client.
+  WrittenDownload& latest = written_downloads_[download];
+  if (!latest.bytes || latest.version <= version) latest = {version, shared};
+  return shared;
 }
 
-HttpResponse LiveServer::recording_scenario_file() {
-  std::unique_lock lock(mutex_);
-  if (recorder_.empty()) throw BadRequest{404, "nothing has been recorded"};
-  const RecordingSnapshot recording = recorder_.snapshot();
-  lock.unlock();
-  Json scenario;
-  try {
-    scenario = recording_scenario(recording, {options_.panel, options_.gauge_folders, options_.rate});
-  } catch (const std::invalid_argument& error) {
-    throw BadRequest{409, error.what()};
-  }
-  HttpResponse response = json_response(scenario);
-  response.body = scenario.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";  // a file a person reads and edits
-  response.headers.emplace_back("Content-Disposition", "attachment; filename=\"recording-scenario.json\"");
-  return response;
+HttpResponse LiveServer::recording_download(Download download) {
+  static const std::map<Download, std::pair<const char*, const char*>> files = {
+      {Download::timeline, {"text/csv", "recording.csv"}},
+      {Download::events, {"application/json", "recording-events.json"}},
+      {Download::scenario, {"application/json", "recording-scenario.json"}}};
+  const auto& [content_type, name] = files.at(download);
+  return {.content_type = content_type,
+          .headers = {{"Cache-Control", "no-store"},
+                      {"Content-Disposition", fmt::format("attachment; filename=\"{}\"", name)}},
+          .shared_body = written_download(download)};
 }
 
 // The body is the CSV (a timeline or an avionics flight-data log); ?name= gives the file's name for the
