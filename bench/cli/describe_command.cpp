@@ -19,6 +19,7 @@
 #include "run_steps.h"
 #include "token_catalogue.h"
 #include "token_dependence.h"
+#include "units.h"
 
 namespace bench {
 namespace {
@@ -114,7 +115,7 @@ std::string text_of(const Description& described) {
   text += "tokens looked up on every update, in order, and the elements each moves:\n";
   for (const RefreshedToken& token : described.tokens) {
     const TokenInfo* info = find_token(token.token);
-    const std::string what = info ? fmt::format("{}, {}", info->name, info->unit) : "not in the catalogue";
+    const std::string what = info ? fmt::format("{}, {}", info->name, unit_name(info->unit)) : "not in the catalogue";
     text += fmt::format("  {:<7} {}: {}\n", fmt::format("0x{:X}", token.token), what, moves_text(token.moves));
   }
   text += "what each element follows at the state of that frame, and the values there:\n";
@@ -152,7 +153,7 @@ nlohmann::ordered_json json_of(const Description& described) {
     for (size_t element : token.moves) moves.push_back(element + 1);
     tokens.push_back({{"token", token.token},
                       {"name", info ? nlohmann::ordered_json(info->name) : nlohmann::ordered_json(nullptr)},
-                      {"unit", info ? nlohmann::ordered_json(info->unit) : nlohmann::ordered_json(nullptr)},
+                      {"unit", info ? nlohmann::ordered_json(unit_name(info->unit)) : nlohmann::ordered_json(nullptr)},
                       {"moves", std::move(moves)}});
   }
   report["tokens"] = std::move(tokens);

@@ -1,5 +1,7 @@
 // Progress of long work on standard error, redrawn in place on one line, when
-// standard error is a terminal; nothing otherwise (logs, tests, pipes).
+// standard error is a terminal; nothing otherwise (logs, tests, pipes). Once
+// the work has run a moment, the line ends with the time it has left at the
+// pace so far.
 #pragma once
 
 #include <chrono>
@@ -22,6 +24,7 @@ class ProgressBar {
   long long total_;
   bool shown_;
   bool drawn_ = false;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_drawn_;
 };
 

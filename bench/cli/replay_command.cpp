@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "flight_file.h"
+#include "flight_time.h"
 #include "interrupted.h"
 #include "gauge_places.h"
 #include "live_panel.h"
@@ -37,11 +38,29 @@ struct ReplayOptions {
   double rate = 30;
   double speed = 1;
   std::optional<std::string> mapping;
-  std::optional<double> from;
-  std::optional<double> to;
+  std::optional<std::string> from;  // a time as written (timelines/flight_time.h)
+  std::optional<std::string> to;
   std::string reactions;
   PanelFileOptions panel_file;
 };
+
+// Where --from or --to puts an end of the replay, and how the messages show it: as written, or in seconds.
+struct RangeEnd {
+  double time = 0;
+  std::string shown;
+};
+
+RangeEnd range_end(std::string_view option, const std::optional<std::string>& written, double otherwise,
+                   const flights::FlightSpan& span) {
+  if (!written) return {otherwise, fmt::format("{} s", otherwise)};
+  try {
+    const flights::WrittenTime time = flights::read_written_time(*written);
+    const double placed = flights::time_in(time, span);
+    return {placed, time.form == flights::TimeForm::seconds ? fmt::format("{} s", placed) : time.text};
+  } catch (const flights::FlightTimeError& error) {
+    throw UsageError(fmt::format("{} {}: {}", option, *written, error.what()));
+  }
+}
 
 flights::ReplayRange replay_range(const ReplayOptions& options, const flights::Timeline& timeline) {
   if (!std::isfinite(options.rate) || options.rate <= 0 || options.rate > highest_rate)
@@ -50,15 +69,13 @@ flights::ReplayRange replay_range(const ReplayOptions& options, const flights::T
   if (!std::isfinite(options.speed) || options.speed <= 0 || options.speed > fastest_speed)
     throw UsageError(fmt::format("--speed {}: expected seconds of flight per second of video above 0, at most {}",
                                  options.speed, fastest_speed));
-  const flights::ReplayRange range{.from = options.from.value_or(timeline.start()),
-                                   .to = options.to.value_or(timeline.end()),
-                                   .rate = options.rate,
-                                   .speed = options.speed};
-  if (!std::isfinite(range.from) || !std::isfinite(range.to))
-    throw UsageError("--from and --to: expected times in seconds, finite numbers");
+  const flights::FlightSpan span = flights::span_of(timeline);
+  const RangeEnd from = range_end("--from", options.from, timeline.start(), span);
+  const RangeEnd to = range_end("--to", options.to, timeline.end(), span);
+  const flights::ReplayRange range{.from = from.time, .to = to.time, .rate = options.rate, .speed = options.speed};
   if (range.to <= range.from)
-    throw UsageError(fmt::format("replay: nothing to show from {} s to {} s: the end must come after the start",
-                                 range.from, range.to));
+    throw UsageError(fmt::format("replay: nothing to show from {} to {}: the end must come after the start", from.shown,
+                                 to.shown));
   const double frames = (range.to - range.from) * range.rate / range.speed;
   if (frames > most_frames)
     throw UsageError(fmt::format("replay: {} s at {} frames per second is more than {} frames{}", range.to - range.from,
@@ -113,6 +130,13 @@ void replay_to_video(const ReplayOptions& options) {
                        .note = note});
   panels::LivePanel& panel = *opened;
   const long long frames = range.frames();
+  const flights::FlightSpan span = flights::span_of(timeline);
+  // A moment of the flight as a pilot reads it: into the flight, and on its log's clock where it kept one.
+  const auto moment_shown = [&span](double time) {
+    const std::string into = flights::elapsed_text(std::floor(time));
+    const std::optional<double> of_day = flights::time_of_day(span, time);
+    return of_day ? fmt::format("{} ({})", into, flights::clock_text(std::floor(*of_day))) : into;
+  };
   // Ctrl-C on a terminal reaches ffmpeg too, which then fails: the interruption is the news.
   const auto stop_if_interrupted = [&] {
     if (interrupted) throw Interrupted(interrupted, fmt::format("replay: interrupted; {} not written", options.video));
@@ -122,7 +146,7 @@ void replay_to_video(const ReplayOptions& options) {
     flights::replay(panel, timeline, range, [&](const GaugeImage& picture, long long frame) {
       stop_if_interrupted();
       video.add(picture);
-      progress.update(frame + 1, fmt::format("frame {} of {}, {:.1f} s", frame + 1, frames, range.time_of(frame)));
+      progress.update(frame + 1, fmt::format("frame {} of {}, {}", frame + 1, frames, moment_shown(range.time_of(frame))));
     }, reactions, [&](const std::string& text) { note(fmt::format("{}: {}", options.timeline, text)); });
     video.finish();
   } catch (const flights::VideoError&) {
@@ -132,8 +156,12 @@ void replay_to_video(const ReplayOptions& options) {
     throw UsageError(fmt::format("{}: {}", options.timeline, error.what()));
   }
   panel.kill_all();
-  std::cout << fmt::format("{}: {} frames at {:g} per second, {:g} s to {:g} s of {}\n", options.video, frames,
-                           range.rate, range.from, range.time_of(frames - 1), options.timeline);
+  const std::string on_clock =
+      span.start_clock ? fmt::format(", {} to {} on its clock", flights::clock_text(*flights::time_of_day(span, range.from)),
+                                     flights::clock_text(*flights::time_of_day(span, range.time_of(frames - 1))))
+                       : "";
+  std::cout << fmt::format("{}: {} frames at {:g} per second, {:g} s to {:g} s of {}{}\n", options.video, frames,
+                           range.rate, range.from, range.time_of(frames - 1), options.timeline, on_clock);
 }
 
 }  // namespace
@@ -157,9 +185,11 @@ void add_replay_command(CLI::App& app) {
   command->add_option("--mapping", options->mapping,
                       "the timeline is a logger's CSV file, read through this mapping file (bench/README.md)")
       ->type_name("FILE");
-  command->add_option("--from", options->from, "the first frame's time in seconds; default: the timeline's first row")
+  command->add_option("--from", options->from,
+                      "the first frame's time: seconds, h:mm:ss or mm:ss into the flight, or the log's clock time "
+                      "hh:mm:ss; default: the timeline's first row")
       ->type_name("T");
-  command->add_option("--to", options->to, "where the video ends, in seconds; default: the timeline's last row")
+  command->add_option("--to", options->to, "where the video ends, as --from; default: the timeline's last row")
       ->type_name("T");
   add_reactions_option(*command, options->reactions);
   add_panel_file_options(*command, options->panel_file);
@@ -173,8 +203,11 @@ void add_replay_command(CLI::App& app) {
       "flight: the load factor is 1 + NormAc), LatAc positive to the right; the ball goes against LatAc, held\n"
       "within the tube's ends (+/-127). A mapping names its separator, decimal mark (decimal = , for 95,5; the\n"
       "default where the separator is ;) and date format (date format = dd.mm.yyyy); bench/README.md,\n"
-      "\"Replaying a flight log\", has the columns and keys. Progress on standard error on a terminal; nothing\n"
-      "is left at OUT when the replay fails.\n"
+      "\"Replaying a flight log\", has the columns and keys. Times: seconds (95.5), h:mm:ss or mm:ss into the\n"
+      "flight (1:05:30, 5:30), or the time of day a log's clock showed (10:30:00); where one could be either,\n"
+      "+1:05:30 is into the flight and @10:30:00 on the clock. A time other than seconds must fall within the\n"
+      "flight. Progress on standard error on a terminal, with the time left; nothing is left at OUT when the\n"
+      "replay fails.\n"
       "Exit status 2 on any failure.");
   command->callback([options] { replay_to_video(*options); });
 }

@@ -20,6 +20,7 @@
 #include "sweep_plot.h"
 #include "token_catalogue.h"
 #include "token_sweep.h"
+#include "units.h"
 
 namespace bench {
 namespace {
@@ -38,14 +39,14 @@ struct SweepCommandOptions {
 // The swept token as messages and axes name it: "airspeed (knots)", or "token 0x3D".
 std::string token_label(uint32_t token) {
   const TokenInfo* info = find_token(token);
-  return info ? fmt::format("{} ({})", info->name, info->unit) : fmt::format("token 0x{:X}", token);
+  return info ? fmt::format("{} ({})", info->name, unit_name(info->unit)) : fmt::format("token 0x{:X}", token);
 }
 
 // "airspeed 40 to 44 knots", "token 0x3D 40 to 44"
 std::string span_text(const flights::Sweep& sweep, size_t first, size_t last, std::string_view joiner) {
   const TokenInfo* info = find_token(sweep.options.token);
   const std::string name = info ? std::string(info->name) : fmt::format("token 0x{:X}", sweep.options.token);
-  const std::string unit = info ? " " + std::string(info->unit) : "";
+  const std::string unit = info ? " " + std::string(unit_name(info->unit)) : "";
   if (first == last) return fmt::format("{} {:.6g}{}", name, sweep.token_values[first], unit);
   return fmt::format("{} {:.6g} {} {:.6g}{}", name, sweep.token_values[first], joiner, sweep.token_values[last], unit);
 }
@@ -180,7 +181,7 @@ nlohmann::ordered_json json_of(const ModuleSession& session, const flights::Swee
       {"token",
        {{"token", sweep.options.token},
         {"name", info ? nlohmann::ordered_json(info->name) : nullptr},
-        {"unit", info ? nlohmann::ordered_json(info->unit) : nullptr},
+        {"unit", info ? nlohmann::ordered_json(unit_name(info->unit)) : nullptr},
         {"read", token_read}}},
       {"from", sweep.options.from},
       {"to", sweep.options.to},

@@ -126,12 +126,29 @@ class Reader {
     if (!parent.contains(std::string(name))) fail(path, fmt::format("\"{}\" is missing", name));
   }
 
-  double moment(const Json& parent, const Path& path) const {
+  struct Moment {
+    double at = 0;
+    std::optional<WrittenMoment> written;
+  };
+
+  // Seconds as a number, or a time as text, which the run places in the flight.
+  Moment moment(const Json& parent, const Path& path) const {
     require(parent, path, "at");
+    const Path at_path = child(path, "at");
+    if (const Json& value = parent.at("at"); value.is_string()) {
+      const std::string& text = value.get_ref<const std::string&>();
+      try {
+        return {.written = WrittenMoment{.time = read_written_time(text, false),
+                                         .named = where(at_path) + ": " + path_text(at_path)}};
+      } catch (const FlightTimeError&) {
+        fail(at_path, fmt::format("expected a number, found a string that is no time (\"{}\"); as text, a time is {}",
+                                  printable_text(text), written_time_forms));
+      }
+    }
     const double at = number(parent, path, "at");
     if (!std::isfinite(at) || at < 0 || at > 86400)
-      fail(child(path, "at"), fmt::format("expected seconds from 0 to 86400, found {}", at));
-    return at;
+      fail(at_path, fmt::format("expected seconds from 0 to 86400, found {}", at));
+    return {.at = at};
   }
 
   GaugeRef gauge(const Json& parent, const Path& path) const {
@@ -184,7 +201,8 @@ std::vector<TokenValue> read_settings(const Reader& reader, const Json& set, con
 
 ScenarioStep read_step(const Reader& reader, const Json& json, const Path& path) {
   reader.object(json, path, {"at", "set", "click"});
-  ScenarioStep step{.at = reader.moment(json, path), .where = reader.where(path)};
+  const auto [at, written_at] = reader.moment(json, path);
+  ScenarioStep step{.at = at, .where = reader.where(path), .written_at = written_at};
   if (!json.contains("set") && !json.contains("click")) reader.fail(path, "a step needs \"set\" or \"click\"");
   if (json.contains("set")) step.set = read_settings(reader, json["set"], Reader::child(path, "set"));
   if (json.contains("click")) {
@@ -213,7 +231,9 @@ std::pair<uint32_t, uint32_t> read_key_event(const Reader& reader, const Json& j
 Expectation read_expectation(const Reader& reader, const Json& json, const Path& path) {
   reader.object(json, path, {"at", "gauge", "place", "element", "axis", "value", "angle", "hidden", "picture",
                              "key_events_include", "tolerance"});
-  Expectation expectation{.at = reader.moment(json, path), .where = reader.where(path), .gauge = reader.gauge(json, path)};
+  const auto [at, written_at] = reader.moment(json, path);
+  Expectation expectation{
+      .at = at, .where = reader.where(path), .written_at = written_at, .gauge = reader.gauge(json, path)};
   int kinds = 0;
   for (const char* name : {"value", "angle", "hidden", "picture", "key_events_include"}) kinds += json.contains(name);
   if (kinds != 1)
@@ -254,7 +274,8 @@ Expectation read_expectation(const Reader& reader, const Json& json, const Path&
 
 Snapshot read_snapshot(const Reader& reader, const Json& json, const Path& path) {
   reader.object(json, path, {"at", "gauge", "place", "png", "tolerance"});
-  Snapshot snapshot{.at = reader.moment(json, path), .where = reader.where(path), .gauge = reader.gauge(json, path)};
+  const auto [at, written_at] = reader.moment(json, path);
+  Snapshot snapshot{.at = at, .where = reader.where(path), .written_at = written_at, .gauge = reader.gauge(json, path)};
   reader.require(json, path, "png");
   snapshot.golden = reader.file_path(json, path, "png");
   if (snapshot.golden.extension() != ".png") reader.fail(Reader::child(path, "png"), "expected a .png file");

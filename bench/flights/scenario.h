@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gauge_model.h"
+#include "flight_time.h"
 #include "gauge_ref.h"
 #include "timeline.h"
 
@@ -27,6 +28,14 @@ class ScenarioError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An `at` written as text, a time such as 1:05:30 or 10:30:00 on the flight
+// log's clock: the run places it in the timeline it reads (with a mapping
+// given only then), and until then the entry's `at` is 0.
+struct WrittenMoment {
+  WrittenTime time;
+  std::string named;  // "file:line:column: expect[2].at", for messages
+};
+
 struct ScenarioClick {
   GaugeRef gauge;
   Point point;  // in the gauge's own pixels
@@ -35,6 +44,7 @@ struct ScenarioClick {
 struct ScenarioStep {
   double at = 0;
   std::string where;  // "file:line:column", for messages
+  std::optional<WrittenMoment> written_at;
   std::vector<TokenValue> set;
   std::optional<ScenarioClick> click;
 };
@@ -44,6 +54,7 @@ enum class ExpectedKind { value, angle, hidden, picture, key_events };
 struct Expectation {
   double at = 0;
   std::string where;
+  std::optional<WrittenMoment> written_at;
   GaugeRef gauge;
   ExpectedKind kind = ExpectedKind::value;
   size_t element = 0;  // from 1, as run --json counts; 0 for key events
@@ -57,6 +68,7 @@ struct Expectation {
 struct Snapshot {
   double at = 0;
   std::string where;
+  std::optional<WrittenMoment> written_at;
   GaugeRef gauge;
   std::filesystem::path golden;
   int tolerance = 0;  // per channel, 0 to 255

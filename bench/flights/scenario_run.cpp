@@ -28,11 +28,19 @@ std::string moment_text(double at) {
   return fmt::format("at {} s", number_text(at));
 }
 
+// As the entry gives its moment: "at 10:15:45", "at 45 s".
+template <typename Entry>
+std::string moment_text(const Entry& entry) {
+  return entry.written_at ? "at " + entry.written_at->time.text : moment_text(entry.at);
+}
+
 class ScenarioRun {
  public:
   ScenarioRun(const Scenario& scenario, const ScenarioRunOptions& options)
       : scenario_(scenario), options_(options), timeline_(read_timeline()), panel_(load_panel()) {
     start_ = timeline_ ? timeline_->start() : 0.0;
+    // Without a timeline, the frames run from 0 for as long as a scenario may.
+    span_ = timeline_ ? span_of(*timeline_) : FlightSpan{.start = 0, .end = 86400};
   }
 
   std::vector<CheckResult> run() {
@@ -44,20 +52,20 @@ class ScenarioRun {
     long long last = 0;
     for (const ScenarioStep& step : scenario_.steps) {
       if (step.click) resolve(step.click->gauge, step.where);
-      steps[frame_of(step.at, step.where)].push_back(&step);
+      steps[frame_of(step)].push_back(&step);
     }
     for (const Expectation& expectation : scenario_.expectations) {
       check_element(expectation);
-      last = std::max(last, frame_of(expectation.at, expectation.where));
-      expectations[frame_of(expectation.at, expectation.where)].push_back(&expectation);
+      last = std::max(last, frame_of(expectation));
+      expectations[frame_of(expectation)].push_back(&expectation);
     }
     for (const Snapshot& snapshot : scenario_.snapshots) {
       resolve(snapshot.gauge, snapshot.where);
       if (!options_.update_goldens && !std::filesystem::exists(snapshot.golden))
         throw ScenarioError(fmt::format("{}: the golden {} does not exist; check --update makes it", snapshot.where,
                                         snapshot.golden.string()));
-      last = std::max(last, frame_of(snapshot.at, snapshot.where));
-      snapshots[frame_of(snapshot.at, snapshot.where)].push_back(&snapshot);
+      last = std::max(last, frame_of(snapshot));
+      snapshots[frame_of(snapshot)].push_back(&snapshot);
     }
 
     std::optional<running::TimelineCursor> cursor = timeline_cursor();
@@ -128,11 +136,22 @@ class ScenarioRun {
     }
   }
 
-  long long frame_of(double at, const std::string& where) const {
+  // The frame an entry's moment falls on.
+  template <typename Entry>
+  long long frame_of(const Entry& entry) const {
+    const double at = entry.written_at ? written_moment(*entry.written_at) : entry.at;
     if (at < start_)
-      throw ScenarioError(fmt::format("{}: {} is before the timeline's start, {} s", where, moment_text(at),
+      throw ScenarioError(fmt::format("{}: {} is before the timeline's start, {} s", entry.where, moment_text(at),
                                       number_text(start_)));
     return static_cast<long long>(std::ceil((at - start_) * scenario_.rate - 1e-6));
+  }
+
+  double written_moment(const WrittenMoment& written) const {
+    try {
+      return time_in(written.time, span_);
+    } catch (const FlightTimeError& error) {
+      throw ScenarioError(fmt::format("{} \"{}\": {}", written.named, written.time.text, error.what()));
+    }
   }
 
   // The place the reference names; throws when the panel has no such place.
@@ -183,7 +202,7 @@ class ScenarioRun {
     static constexpr const char* kind_names[] = {"value", "angle", "hidden", "picture", "key events"};
     CheckResult result{.name = fmt::format("{} {}{} {}", expectation.gauge.module,
                                            expectation.element ? fmt::format("element {} ", expectation.element) : "",
-                                           kind_names[static_cast<int>(expectation.kind)], moment_text(expectation.at)),
+                                           kind_names[static_cast<int>(expectation.kind)], moment_text(expectation)),
                        .where = expectation.where};
     const auto within = [&](std::string_view unit) {
       return expectation.tolerance > 0
@@ -252,7 +271,7 @@ class ScenarioRun {
 
   CheckResult check(const Snapshot& snapshot) {
     panels::LiveModule& module = *panel_->places()[place_of(snapshot.gauge, snapshot.where)].module;
-    CheckResult result{.name = fmt::format("{} picture {}", snapshot.gauge.module, moment_text(snapshot.at)),
+    CheckResult result{.name = fmt::format("{} picture {}", snapshot.gauge.module, moment_text(snapshot)),
                        .where = snapshot.where,
                        .expected = fmt::format("{} within {} per channel", snapshot.golden.string(), snapshot.tolerance)};
     const std::optional<GaugeImage> picture = panel_->gauge_picture(module);
@@ -307,6 +326,7 @@ class ScenarioRun {
   // Every key event each module sent since the settling frame, for the expectations on them.
   std::map<const panels::LiveModule*, std::vector<KeyEvent>> key_events_sent_;
   double start_ = 0;
+  FlightSpan span_;
 };
 
 }  // namespace

@@ -9,28 +9,19 @@
 #include <span>
 #include <string_view>
 
+#include "units.h"
+
 namespace bench {
 
 // How a token changes between two moments that give it values: a continuous
 // quantity is interpolated, a switch holds its earlier value until the later one.
 enum class TokenKind { continuous, switch_like };
 
-// The unit an instrument shows a token in where it is not the simulator's:
-// the reading is (value + shift) * factor, the steps the gauges take
-// themselves (the oil dial's psi, the CHT's degrees Celsius), so that what
-// the bench tells beside a token is the number the pilot reads.
-struct InstrumentUnit {
-  std::string_view unit;  // empty: the instrument reads the token in its own unit
-  double factor = 1;
-  double shift = 0;
-  double reading(double value) const { return (value + shift) * factor; }
-};
-
 struct TokenInfo {
   uint32_t token = 0;
   std::string_view name;
-  std::string_view unit;  // as the simulator delivers the value: "knots", "degrees Rankine", "bool"
-  double min = 0;         // a sensible range for a slider; the simulator may deliver values beyond it
+  Unit unit = Unit::simulator_units;  // as the simulator delivers the value: knots, degrees Rankine, bool
+  double min = 0;                     // a sensible range for a slider; the simulator may deliver values beyond it
   double max = 0;
   TokenKind kind = TokenKind::continuous;
   InstrumentUnit instrument;
@@ -41,10 +32,6 @@ inline constexpr uint32_t power_token = 0x301;
 
 // Every catalogued token, in order of token number.
 std::span<const TokenInfo> token_catalogue();
-
-// A unit as an instrument's face writes it ("lb/ft²" for "pounds per square
-// foot", "°C"); a unit with no shorter form, as it is ("bool").
-std::string_view unit_symbol(std::string_view unit);
 
 // The token's entry, or nullptr when the catalogue does not know it. A name
 // is found in any letter case (`Airspeed`, as a spreadsheet's header may

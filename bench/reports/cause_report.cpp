@@ -6,6 +6,7 @@
 
 #include "run_report.h"
 #include "token_catalogue.h"
+#include "units.h"
 
 namespace bench {
 namespace {
@@ -20,9 +21,9 @@ std::string hundredths(double value) {
 nlohmann::ordered_json token_reading_report(uint32_t token, double value) {
   const TokenInfo* info = find_token(token);
   nlohmann::ordered_json instrument(nullptr);
-  if (info && !info->instrument.unit.empty()) {
-    instrument = {{"unit", info->instrument.unit},
-                  {"symbol", unit_symbol(info->instrument.unit)},
+  if (info && info->instrument.unit) {
+    instrument = {{"unit", unit_name(*info->instrument.unit)},
+                  {"symbol", unit_symbol(*info->instrument.unit)},
                   {"value", json_number(info->instrument.reading(value))},
                   {"factor", info->instrument.factor},
                   {"shift", info->instrument.shift}};
@@ -30,7 +31,7 @@ nlohmann::ordered_json token_reading_report(uint32_t token, double value) {
   return {{"token", token},
           {"name", info ? nlohmann::ordered_json(info->name) : nlohmann::ordered_json(nullptr)},
           {"value", json_number(value)},
-          {"unit", info ? nlohmann::ordered_json(info->unit) : nlohmann::ordered_json(nullptr)},
+          {"unit", info ? nlohmann::ordered_json(unit_name(info->unit)) : nlohmann::ordered_json(nullptr)},
           {"symbol", info ? nlohmann::ordered_json(unit_symbol(info->unit)) : nlohmann::ordered_json(nullptr)},
           {"instrument", std::move(instrument)}};
 }
@@ -58,8 +59,8 @@ std::string cause_text(const ElementCause& cause, const std::function<double(uin
       continue;
     }
     text += fmt::format("{} {} {}", info->name, value, unit_symbol(info->unit));
-    if (!info->instrument.unit.empty())
-      text += fmt::format(" ({} {})", hundredths(info->instrument.reading(value)), unit_symbol(info->instrument.unit));
+    if (info->instrument.unit)
+      text += fmt::format(" ({} {})", hundredths(info->instrument.reading(value)), unit_symbol(*info->instrument.unit));
   }
   if (text.empty()) text = "no token";
   return cause.changes_alone ? text + "; it also changes by itself" : text;

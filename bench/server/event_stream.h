@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace bench::server {
 
@@ -31,9 +32,22 @@ struct StreamPosition {
   uint64_t panel_generation = 0;
 };
 
+// A message for one client: text of its own (the panel event, a comment),
+// then a frame event whose state is the frame's own copy, which every
+// stream sends from: a frame costs each stream a write, not a copy.
+struct EventMessage {
+  std::string text;
+  std::shared_ptr<const std::string> state;  // null: no frame event
+
+  bool empty() const { return text.empty() && !state; }
+};
+
+inline constexpr std::string_view frame_event_head = "event: frame\ndata: ";
+inline constexpr std::string_view event_end = "\n\n";
+
 // The message that brings a client at `sent` up to `latest`, and moves
 // `sent` there; empty when it has everything (or `latest` is older).
-std::string event_message(StreamPosition& sent, const FrameNews& latest);
+EventMessage event_message(StreamPosition& sent, const FrameNews& latest);
 
 inline constexpr const char* still_here_message = ": still here\n\n";
 

@@ -34,6 +34,7 @@ std::string cell(double value) {
 }  // namespace
 
 void FlightRecorder::start(uint64_t frame, const std::map<uint32_t, double>& tokens) {
+  ++version_;
   started_ = active_ = true;
   full_ = false;
   first_frame_ = last_frame_ = frame;
@@ -82,12 +83,14 @@ void FlightRecorder::stop_when_full(uint64_t frame) {
 
 void FlightRecorder::stop(uint64_t frame) {
   if (!active_) return;
+  ++version_;
   active_ = false;
   last_frame_ = frame;
 }
 
 void FlightRecorder::note_tokens(uint64_t frame, const std::map<uint32_t, double>& tokens) {
   if (!active_ || frame <= last_frame_) return;
+  ++version_;
   last_frame_ = frame;
   // The old values held until the frame before first, so that the rows come in frame order.
   std::vector<std::pair<uint32_t, double>> changed;
@@ -109,6 +112,7 @@ void FlightRecorder::note_tokens(uint64_t frame, const std::map<uint32_t, double
 void FlightRecorder::note_click(uint64_t frame, size_t place, const flights::GaugeRef& gauge,
                                 const std::string& module, Point point, bool taken) {
   if (!active_) return;
+  ++version_;
   events_.push_back({.kind = RecordedEvent::Kind::click,
                      .frame = frame,
                      .time = time_of(frame),
@@ -123,6 +127,7 @@ void FlightRecorder::note_click(uint64_t frame, size_t place, const flights::Gau
 void FlightRecorder::note_key_event(uint64_t frame, const std::string& module, KeyEvent event,
                                     const std::string& name) {
   if (!active_) return;
+  ++version_;
   events_.push_back(
       {.kind = RecordedEvent::Kind::key_event, .frame = frame, .time = time_of(frame), .module = module, .key = event,
        .key_name = name});
@@ -131,6 +136,7 @@ void FlightRecorder::note_key_event(uint64_t frame, const std::string& module, K
 
 bool FlightRecorder::mark(RecordedMark mark) {
   if (!active_) return false;
+  ++version_;
   marks_.push_back(std::move(mark));
   return true;
 }

@@ -108,6 +108,9 @@ class FlightRecorder {
   bool mark(RecordedMark mark);
 
   RecordingSnapshot snapshot() const;
+  // Changes whenever what the downloads would hold does: the same number,
+  // the same files.
+  uint64_t version() const { return version_; }
   std::string timeline_csv() const { return snapshot().timeline_csv(); }
   nlohmann::ordered_json events_json() const { return snapshot().events_json(); }
   // For GET /api/state: {"active": ..., "time": ..., "rows": ..., "events": ..., "marks": ..., "full": ...}.
@@ -122,6 +125,7 @@ class FlightRecorder {
   double rate_;
   size_t largest_csv_;
   size_t largest_events_;
+  uint64_t version_ = 0;
   bool started_ = false;
   bool active_ = false;
   bool full_ = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ namespace bench::server {
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
+  // A HEAD request is given as the GET it asks the head of: the server sends
+  // that answer's head alone.
   std::string method;
   std::string path;  // percent-decoded, without the query
   HttpFields query;  // decoded, in the order sent
@@ -32,6 +35,9 @@ struct HttpResponse {
   std::string content_type;
   HttpFields headers;
   std::string body;
+  // Set instead of `body`: a large body many answers share (a recording's
+  // download), sent from where it is as each client takes it, never copied.
+  std::shared_ptr<const std::string> shared_body;
   // Set: the connection becomes an event stream, and carries the frames from
   // then on instead of a body.
   std::optional<EventStreamStart> event_stream;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -13,6 +15,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -29,6 +32,12 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto keep_alive_interval = std::chrono::seconds(5);
+// The streams are told of a frame a few at a time, the requests and new
+// connections served between them: for five hundred pages a frame is five
+// hundred writes, milliseconds of them.
+constexpr size_t streams_told_at_once = 32;
+// How soon a stream whose client was behind is looked at again.
+constexpr auto look_again_interval = std::chrono::milliseconds(50);
 // After an answer that leaves a request's body unread, what the client still
 // sends is read and dropped for a moment before the connection closes:
 // closed at once, the unread bytes would reset it and could lose the answer.
@@ -36,6 +45,8 @@ constexpr auto lingering_time = std::chrono::seconds(2);
 constexpr int listen_backlog = 1024;
 // Threads for the requests answered aside: two take long at once, and a third waits.
 constexpr int answering_aside = 2;
+// A body of this size or more is pinned while it is sent, against the server's limit.
+constexpr size_t large_body = 1024 * 1024;
 
 std::string reason_of(int status) {
   const auto reason = http::obsolete_reason(http::int_to_status(static_cast<unsigned>(status)));
@@ -43,13 +54,13 @@ std::string reason_of(int status) {
   return text == "<unknown-status>" ? "" : text;
 }
 
-std::string response_bytes(const HttpResponse& response, bool keep_alive) {
+// An answer's head, saying its body's length (which a HEAD's answer says without the body).
+std::string response_head(const HttpResponse& response, size_t body_size, bool keep_alive) {
   std::string bytes = fmt::format("HTTP/1.1 {} {}\r\n", response.status, reason_of(response.status));
   if (!response.content_type.empty()) bytes += fmt::format("Content-Type: {}\r\n", response.content_type);
   for (const auto& [name, value] : response.headers) bytes += fmt::format("{}: {}\r\n", name, value);
   if (!keep_alive) bytes += "Connection: close\r\n";
-  bytes += fmt::format("Content-Length: {}\r\n\r\n", response.body.size());
-  bytes += response.body;
+  bytes += fmt::format("Content-Length: {}\r\n\r\n", body_size);
   return bytes;
 }
 
@@ -58,6 +69,54 @@ std::string event_stream_head(const HttpResponse& response) {
   for (const auto& [name, value] : response.headers) bytes += fmt::format("{}: {}\r\n", name, value);
   // The stream ends when the connection does.
   return bytes + "Connection: close\r\n\r\n";
+}
+
+// What a write sends: bytes of the connection's own, then bytes it shares
+// with others (a large body, a frame's state), held until they are sent.
+struct Outgoing {
+  std::string own;
+  std::shared_ptr<const std::string> shared;
+  std::string_view after;  // after the shared bytes: constant text
+
+  std::array<asio::const_buffer, 3> buffers() const {
+    return {asio::buffer(own), shared ? asio::buffer(*shared) : asio::const_buffer{}, asio::buffer(after)};
+  }
+};
+
+Outgoing stream_bytes(std::string own, const EventMessage& message) {
+  Outgoing outgoing{.own = std::move(own) + message.text};
+  if (!message.state) return outgoing;
+  outgoing.own += frame_event_head;
+  outgoing.shared = message.state;
+  outgoing.after = event_end;
+  return outgoing;
+}
+
+// Whether the parser found the request malformed, rather than cut short.
+bool malformed(beast::error_code error) {
+  return error.category() == http::make_error_code(http::error::bad_target).category() &&
+         error != http::error::end_of_stream && error != http::error::partial_message &&
+         error != http::error::need_more;
+}
+
+// Whether the request's codings are chunked alone: the server undoes no other.
+bool chunked_alone(const http::request_header<>& head) {
+  size_t codings = 0;
+  bool chunked = false;
+  for (auto [field, end] = head.equal_range(http::field::transfer_encoding); field != end; ++field) {
+    std::string_view list(field->value().data(), field->value().size());
+    while (!list.empty()) {
+      const size_t comma = list.find(',');
+      std::string_view coding = list.substr(0, comma);
+      list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+      const size_t first = coding.find_first_not_of(" \t");
+      if (first == std::string_view::npos) continue;  // an empty element of the list
+      coding = coding.substr(first, coding.find_last_not_of(" \t") - first + 1);
+      ++codings;
+      chunked = beast::iequals(beast::string_view(coding.data(), coding.size()), "chunked");
+    }
+  }
+  return codings == 1 && chunked;
 }
 
 // Room for as many connections as the limits allow, with the workers' and
@@ -83,16 +142,29 @@ struct HttpServer::State {
   asio::steady_timer keep_alive{io};
   asio::steady_timer accept_pause{io};
   std::set<std::shared_ptr<Connection>> open;  // every connection, served or refused
+  std::set<std::shared_ptr<Connection>> streaming;  // those of them that are event streams
+  std::set<std::shared_ptr<Connection>> behind;     // streams whose client has yet to take the last frame
+  std::vector<std::shared_ptr<Connection>> to_tell;  // streams yet to be told of the latest frame
+  asio::steady_timer looking_again{io};
   size_t served = 0;
   std::map<asio::ip::address, size_t> served_from;
   FrameNews latest;
+  // The large bodies being sent, by where they are held: how many
+  // connections send each, and their bytes in all, each counted once.
+  std::map<const std::string*, size_t> pinned;
+  size_t pinned_bytes = 0;
   // Last, so that it goes first: a request answered aside finishes before the connections go.
   asio::thread_pool aside{answering_aside};
 
   void accept();
   void take(tcp::socket socket);
   void tell_streams();
+  void tell_some_streams();
   void keep_streams_alive();
+  void look_again(std::shared_ptr<Connection> stream);
+  // False, and nothing pinned, when it would take the pinned bytes beyond their limit.
+  bool pin(const std::string& body);
+  void unpin(const std::string& body);
 };
 
 namespace {
@@ -114,17 +186,33 @@ class Connection : public std::enable_shared_from_this<Connection> {
     answer_and_linger(busy);
   }
 
-  // An event stream sends the latest frame when it has sent the last one.
+  // An event stream sends the latest frame once the client has taken the
+  // last one: not merely once the kernel has, which would fill the
+  // kernel's buffers, a frame at a time, for every client that reads
+  // nothing (a megabyte each, and with a thousand such clients the whole
+  // machine's TCP slows down for want of memory). A client behind is looked
+  // at again, with the others behind, every moment.
   void send_news() {
-    if (!streaming_ || writing_) return;
-    std::string message = event_message(sent_, server_.latest);
-    if (!message.empty()) write_stream(std::move(message));
+    if (closed_ || !streaming_ || writing_ || behind_) return;
+    int unsent = 0;
+    if (::ioctl(socket_.native_handle(), SIOCOUTQNSD, &unsent) == 0 && unsent > 0) {
+      behind_ = true;
+      return server_.look_again(shared_from_this());
+    }
+    EventMessage message = event_message(sent_, server_.latest);
+    if (!message.empty()) write_stream(stream_bytes({}, message));
+  }
+
+  void look_again() {
+    behind_ = false;
+    send_news();
   }
 
   void keep_alive(Clock::time_point now) {
     if (!streaming_) return;
-    if (writing_ && now - write_started_ > server_.limits.stream_write_time) return close();
-    if (!writing_ && now - write_started_ >= keep_alive_interval) write_stream(still_here_message);
+    // Since the last frame left: a client that takes nothing is let go.
+    if ((writing_ || behind_) && now - write_started_ > server_.limits.stream_write_time) return close();
+    if (!writing_ && !behind_ && now - write_started_ >= keep_alive_interval) write_stream({.own = still_here_message});
   }
 
   void close() {
@@ -134,7 +222,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     deadline_.cancel();
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
-    if (streaming_) --*server_.streams;
+    unpin();
+    if (streaming_) {
+      --*server_.streams;
+      server_.streaming.erase(shared_from_this());
+      server_.behind.erase(shared_from_this());
+    }
     if (counted_) {
       --server_.served;
       if (--server_.served_from[address_] == 0) server_.served_from.erase(address_);
@@ -163,35 +256,59 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_->header_limit(static_cast<uint32_t>(server_.limits.largest_head));
     // The route's limit is known only once the head is read.
     parser_->body_limit(std::numeric_limits<uint64_t>::max());
+    head_bytes_ = 0;
+    head_only_ = false;
     arm_deadline(server_.limits.head_time);
-    http::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, size_t) {
-      self->head_read(error);
-    });
+    parse_head();
+  }
+
+  // The parser is given what has come, and the head's bytes are counted
+  // here, every one of them: the parser's own limit counts only the bytes
+  // it has not yet taken, and a head of many short lines is taken a line at
+  // a time. What is read is no more than the limit leaves room for.
+  void parse_head() {
+    if (buffer_.size() > 0) {
+      beast::error_code error;
+      const size_t taken = parser_->put(buffer_.data(), error);
+      buffer_.consume(taken);
+      head_bytes_ += taken;
+      if (error && error != http::error::need_more) return head_read(error);
+      if (!error && parser_->is_header_done()) return head_read({});
+    }
+    const size_t held = head_bytes_ + buffer_.size();
+    if (held > server_.limits.largest_head) return head_read(http::error::header_limit);
+    socket_.async_read_some(buffer_.prepare(server_.limits.largest_head + 1 - held),
+                            [self = shared_from_this()](beast::error_code error, size_t got) {
+                              if (self->closed_) return;
+                              self->buffer_.commit(got);
+                              if (!error) return self->parse_head();
+                              if (error == asio::error::eof) return self->head_read(http::error::end_of_stream);
+                              self->head_read(error);
+                            });
   }
 
   void head_read(beast::error_code error) {
     if (closed_) return;
     if (error) {
-      const bool started = buffer_.size() > 0 || parser_->got_some();
+      const bool started = head_bytes_ > 0 || buffer_.size() > 0;
       if (timed_out(error) && started)
         return answer_and_linger(error_response(408, "the request's head took too long"));
       if (error == http::error::header_limit)
         return answer_and_linger(
             error_response(431, fmt::format("the request's head is over {} bytes", server_.limits.largest_head)));
-      const bool malformed = error.category() == http::make_error_code(http::error::bad_target).category() &&
-                             error != http::error::end_of_stream && error != http::error::partial_message;
-      if (malformed)
+      if (malformed(error))
         return answer_and_linger(error_response(400, fmt::format("the request is malformed: {}", error.message())));
       return close();  // the client went, or never said anything
     }
     const auto& head = parser_->get();
+    head_only_ = head.method() == http::verb::head;
     const std::string_view target(head.target().data(), head.target().size());
     if (target.size() > server_.limits.largest_target)
       return answer_and_linger(
           error_response(414, fmt::format("the request's target is over {} bytes", server_.limits.largest_target)));
     auto split = target.starts_with('/') ? split_target(target) : std::nullopt;
     if (!split) return answer_and_linger(error_response(400, "the request's target is not a path with a query"));
-    request_ = HttpRequest{.method = std::string(head.method_string()),
+    request_ = HttpRequest{.method = head_only_ ? "GET" : std::string(head.method_string()),
                            .path = std::move(split->first),
                            .query = std::move(split->second)};
     size_t hosts = 0;
@@ -200,10 +317,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (field.name() == http::field::host) ++hosts;
     }
     if (hosts > 1) return answer_and_linger(error_response(400, "the request has more than one Host header"));
-    if (head.find(http::field::transfer_encoding) != head.end() && !parser_->chunked())
+    if (head.find(http::field::transfer_encoding) != head.end() && !chunked_alone(head))
       return answer_and_linger(
-          error_response(400, "the request's Transfer-Encoding is not chunked: send the body chunked or with a "
-                              "Content-Length"));
+          error_response(400, "the request's Transfer-Encoding is not chunked alone: send the body chunked or with a "
+                              "Content-Length, with no other coding"));
     Admission admission = server_.handlers.admit(request_);
     if (admission.refusal) return answer_and_linger(*admission.refusal);
     const auto declared = parser_->content_length();
@@ -221,18 +338,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
                          if (error == http::error::body_limit) return self->answer_and_linger(too_large);
                          if (self->timed_out(error))
                            return self->answer_and_linger(error_response(408, "the request's body took too long"));
+                         if (malformed(error))
+                           return self->answer_and_linger(
+                               error_response(400, fmt::format("the request's body is malformed: {}", error.message())));
                          if (error) return self->close();
                          self->answer();
                        });
     };
     const auto expect = head.find(http::field::expect);
     if (expect == head.end() || !beast::iequals(expect->value(), "100-continue")) return read_body();
-    outgoing_ = "HTTP/1.1 100 Continue\r\n\r\n";
-    asio::async_write(socket_, asio::buffer(outgoing_), [self = shared_from_this(), read_body](beast::error_code error, size_t) {
-      if (self->closed_) return;
-      if (error) return self->close();
-      read_body();
-    });
+    write({.own = "HTTP/1.1 100 Continue\r\n\r\n"}, [self = shared_from_this(), read_body] { read_body(); });
   }
 
   // The next request is read once this one is answered: pipelined answers keep their order.
@@ -243,8 +358,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     deadline_.cancel();  // the answer takes what it takes; the client waits
     asio::post(server_.aside, [self = shared_from_this(), request = std::exchange(request_, {}), keep_alive] {
       HttpResponse response = answered(self->server_.handlers, request);
-      asio::post(self->socket_.get_executor(), [self, response = std::move(response), keep_alive] {
-        if (!self->closed_) self->send(response, keep_alive);
+      asio::post(self->socket_.get_executor(), [self, response = std::move(response), keep_alive]() mutable {
+        if (!self->closed_) self->send(std::move(response), keep_alive);
       });
     });
   }
@@ -257,25 +372,62 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
   }
 
-  void send(const HttpResponse& response, bool keep_alive) {
-    if (response.event_stream) return become_stream(response);
-    outgoing_ = response_bytes(response, keep_alive);
-    arm_deadline(server_.limits.body_time);
-    asio::async_write(socket_, asio::buffer(outgoing_), [self = shared_from_this(), keep_alive](beast::error_code error, size_t) {
-      if (self->closed_) return;
-      if (error || !keep_alive) return self->close();
+  void send(HttpResponse response, bool keep_alive) {
+    const auto then = [self = shared_from_this(), keep_alive] {
+      if (!keep_alive) return self->close();
       self->read_head();  // a pipelined request may be in the buffer already
+    };
+    if (response.event_stream) {
+      if (!head_only_) return become_stream(response);
+      return write({.own = event_stream_head(response)}, [self = shared_from_this()] { self->close(); });
+    }
+    auto body = response.shared_body ? std::move(response.shared_body)
+                                     : std::make_shared<const std::string>(std::move(response.body));
+    if (head_only_) return write({.own = response_head(response, body->size(), keep_alive)}, then);
+    if (body->size() >= large_body) {
+      if (!server_.pin(*body)) return refuse_as_pinned(body->size());
+      pinned_ = body;
+    }
+    arm_deadline(server_.limits.body_time);
+    Outgoing outgoing{.own = response_head(response, body->size(), keep_alive), .shared = std::move(body)};
+    write(std::move(outgoing), [self = shared_from_this(), then] {
+      self->unpin();
+      then();
     });
+  }
+
+  void refuse_as_pinned(size_t size) {
+    HttpResponse busy = error_response(
+        503, fmt::format("the server is busy: it is sending {} MiB of large answers already, and takes at most {} "
+                         "MiB of them at once, each counted once however many clients take it; this one is {} MiB; "
+                         "try again in a second",
+                         server_.pinned_bytes >> 20, server_.limits.largest_pinned >> 20, size >> 20));
+    busy.headers.emplace_back("Retry-After", "1");
+    answer_and_linger(busy);
+  }
+
+  void unpin() {
+    if (pinned_) server_.unpin(*std::exchange(pinned_, nullptr));
+  }
+
+  // Writes what is given, then goes on with `then`; closes on an error.
+  void write(Outgoing outgoing, std::function<void()> then) {
+    outgoing_ = std::move(outgoing);
+    asio::async_write(socket_, outgoing_.buffers(),
+                      [self = shared_from_this(), then = std::move(then)](beast::error_code error, size_t) {
+                        if (self->closed_) return;
+                        if (error) return self->close();
+                        then();
+                      });
   }
 
   // Answers, then reads and drops what the client still sends for a moment.
   void answer_and_linger(const HttpResponse& response) {
-    outgoing_ = response_bytes(response, false);
     // However much the client still sends, and however slowly: the time is for all of it.
     arm_deadline(lingering_time);
-    asio::async_write(socket_, asio::buffer(outgoing_), [self = shared_from_this()](beast::error_code error, size_t) {
-      if (self->closed_) return;
-      if (error) return self->close();
+    Outgoing outgoing{.own = response_head(response, response.body.size(), false)};
+    if (!head_only_) outgoing.own += response.body;
+    write(std::move(outgoing), [self = shared_from_this()] {
       beast::error_code ignored;
       self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
       self->drain();
@@ -293,11 +445,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void become_stream(const HttpResponse& response) {
     streaming_ = true;
+    server_.streaming.insert(shared_from_this());
     ++*server_.streams;
     sent_.panel_generation = response.event_stream->panel_generation;
     if (response.event_stream->current.frame > server_.latest.frame) server_.latest = response.event_stream->current;
     deadline_.cancel();
-    write_stream(event_stream_head(response) + event_message(sent_, server_.latest));
+    write_stream(stream_bytes(event_stream_head(response), event_message(sent_, server_.latest)));
     watch_for_close();
   }
 
@@ -310,13 +463,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     });
   }
 
-  void write_stream(std::string message) {
+  void write_stream(Outgoing message) {
     writing_ = true;
     write_started_ = Clock::now();
-    outgoing_ = std::move(message);
-    asio::async_write(socket_, asio::buffer(outgoing_), [self = shared_from_this()](beast::error_code error, size_t) {
-      if (self->closed_) return;
-      if (error) return self->close();
+    write(std::move(message), [self = shared_from_this()] {
       self->writing_ = false;
       self->send_news();
     });
@@ -331,13 +481,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool counted_;  // against the limits: refused connections are not
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  size_t head_bytes_ = 0;  // of the request's head, taken by the parser
+  bool head_only_ = false;  // a HEAD request: its answer's head is sent, not its body
   HttpRequest request_;
   bool aside_ = false;  // the request is answered on a thread aside
-  std::string outgoing_;
+  Outgoing outgoing_;
+  std::shared_ptr<const std::string> pinned_;  // the large body being sent, counted in the server's pinned bytes
   bool closed_ = false;
   bool streaming_ = false;
   bool writing_ = false;
-  Clock::time_point write_started_ = Clock::now();
+  bool behind_ = false;  // the kernel held bytes of the stream unsent, when last looked at
+  Clock::time_point write_started_ = Clock::now();  // of the latest frame, or comment, written
   StreamPosition sent_;
 };
 
@@ -380,9 +534,49 @@ void HttpServer::State::take(tcp::socket socket) {
   connection->start();
 }
 
+bool HttpServer::State::pin(const std::string& body) {
+  const auto held = pinned.find(&body);
+  if (held != pinned.end()) {
+    ++held->second;
+    return true;
+  }
+  if (pinned_bytes + body.size() > limits.largest_pinned) return false;
+  pinned.emplace(&body, 1);
+  pinned_bytes += body.size();
+  return true;
+}
+
+void HttpServer::State::unpin(const std::string& body) {
+  const auto held = pinned.find(&body);
+  if (held == pinned.end() || --held->second > 0) return;
+  pinned.erase(held);
+  pinned_bytes -= body.size();
+}
+
 void HttpServer::State::tell_streams() {
-  const std::vector<std::shared_ptr<Connection>> all(open.begin(), open.end());
-  for (const auto& connection : all) connection->send_news();
+  const bool telling = !to_tell.empty();
+  to_tell.assign(streaming.begin(), streaming.end());
+  if (!telling) tell_some_streams();
+}
+
+void HttpServer::State::tell_some_streams() {
+  for (size_t told = 0; told < streams_told_at_once && !to_tell.empty(); ++told) {
+    to_tell.back()->send_news();
+    to_tell.pop_back();
+  }
+  if (!to_tell.empty()) asio::post(io, [this] { tell_some_streams(); });
+}
+
+void HttpServer::State::look_again(std::shared_ptr<Connection> stream) {
+  const bool waiting = !behind.empty();
+  behind.insert(std::move(stream));
+  if (waiting) return;
+  looking_again.expires_after(look_again_interval);
+  looking_again.async_wait([this](beast::error_code error) {
+    if (error) return;
+    const std::set<std::shared_ptr<Connection>> all = std::exchange(behind, {});
+    for (const auto& connection : all) connection->look_again();
+  });
 }
 
 void HttpServer::State::keep_streams_alive() {
@@ -390,7 +584,7 @@ void HttpServer::State::keep_streams_alive() {
   keep_alive.async_wait([this](beast::error_code error) {
     if (error) return;
     const auto now = Clock::now();
-    const std::vector<std::shared_ptr<Connection>> all(open.begin(), open.end());
+    const std::vector<std::shared_ptr<Connection>> all(streaming.begin(), streaming.end());
     for (const auto& connection : all) connection->keep_alive(now);
     keep_streams_alive();
   });

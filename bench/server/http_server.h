@@ -3,7 +3,8 @@
 // (an event stream, a slow client). Bounded whatever the clients do: a
 // limit on connections in all and from one address (answered 503 with
 // Retry-After, beyond them), on the time a request's head and body may take,
-// and on their sizes; the routes are asked whether a request may go on as
+// on their sizes, and on the large answers held for clients that read them
+// slowly or not at all; the routes are asked whether a request may go on as
 // soon as its head is read, before its body is taken.
 #pragma once
 
@@ -27,6 +28,9 @@ struct HttpLimits {
   std::chrono::milliseconds stream_write_time{30'000};  // for a frame to leave for a client that takes nothing
   size_t largest_head = 16 * 1024;       // request line and headers
   size_t largest_target = 2048;          // the path and query
+  // The large bodies (a megabyte or more) being sent, in all: each counted
+  // once however many clients it goes to; one more is answered 503.
+  size_t largest_pinned = 64 * 1024 * 1024;
 };
 
 // What the routes say of a request whose head has been read.

@@ -8,6 +8,7 @@
 #include "gauge_places.h"
 #include "json_requests.h"
 #include "flight_file.h"
+#include "flight_time.h"
 #include "live_server.h"
 #include "page_files.h"
 #include "png_bytes.h"
@@ -126,11 +127,11 @@ void LiveServer::add_routes() {
               [this](const HttpRequest& request, const Matches&) { return restart_module(request); });
   routes_.add("POST", "/api/recording", [this](const HttpRequest& request, const Matches&) { return record(request); });
   routes_.add("GET", "/api/recording/timeline.csv",
-              [this](const HttpRequest&, const Matches&) { return recording_file(false); });
+              [this](const HttpRequest&, const Matches&) { return recording_download(Download::timeline); });
   routes_.add("GET", "/api/recording/events.json",
-              [this](const HttpRequest&, const Matches&) { return recording_file(true); });
+              [this](const HttpRequest&, const Matches&) { return recording_download(Download::events); });
   routes_.add("GET", "/api/recording/scenario",
-              [this](const HttpRequest&, const Matches&) { return recording_scenario_file(); });
+              [this](const HttpRequest&, const Matches&) { return recording_download(Download::scenario); });
   routes_.add("POST", timeline_path,
               [this](const HttpRequest& request, const Matches&) { return load_timeline(request); });
   routes_.add("DELETE", timeline_path, [this](const HttpRequest&, const Matches&) { return unload_timeline(); });
@@ -272,36 +273,46 @@ HttpResponse LiveServer::record(const HttpRequest& request) {
   return json_response({{"recording", recorder_.status_json(frame_)}});
 }
 
-HttpResponse LiveServer::recording_file(bool events) {
+std::shared_ptr<const std::string> LiveServer::written_download(Download download) {
   // Taken under the lock, written out after it: the frames go on meanwhile.
   std::unique_lock lock(mutex_);
   if (recorder_.empty()) throw BadRequest{404, "nothing has been recorded"};
+  const uint64_t version = recorder_.version();
+  const WrittenDownload& written = written_downloads_[download];
+  if (written.bytes && written.version == version) return written.bytes;
   const RecordingSnapshot recording = recorder_.snapshot();
   lock.unlock();
-  HttpResponse response = events ? json_response(recording.events_json())
-                                 : HttpResponse{.content_type = "text/csv",
-                                                .headers = {{"Cache-Control", "no-store"}},
-                                                .body = recording.timeline_csv()};
-  response.headers.emplace_back("Content-Disposition", events ? "attachment; filename=\"recording-events.json\""
-                                                              : "attachment; filename=\"recording.csv\"");
-  return response;
+  std::string bytes;
+  if (download == Download::timeline) bytes = recording.timeline_csv();
+  if (download == Download::events) bytes = recording.events_json().dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (download == Download::scenario) {
+    try {
+      // A file a person reads and edits.
+      bytes = recording_scenario(recording, {options_.panel, options_.gauge_folders, options_.rate})
+                  .dump(2, ' ', false, Json::error_handler_t::replace) +
+              "\n";
+    } catch (const std::invalid_argument& error) {
+      throw BadRequest{409, error.what()};
+    }
+  }
+  auto shared = std::make_shared<const std::string>(std::move(bytes));
+  lock.lock();
+  // Only the latest is kept: an older one, written meanwhile, goes with its last client.
+  WrittenDownload& latest = written_downloads_[download];
+  if (!latest.bytes || latest.version <= version) latest = {version, shared};
+  return shared;
 }
 
-HttpResponse LiveServer::recording_scenario_file() {
-  std::unique_lock lock(mutex_);
-  if (recorder_.empty()) throw BadRequest{404, "nothing has been recorded"};
-  const RecordingSnapshot recording = recorder_.snapshot();
-  lock.unlock();
-  Json scenario;
-  try {
-    scenario = recording_scenario(recording, {options_.panel, options_.gauge_folders, options_.rate});
-  } catch (const std::invalid_argument& error) {
-    throw BadRequest{409, error.what()};
-  }
-  HttpResponse response = json_response(scenario);
-  response.body = scenario.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";  // a file a person reads and edits
-  response.headers.emplace_back("Content-Disposition", "attachment; filename=\"recording-scenario.json\"");
-  return response;
+HttpResponse LiveServer::recording_download(Download download) {
+  static const std::map<Download, std::pair<const char*, const char*>> files = {
+      {Download::timeline, {"text/csv", "recording.csv"}},
+      {Download::events, {"application/json", "recording-events.json"}},
+      {Download::scenario, {"application/json", "recording-scenario.json"}}};
+  const auto& [content_type, name] = files.at(download);
+  return {.content_type = content_type,
+          .headers = {{"Cache-Control", "no-store"},
+                      {"Content-Disposition", fmt::format("attachment; filename=\"{}\"", name)}},
+          .shared_body = written_download(download)};
 }
 
 // The body is the CSV (a timeline or an avionics flight-data log); ?name= gives the file's name for the
@@ -345,25 +356,42 @@ HttpResponse LiveServer::unload_timeline() {
 }
 
 // {"speed": S}, {"seek": T}, {"play": true}, {"pause": true}: any of them, taken in that order, so
-// that a speed out of range changes nothing.
+// that a speed out of range changes nothing. T is seconds, or a time as text as the commands take it
+// ("1:05:30", "10:30:00" on a log's clock).
 HttpResponse LiveServer::drive_playback(const HttpRequest& request) {
   const Json body = read_body(request);
+  std::optional<flights::WrittenTime> written_seek;
   for (const auto& [key, value] : body.items()) {
     if (key != "seek" && key != "speed" && key != "play" && key != "pause")
       throw BadRequest{400, fmt::format("no playback command \"{}\": give seek, speed, play or pause", key)};
+    if (key == "seek" && value.is_string()) {
+      try {
+        written_seek = flights::read_written_time(value.get<std::string>());
+      } catch (const flights::FlightTimeError& error) {
+        throw BadRequest{400, fmt::format("\"seek\" must be a number or a time, not {}: {}", value.dump(), error.what())};
+      }
+      continue;
+    }
     const bool wants_number = key == "seek" || key == "speed";
     if (wants_number ? !value.is_number() : value != true)
-      throw BadRequest{400,
-                       fmt::format("\"{}\" must be {}, not {}", key, wants_number ? "a number" : "true", value.dump())};
+      throw BadRequest{400, fmt::format("\"{}\" must be {}, not {}", key,
+                                        key == "seek" ? "a number or a time" : wants_number ? "a number" : "true",
+                                        value.dump())};
   }
   std::lock_guard lock(mutex_);
   try {
+    // A time as text is placed in the flight before anything changes: one outside it changes nothing.
+    const std::optional<double> seek = written_seek ? std::optional(player_.time_of(*written_seek))
+                                       : body.contains("seek") ? std::optional(body["seek"].get<double>())
+                                                               : std::nullopt;
     if (body.contains("speed")) player_.set_speed(body["speed"].get<double>());
-    if (body.contains("seek")) player_.seek(body["seek"].get<double>());
+    if (seek) player_.seek(*seek);
     if (body.contains("play")) player_.play();
     if (body.contains("pause")) player_.pause();
   } catch (const PlaybackError& error) {
     throw BadRequest{player_.loaded() ? 400 : 409, error.what()};
+  } catch (const flights::FlightTimeError& error) {
+    throw BadRequest{400, fmt::format("\"seek\" \"{}\": {}", written_seek->text, error.what())};
   }
   play_timeline();
   return json_response({{"playback", player_.json()}});

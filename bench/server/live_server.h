@@ -104,8 +104,11 @@ class LiveServer {
   HttpResponse click(const HttpRequest& request);
   HttpResponse restart_module(const HttpRequest& request);
   HttpResponse record(const HttpRequest& request);
-  HttpResponse recording_file(bool events);
-  HttpResponse recording_scenario_file();
+  enum class Download { timeline, events, scenario };
+  HttpResponse recording_download(Download download);
+  // The download written out from the recording as it stands now, or as
+  // it was last written if the recording has not changed since.
+  std::shared_ptr<const std::string> written_download(Download download);
   bool click_place(size_t place, Point point);
   HttpResponse module_causes(const std::string& name);  // module_causes.cpp
   HttpResponse load_timeline(const HttpRequest& request);
@@ -159,6 +162,13 @@ class LiveServer {
   std::map<const panels::LiveModule*, ModuleRecord> records_;
   std::deque<LoggedKeyEvent> key_events_;
   FlightRecorder recorder_;
+  // Each download as last written out, with the recording's version then:
+  // every client of the same recording is sent the same bytes.
+  struct WrittenDownload {
+    uint64_t version = 0;
+    std::shared_ptr<const std::string> bytes;
+  };
+  std::map<Download, WrittenDownload> written_downloads_;
   TimelinePlayer player_;
   std::map<std::string, std::string> bitmaps_;                         // PNG bytes by URL
   std::map<std::string, std::unique_ptr<BitmapCache>> bitmap_caches_;  // by module name

@@ -8,6 +8,7 @@
 #include "run_report.h"
 #include "token_catalogue.h"
 #include "token_keys.h"
+#include "units.h"
 #include "windows1252.h"
 
 namespace bench::server {
@@ -41,7 +42,7 @@ Json token_json(uint32_t token) {
   Json entry{{"token", token}, {"hex", token_key(token)}};
   const TokenInfo* info = find_token(token);
   entry["name"] = info ? Json(info->name) : Json(nullptr);
-  entry["unit"] = info ? Json(info->unit) : Json(nullptr);
+  entry["unit"] = info ? Json(unit_name(info->unit)) : Json(nullptr);
   entry["min"] = info ? Json(info->min) : Json(nullptr);
   entry["max"] = info ? Json(info->max) : Json(nullptr);
   entry["kind"] = info ? Json(kind_word(info->kind)) : Json(nullptr);

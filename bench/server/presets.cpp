@@ -2,34 +2,34 @@
 
 #include "cruise_state.h"
 #include "token_catalogue.h"
+#include "units.h"
 
 namespace bench::server {
 namespace {
 
 constexpr std::string_view names[] = {"cold_and_dark", "cruise", "every_warning"};
 
-constexpr double ambient_rankine = 15.0 * 1.8 + 491.67;  // 15 °C
-constexpr double square_feet_per_square_inch = 144.0;
+constexpr double ambient_rankine = rankine_of_celsius(15.0);
 
 // What lights each annunciator light (annunciator/annunciator.cpp), with a margin.
 constexpr SetToken warnings[] = {
-    {0x43, 1.0},                                      // STALL
-    {0x44, 1.0},                                      // OVERSPD
-    {0x142, 50.0},                                    // BRAKES: above 10
-    {0x231, 130.0 * 1.8 + 491.67},                    // OIL TEMP: above 110 °C
-    {0x130, 10.0},                                    // FUEL LOW: a tank below 25 gallons
-    {0x12F, 10.0},                                    //
-    {0x17E, 1.0},                                     // VOLTS
-    {0x2F0, 20.0},                                    //   and below 22 volts
-    {0x232, 10.0 * square_feet_per_square_inch},      // OIL PRS: below 20 psi
-    {0x17A, 1.0},                                     // VACUUM
-    {0x2EF, -10.0},                                   // AMPS: discharging, lit after 20 frames
+    {0x43, 1.0},                         // STALL
+    {0x44, 1.0},                         // OVERSPD
+    {0x142, 50.0},                       // BRAKES: above 10
+    {0x231, rankine_of_celsius(130.0)},  // OIL TEMP: above 110 °C
+    {0x130, 10.0},                       // FUEL LOW: a tank below 25 gallons
+    {0x12F, 10.0},                       //
+    {0x17E, 1.0},                        // VOLTS
+    {0x2F0, 20.0},                       //   and below 22 volts
+    {0x232, 10.0 * psf_per_psi},         // OIL PRS: below 20 psi
+    {0x17A, 1.0},                        // VACUUM
+    {0x2EF, -10.0},                      // AMPS: discharging, lit after 20 frames
 };
 
 std::vector<SetToken> cold_and_dark() {
   std::vector<SetToken> tokens;
   for (const TokenInfo& info : token_catalogue()) {
-    tokens.push_back({info.token, info.unit == "degrees Rankine" ? ambient_rankine : 0.0});
+    tokens.push_back({info.token, info.unit == Unit::degrees_rankine ? ambient_rankine : 0.0});
   }
   return tokens;
 }

@@ -49,6 +49,10 @@ void TimelinePlayer::seek(double time) {
   skip_clicks_before_now();
 }
 
+double TimelinePlayer::time_of(const flights::WrittenTime& written) const {
+  return flights::time_in(written, flights::span_of(timeline()));
+}
+
 void TimelinePlayer::set_speed(double speed) {
   timeline();
   if (!(speed >= slowest && speed <= fastest))
@@ -80,14 +84,16 @@ nlohmann::ordered_json TimelinePlayer::json() const {
   if (!timeline_) return {{"loaded", false}, {"speed", speed_}};
   nlohmann::ordered_json tokens = nlohmann::ordered_json::array();
   for (const flights::TimelineColumn& column : timeline_->columns) tokens.push_back(token_key(column.token));
-  return {{"loaded", true},
-          {"name", name_},
-          {"playing", playing_},
-          {"time", time_},
-          {"start", timeline_->start()},
-          {"end", timeline_->end()},
-          {"speed", speed_},
-          {"tokens", std::move(tokens)}};
+  nlohmann::ordered_json json = {{"loaded", true},
+                                 {"name", name_},
+                                 {"playing", playing_},
+                                 {"time", time_},
+                                 {"start", timeline_->start()},
+                                 {"end", timeline_->end()},
+                                 {"speed", speed_},
+                                 {"tokens", std::move(tokens)}};
+  if (timeline_->start_clock) json["start_clock"] = *timeline_->start_clock;
+  return json;
 }
 
 }  // namespace bench::server

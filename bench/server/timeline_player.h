@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flight_time.h"
 #include "frame_step.h"
 #include "timeline.h"
 
@@ -37,6 +38,9 @@ class TimelinePlayer final : public running::TimelineSource {
   void play();
   void pause();
   void seek(double time);  // clamped to the timeline's start and end
+  // The timeline's time that `written` names; throws flights::FlightTimeError
+  // when it is not within the timeline.
+  double time_of(const flights::WrittenTime& written) const;
   void set_speed(double speed);
 
   // One frame of `seconds` passes: the time moves on while playing.
@@ -48,7 +52,8 @@ class TimelinePlayer final : public running::TimelineSource {
   const flights::TimelineClick* next_due_click() const override;
   void click_made() override { ++next_click_; }
   // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...,
-  // "tokens": [the tokens it sets]}, or {"loaded": false, "speed": ...}.
+  // "tokens": [the tokens it sets], and for a log that kept a clock "start_clock": its time of day
+  // at start, in seconds after midnight}, or {"loaded": false, "speed": ...}.
   nlohmann::ordered_json json() const;
 
  private:

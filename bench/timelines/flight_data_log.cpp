@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "log_table.h"
+#include "units.h"
 
 namespace bench::flights {
 namespace {
 
-constexpr double rankine_above_fahrenheit = 459.67;
-constexpr double square_feet_per_square_inch = 144;
-constexpr double pounds_per_square_foot_per_inch_of_mercury = 70.72619;  // as the manifold gauge converts back
-constexpr double avgas_pounds_per_gallon = 6;
 // A standard-rate turn, 3 degrees a second, puts the turn needle on its
 // two-minute mark at about 560 of the simulator's units.
 constexpr double turn_units_per_degree_a_second = 560.0 / 3.0;
@@ -36,20 +33,20 @@ struct Direct {
 };
 
 constexpr Direct direct_columns[] = {
-    {"IAS", 0x3D},                                                       // knots
-    {"VSpd", 0x22C, 1.0 / 60},                                           // feet per minute to per second
-    {"Pitch", 0x4E},                                                     // degrees, nose up positive
-    {"Roll", 0x50},                                                      // degrees, right wing down positive
-    {"AltB", 0x4A},                                                      // feet
-    {"BaroA", 0x4C},                                                     // inches of mercury
-    {"E1 RPM", 0x186},                                                   // the engine
-    {"E1 RPM", 0x2BC},                                                   // the propeller turns with it
-    {"E1 MAP", 0x187, pounds_per_square_foot_per_inch_of_mercury},       // some installations only
-    {"E1 FFlow", 0x27E, avgas_pounds_per_gallon},                        // gallons to pounds per hour
-    {"E1 OilT", 0x231, 1, rankine_above_fahrenheit},                     // °F to °R
-    {"E1 OilP", 0x232, square_feet_per_square_inch},                     // psi to pounds per square foot
-    {"FQtyL", 0x130},                                                    // left tank feeds the front gauge
-    {"FQtyR", 0x12F},                                                    // right tank feeds the rear gauge
+    {"IAS", 0x3D},                                      // knots
+    {"VSpd", 0x22C, 1.0 / seconds_per_minute},          // feet per minute to per second
+    {"Pitch", 0x4E},                                    // degrees, nose up positive
+    {"Roll", 0x50},                                     // degrees, right wing down positive
+    {"AltB", 0x4A},                                     // feet
+    {"BaroA", 0x4C},                                    // inches of mercury
+    {"E1 RPM", 0x186},                                  // the engine
+    {"E1 RPM", 0x2BC},                                  // the propeller turns with it
+    {"E1 MAP", 0x187, psf_per_inch_of_mercury},         // some installations only
+    {"E1 FFlow", 0x27E, avgas_pounds_per_gallon},       // gallons to pounds per hour
+    {"E1 OilT", 0x231, 1, rankine_at_zero_fahrenheit},  // °F to °R
+    {"E1 OilP", 0x232, psf_per_psi},                    // psi to pounds per square foot
+    {"FQtyL", 0x130},                                   // left tank feeds the front gauge
+    {"FQtyR", 0x12F},                                   // right tank feeds the rear gauge
     {"volt1", 0x2F0},
     {"amp1", 0x2EF},
 };
@@ -65,7 +62,7 @@ std::vector<std::optional<double>> hottest_cylinder(const LogTable& table, size_
     std::optional<double> hottest;
     for (size_t i = first; i < first + count; ++i)
       if (row[i] && (!hottest || *row[i] > *hottest)) hottest = row[i];
-    values.push_back(hottest ? std::optional<double>(*hottest + rankine_above_fahrenheit) : std::nullopt);
+    values.push_back(hottest ? std::optional<double>(rankine_of_fahrenheit(*hottest)) : std::nullopt);
   }
   return values;
 }

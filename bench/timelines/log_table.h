@@ -47,6 +47,7 @@ struct LogTable {
   std::vector<double> times;                            // rising
   std::vector<int> lines;                               // each row's line in the file
   std::vector<std::vector<std::optional<double>>> cells;  // [row][wanted]; blank cells and absent columns give none
+  std::optional<double> start_clock;                      // a clock's time of day at the first row, in seconds
 };
 
 // Columns are found by name in any letter case, spaces around them aside,

@@ -85,6 +85,9 @@ struct Timeline {
   // once. The readers fill it (index_values); left empty, values_at works
   // it out on every call.
   std::vector<std::vector<size_t>> valued_rows;
+  // The time of day at start(), in seconds after midnight, where the flight
+  // is a log that kept one (its clock column); none for a timeline.
+  std::optional<double> start_clock;
 
   void index_values();
   double start() const { return rows.front().time; }

@@ -164,8 +164,9 @@ describe('recording and playing flights', () => {
 
   test('the circuit loaded from a file and seeked moves the airspeed needle as the bench says', async () => {
     await page.locator('#timeline-file').setInputFiles(circuit);
-    const timeText = () => page.locator('#timeline-time').textContent();
-    await until('the circuit loaded', async () => (await timeText()).endsWith('/ 475.00 s · circuit.csv'))
+    // The readings as they read, into the flight and the file's name.
+    const timeText = async () => (await page.locator('#timeline-time').textContent()).replace(/\s+/g, ' ').trim();
+    await until('the circuit loaded', async () => (await timeText()).endsWith('/ 0:07:55 circuit.csv'))
         .catch(async (error) => assert.fail(`${error.message}: "${await timeText()}"`));
     const place = placeOf(panel, 'Tarvon_Airspeed');
     const needle = moduleNamed(panel, 'Tarvon_Airspeed').elements.findIndex((element) => element.kind === 'needle');
@@ -178,8 +179,9 @@ describe('recording and playing flights', () => {
         const latest = await server.get('/api/state');
         return latest.playback.time === time && latest;
       });
-      await until('the page showing it', async () => (await page.locator('#timeline-time').textContent()).startsWith(
-          time.toFixed(2)));
+      const two = (value) => String(Math.floor(value)).padStart(2, '0');
+      const shown = `0:${two(time / 60)}:${two(time % 60)} / 0:07:55`;  // 181.5 s: 0:03:01, as a clock shows it
+      await until(`the page showing ${shown}`, async () => (await timeText()).startsWith(shown));
       await pagePainted(page, server, state.frame);
       return {angle: state.places[place.id].elements[needle].angle, pixels: await canvasPixels(page, place.id)};
     };

@@ -49,7 +49,7 @@ const recording = new Recording({recordButton: byId('record'), stopButton: byId(
                                  onError: report});
 const playback = new Playback({fileInput: byId('timeline-file'), loadError: byId('timeline-error'),
                                playButton: byId('timeline-play'), seekSlider: byId('timeline-seek'),
-                               timeText: byId('timeline-time'),
+                               timeText: byId('timeline-time'), fineSeek: byId('timeline-fine'),
                                speedSelect: byId('timeline-speed'), ejectButton: byId('timeline-eject'),
                                onError: (error) => report(error, 'timeline'), onLoaded: () => clearReport('timeline')});
 const editMode = new EditMode({panelView, toggleButton: byId('edit-toggle'), bar: byId('edit-bar'),

@@ -156,6 +156,56 @@ TEST_F(CheckCommandTest, AFileThatCannotBeReadIsNamedWithItsPlace) {
   EXPECT_NE(early.err.find("at 0.5 s is before the timeline's start, 1 s"), std::string::npos) << early.err;
 }
 
+// A scenario whose timeline is the avionics' log gives its moments as the
+// pilot reads them there: on the log's clock (its Lcl Time) or into the
+// flight; a moment outside the flight, or text that is no time, cannot run.
+TEST_F(CheckCommandTest, MomentsOnTheLogsClockAndIntoTheFlight) {
+  write("timeline.csv",
+        "#airframe_info, log_version=\"1.00\", airframe_name=\"Cessna 172S\", system_id=\"TRV1234\", mode=NORMAL,\n"
+        "#yyy-mm-dd, hh:mm:ss, hh:mm, kt, G, G, volts\n"
+        "  Lcl Date,  Lcl Time,   UTCOfst,       IAS,     LatAc,    NormAc,     volt1\n"
+        "          ,  10:29:58,    -05:00,        60,      0.00,      0.01,      28.1\n"
+        "2026-05-03,  10:29:59,    -05:00,        62,      0.00,     -0.01,      28.1\n"
+        "2026-05-03,  10:30:00,    -05:00,        64,     -0.01,      0.00,      28.1\n"
+        "2026-05-03,  10:30:01,    -05:00,        66,      0.00,      0.02,      28.1\n"
+        "2026-05-03,  10:30:02,    -05:00,        68,      0.01,      0.00,      28.1\n"
+        "2026-05-03,  10:30:03,    -05:00,        70,      0.00,     -0.02,      28.1\n");
+  const std::string airspeed_at = R"({"gauge": "Tarvon_Airspeed", "element": 2, "tolerance": 0.01, "at": )";
+  const CommandResult passed = run_bench(
+      {"check", scenario(R"("steps": [{"at": "@10:30:02.5", "set": {"power_available": 1}}],
+                            "expect": [)" + airspeed_at + R"("10:30:00", "value": 64},
+                                       )" + airspeed_at + R"("0:03", "value": 66},
+                                       )" + airspeed_at + R"("10:30:01.5", "value": 67},
+                                       )" + airspeed_at + R"(4, "value": 68}])")
+                    .string()});
+  EXPECT_EQ(passed.status, 0) << passed.out << passed.err;
+  EXPECT_NE(passed.out.find("Tarvon_Airspeed element 2 value at 10:30:00: expected 64 +/- 0.01, got 64"),
+            std::string::npos)
+      << passed.out;
+  EXPECT_NE(passed.out.find("value at 0:03: expected 66 +/- 0.01, got 66"), std::string::npos) << passed.out;
+  EXPECT_NE(passed.out.find("4 checks, 4 passed, 0 failed"), std::string::npos) << passed.out;
+
+  const std::string file = (folder_ / "scenario.json").string();
+  const struct {
+    std::string at;
+    std::string error;
+  } refused[] = {
+      {R"("11:00:00")", R"(: expect[0].at "11:00:00": neither into the flight, which runs from 0:00:00 to )"
+                        "0:00:05, nor on its log's clock, which runs from 10:29:58 to 10:30:03\n"},
+      {R"("0:06")", R"(: expect[0].at "0:06": after the flight's end: it runs from 0:00 to 0:05)"},
+      {R"("half past ten")",
+       R"(: expect[0].at: expected a number, found a string that is no time ("half past ten"); as text, a time is )"
+       "h:mm:ss or mm:ss into the flight (1:05:30, 5:30), or the log's clock time hh:mm:ss (10:30:00)\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.at);
+    const CommandResult result = run_bench({"check", scenario(R"("expect": [)" + airspeed_at + c.at + R"(, "value": 0}])").string()});
+    EXPECT_EQ(result.status, 2) << result.out;
+    EXPECT_EQ(result.err.rfind("gauge-bench: " + file + ":1:", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+  }
+}
+
 TEST_F(CheckCommandTest, ASnapshotFailsWithADiffAndUpdateRewritesIt) {
   const fs::path file = scenario(
       R"("snapshots": [{"at": 1, "gauge": "Tarvon_Airspeed", "png": "golden/airspeed.png", "tolerance": 2}])");

@@ -86,9 +86,9 @@ class ReplayCommand : public ::testing::Test {
     return run_bench(command);
   }
 
-  // In a child process: becomes a replay of a minute of frames into
-  // `video`, long enough to be stopped while it runs.
-  [[noreturn]] void become_long_replay(const std::string& video) const {
+  // In a child process: becomes a replay of a minute of frames (or
+  // `seconds` of them) into `video`, long enough to be stopped while it runs.
+  [[noreturn]] void become_long_replay(const std::string& video, const std::string& seconds = "60") const {
     std::vector<std::string> arguments{GAUGE_BENCH_EXECUTABLE,
                                        "replay",
                                        panel.string(),
@@ -98,7 +98,7 @@ class ReplayCommand : public ::testing::Test {
                                        "--gauges",
                                        native_modules,
                                        "--to",
-                                       "60"};
+                                       seconds};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -265,6 +265,90 @@ TEST_F(ReplayCommand, FailsInOneLineLeavingNoVideo) {
   EXPECT_EQ(file_text(folder / "kept.mp4"), "an earlier video");
 }
 
+// Ten seconds of the avionics' log around half past ten, as the card holds
+// it: the first row before the fix (no date), normal acceleration without
+// gravity, the climb steepening at 10:30:03.
+const std::string half_past_ten_log =
+    "#airframe_info, log_version=\"1.00\", airframe_name=\"Cessna 172S\", unit_software_part_number=\"006-B0000-00\", "
+    "system_id=\"TRV1234\", mode=NORMAL,\n"
+    "#yyy-mm-dd, hh:mm:ss, hh:mm, kt, fpm, G, G, volts\n"
+    "  Lcl Date,  Lcl Time,   UTCOfst,       IAS,      VSpd,     LatAc,    NormAc,     volt1\n"
+    "          ,  10:29:58,    -05:00,        72,       580,      0.00,      0.02,      28.1\n"
+    "2026-05-03,  10:29:59,    -05:00,        72,       600,      0.00,      0.01,      28.1\n"
+    "2026-05-03,  10:30:00,    -05:00,        73,       610,     -0.01,      0.00,      28.1\n"
+    "2026-05-03,  10:30:01,    -05:00,        73,       600,      0.00,     -0.02,      28.1\n"
+    "2026-05-03,  10:30:02,    -05:00,        74,       590,      0.01,      0.01,      28.1\n"
+    "2026-05-03,  10:30:03,    -05:00,        74,      1800,      0.00,      0.03,      28.1\n"
+    "2026-05-03,  10:30:04,    -05:00,        74,      1800,      0.00,      0.00,      28.0\n"
+    "2026-05-03,  10:30:05,    -05:00,        75,      1790,     -0.01,     -0.01,      28.0\n"
+    "2026-05-03,  10:30:06,    -05:00,        75,      1810,      0.00,      0.02,      28.0\n"
+    "2026-05-03,  10:30:07,    -05:00,        75,      1800,      0.00,      0.01,      28.0\n"
+    "2026-05-03,  10:30:08,    -05:00,        76,      1800,      0.01,      0.00,      28.0\n";
+
+// --from and --to as a pilot gives them: on the log's clock or into the
+// flight, the same moments as seconds; outside the flight, or in no form of
+// time, refused in one line that names the option and the flight's range.
+TEST_F(ReplayCommand, TakesTheLogsClockTimeAndTimesIntoTheFlight) {
+  const fs::path log = folder / "half-past-ten.csv";
+  std::ofstream(log) << half_past_ten_log;
+  const auto replay_log = [&](const std::string& video, std::vector<std::string> arguments) {
+    std::vector<std::string> command{"replay", panel.string(), log.string(), "--video", (folder / video).string(),
+                                     "--gauges", native_modules, "--rate", "2"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_bench(command);
+  };
+  const CommandResult clock = replay_log("clock.webm", {"--from", "10:30:00", "--to", "10:30:04"});
+  ASSERT_EQ(clock.status, 0) << clock.err;
+  EXPECT_NE(clock.out.find("clock.webm: 8 frames at 2 per second, 2 s to 5.5 s of " + log.string() +
+                           ", 10:30:00 to 10:30:03.5 on its clock"),
+            std::string::npos)
+      << clock.out;
+  const CommandResult into = replay_log("into.webm", {"--from", "0:02", "--to", "0:00:06"});
+  ASSERT_EQ(into.status, 0) << into.err;
+  EXPECT_NE(into.out.find("into.webm: 8 frames at 2 per second, 2 s to 5.5 s"), std::string::npos) << into.out;
+  const CommandResult seconds = replay_log("seconds.webm", {"--from", "2", "--to", "6"});
+  ASSERT_EQ(seconds.status, 0) << seconds.err;
+  for (int frame : {0, 3, 7}) {
+    SCOPED_TRACE(frame);
+    const GaugeImage by_clock = frame_of(folder / "clock.webm", frame);
+    const GaugeImage by_seconds = frame_of(folder / "seconds.webm", frame);
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 120; ++x) differing += differs(by_clock.pixel(x, y), by_seconds.pixel(x, y));
+    EXPECT_EQ(differing, 0) << "10:30:00 is 2 s into the log";
+  }
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } refused[] = {
+      {{"--from", "10:45:00"},
+       "gauge-bench: --from 10:45:00: neither into the flight, which runs from 0:00:00 to 0:00:10, nor on its log's "
+       "clock, which runs from 10:29:58 to 10:30:08\n"},
+      {{"--to", "0:20"}, "gauge-bench: --to 0:20: after the flight's end: it runs from 0:00 to 0:10\n"},
+      {{"--from", "@10:31"},
+       "gauge-bench: --from @10:31: not on the log's clock during the flight: it runs from 10:29:58 to 10:30:08\n"},
+      {{"--from", "10:3O:00"},
+       "gauge-bench: --from 10:3O:00: expected seconds (95.5), h:mm:ss or mm:ss into the flight (1:05:30, 5:30), or "
+       "the log's clock time hh:mm:ss (10:30:00)\n"},
+      {{"--from", "10:30:04", "--to", "10:30:01"},
+       "gauge-bench: replay: nothing to show from 10:30:04 to 10:30:01: the end must come after the start\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.arguments.back());
+    const CommandResult result = replay_log("refused.webm", c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, c.error);
+  }
+  // A timeline written by hand keeps no clock.
+  const CommandResult no_clock = replay("no-clock.webm", {"--from", "@10:30:00"});
+  EXPECT_EQ(no_clock.status, 2);
+  EXPECT_EQ(no_clock.err,
+            "gauge-bench: --from @10:30:00: the flight keeps no time of day (a flight-data log, or a mapped log with a "
+            "clock column, does): give a time into it, from 0:00:00 to 0:00:01\n");
+  EXPECT_FALSE(fs::exists(folder / "refused.webm"));
+}
+
 TEST_F(ReplayCommand, StoppedPartWayLeavesNoVideo) {
   const std::set<std::string> before = files();
   const std::string video = (folder / "stopped.mp4").string();
@@ -331,6 +415,33 @@ TEST_F(ReplayCommand, CtrlCOnATerminalSaysOneLineAndLeavesNothing) {
   EXPECT_EQ(after.find("gauge-bench:"), after.rfind("gauge-bench:")) << after;
   EXPECT_EQ(after.find("worker"), std::string::npos) << after;
   EXPECT_EQ(files(), before);
+}
+
+// A long replay on a terminal tells how long it has left, once its pace is known.
+TEST_F(ReplayCommand, ItsProgressOnATerminalTellsTheTimeLeft) {
+  const std::string video = (folder / "long.mp4").string();
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) become_long_replay(video, "600");
+  const std::string shown =
+      read_terminal(terminal, [](const std::string& shown) { return shown.find(" left") != std::string::npos; });
+  ::kill(pid, SIGTERM);
+  read_terminal(terminal, [](const std::string&) { return false; });
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const size_t left = shown.find(" left");
+  ASSERT_NE(left, std::string::npos) << shown;
+  const size_t line = shown.rfind('\r', left);
+  const std::string last = shown.substr(line + 1, left + 5 - line - 1);
+  // "replay: [...]   1% frame 210 of 18000, 0:00:06, about 1:38 left"
+  EXPECT_NE(last.find("replay: ["), std::string::npos) << last;
+  EXPECT_NE(last.find(" of 18000, 0:0"), std::string::npos) << last;
+  const size_t about = last.find(", about ");
+  ASSERT_NE(about, std::string::npos) << last;
+  const std::string time_left = last.substr(about + 8, last.size() - about - 8 - 5);
+  EXPECT_TRUE(time_left.size() >= 4 && time_left.find(':') == time_left.size() - 3) << time_left;
 }
 
 }  // namespace replay_command_test

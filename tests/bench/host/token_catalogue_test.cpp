@@ -28,10 +28,10 @@ TEST(TokenCatalogue, EveryEntryIsFoundByItsNumberAndByItsName) {
     EXPECT_TRUE(std::regex_match(std::string(entry.name), lowercase_words)) << entry.name;
     EXPECT_TRUE(numbers.insert(entry.token).second) << entry.name;
     EXPECT_TRUE(names.insert(entry.name).second) << entry.name;
-    EXPECT_FALSE(entry.unit.empty()) << entry.name;
+    EXPECT_FALSE(unit_name(entry.unit).empty()) << entry.name;
     EXPECT_LT(entry.min, entry.max) << entry.name;
     if (entry.kind == TokenKind::switch_like) {
-      EXPECT_EQ(entry.unit, "bool") << entry.name;
+      EXPECT_EQ(entry.unit, Unit::boolean) << entry.name;
       EXPECT_EQ(entry.min, 0) << entry.name;
       EXPECT_EQ(entry.max, 1) << entry.name;
     }
@@ -60,16 +60,16 @@ TEST(TokenCatalogue, InstrumentUnitsReadAsTheGaugesConvert) {
   struct Case {
     const char* token;
     double value;
-    const char* unit;
+    Unit unit;
     double reading;
   };
   const Case cases[] = {
-      {"oil_pressure", 10656, "pounds per square inch", psf_to_psi(10656)},  // 74 psi: OIL PRS lit
-      {"oil_temperature", 640, "degrees Celsius", rankine_to_celsius(640)},
-      {"cylinder_head_temperature", 491.7, "degrees Celsius", rankine_to_celsius(491.7)},  // freezing
-      {"exhaust_gas_temperature", 1700, "degrees Celsius", rankine_to_celsius(1700)},
-      {"manifold_pressure", 1700, "inches of mercury", psf_to_inches_of_mercury(1700)},
-      {"vertical_speed", -8.5, "feet per minute", -510},
+      {"oil_pressure", 10656, Unit::pounds_per_square_inch, psf_to_psi(10656)},  // 74 psi: OIL PRS lit
+      {"oil_temperature", 640, Unit::degrees_celsius, rankine_to_celsius(640)},
+      {"cylinder_head_temperature", 491.7, Unit::degrees_celsius, rankine_to_celsius(491.7)},  // freezing
+      {"exhaust_gas_temperature", 1700, Unit::degrees_celsius, rankine_to_celsius(1700)},
+      {"manifold_pressure", 1700, Unit::inches_of_mercury, psf_to_inches_of_mercury(1700)},
+      {"vertical_speed", -8.5, Unit::feet_per_minute, -510},
   };
   for (const Case& test : cases) {
     const TokenInfo* info = find_token(test.token);
@@ -81,7 +81,7 @@ TEST(TokenCatalogue, InstrumentUnitsReadAsTheGaugesConvert) {
   EXPECT_NEAR(find_token("oil_pressure")->instrument.reading(10656), 73.95, 0.005);
   // The fuel gauges read gallons, as the simulator delivers them: nothing to convert.
   for (const char* same : {"front_tank_fuel", "rear_tank_fuel", "airspeed", "power_available"})
-    EXPECT_EQ(find_token(same)->instrument.unit, "") << same;
+    EXPECT_EQ(find_token(same)->instrument.unit, std::nullopt) << same;
 }
 
 }  // namespace token_catalogue_test

@@ -43,9 +43,11 @@ struct Reply {
 };
 
 // A socket connected to 127.0.0.1:`port` from `from`; -1 when it cannot be.
-inline int connected_socket(int port, const std::string& from) {
+// `receive_buffer` bytes, when given, bound what the socket takes in unread.
+inline int connected_socket(int port, const std::string& from, int receive_buffer = 0) {
   const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (connection < 0) return -1;
+  if (receive_buffer > 0) ::setsockopt(connection, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   // The port is chosen at connect, for this server: chosen at bind, it may
   // be one whose last connection to it is still in TIME_WAIT.
   const int yes = 1;
@@ -65,9 +67,10 @@ inline int connected_socket(int port, const std::string& from) {
 class HttpConnection {
  public:
   // Connects to the port from `from` (any address of 127.0.0.0/8, which a
-  // test uses to act as many clients).
-  explicit HttpConnection(int port, const std::string& from = "127.0.0.1") {
-    socket_ = connected_socket(port, from);
+  // test uses to act as many clients), taking in at most `receive_buffer`
+  // bytes unread when given.
+  explicit HttpConnection(int port, const std::string& from = "127.0.0.1", int receive_buffer = 0) {
+    socket_ = connected_socket(port, from, receive_buffer);
     connected_ = socket_ >= 0;
   }
   ~HttpConnection() {

@@ -23,9 +23,12 @@ using server::HttpResponse;
 using server::HttpServer;
 
 constexpr size_t largest_body = 1000;
+// Far more than a client's socket and the server's take in unread.
+constexpr size_t download_size = 16 << 20;
 
 // Echoes "METHOD path body"; /refused is refused as its head arrives;
-// /events is an event stream starting at frame 1.
+// /events is an event stream starting at frame 1; /download/shared is one
+// body every client shares, /download/own one written for each.
 server::HttpHandlers echo_routes() {
   return {.admit =
               [](const HttpRequest& head) {
@@ -39,6 +42,9 @@ server::HttpHandlers echo_routes() {
                                                   .state = std::make_shared<const std::string>("\"first\"")},
                                       .panel_generation = 1}};
             }
+            static const auto shared = std::make_shared<const std::string>(download_size, 'd');
+            if (request.path == "/download/shared") return HttpResponse{.shared_body = shared};
+            if (request.path == "/download/own") return HttpResponse{.body = std::string(download_size, 'o')};
             return HttpResponse{.content_type = "text/plain",
                                 .body = request.method + " " + request.path + " " + request.body};
           }};
@@ -69,6 +75,11 @@ std::string all_answers(int port, const std::string& bytes, bool half_close = fa
   return connection.receive([](const std::string&) { return false; }, patience_seconds);
 }
 
+// A chunked body of `chunks`, then its last chunk.
+std::string chunked(const std::string& chunks) {
+  return "Transfer-Encoding: chunked\r\n\r\n" + chunks + "0\r\n\r\n";
+}
+
 struct RequestCase {
   const char* what;
   std::string bytes;  // after "POST /echo HTTP/1.1\r\nHost: h\r\n"
@@ -86,6 +97,11 @@ TEST(HttpServer, AnswersEachRequestAsTheStandardSays) {
       {"a length and chunks", "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 400,
        "Transfer-Encoding"},
       {"a coding not chunked", "Transfer-Encoding: gzip\r\n\r\nabc", 400, "not chunked"},
+      {"gzip, then chunked", "Transfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 400, "not chunked"},
+      {"gzip and chunked on two lines", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       400, "not chunked"},
+      {"chunked in any case, among empty list elements", "Transfer-Encoding: , Chunked ,\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 200,
+       "POST /echo abc"},
       {"a negative length", "Content-Length: -1\r\n\r\n", 400, "Content-Length"},
       {"a length beyond 64 bits", "Content-Length: 18446744073709551616\r\n\r\n", 400, "Content-Length"},
       {"a length in floating point", "Content-Length: 1e12\r\n\r\n", 400, "Content-Length"},
@@ -93,6 +109,17 @@ TEST(HttpServer, AnswersEachRequestAsTheStandardSays) {
       {"a length over the limit", "Content-Length: 1000000000000\r\n\r\n", 413, "larger than 1000 bytes"},
       {"chunks over the limit", "Transfer-Encoding: chunked\r\n\r\n7D0\r\n" + std::string(2000, 'x') + "\r\n0\r\n\r\n",
        413, "larger than 1000 bytes"},
+      // A chunk's size is hex digits, as many as there are, then its extensions, which are ignored.
+      {"a chunk size that is not hex", chunked("zz\r\nabc\r\n"), 400, "malformed"},
+      {"a negative chunk size", chunked("-1\r\nabc\r\n"), 400, "malformed"},
+      {"a chunk size of 2^64", chunked("10000000000000000\r\nabc\r\n"), 400, "malformed"},
+      {"a chunk size with 0x", chunked("0x10\r\nabc\r\n"), 400, "malformed"},
+      {"an empty chunk size", chunked("\r\nabc\r\n"), 400, "malformed"},
+      {"a chunk size of 17 digits", chunked("fffffffffffffffff\r\nabc\r\n"), 400, "malformed"},
+      {"a chunk size with leading zeros", chunked("00000000000000000000003\r\nabc\r\n"), 200, "POST /echo abc"},
+      {"chunk extensions", chunked("3;name=value;flag\r\nabc\r\n2;q=\"a b\"\r\nde\r\n"), 200, "POST /echo abcde"},
+      {"chunk extensions with white space about them", chunked("3 ; name = value\r\nabc\r\n"), 200, "POST /echo abc"},
+      {"a chunk extension without a name", chunked("3;\r\nabc\r\n"), 400, "malformed"},
       {"two Hosts", "Host: other\r\nContent-Length: 0\r\n\r\n", 400, "more than one Host"},
       {"a head too large", "X-Filler: " + std::string(20'000, 'x') + "\r\n\r\n", 431, "over 16384 bytes"},
       {"a header without a colon", "Content-Length 3\r\n\r\nabc", 400, "malformed"},
@@ -280,6 +307,139 @@ TEST(HttpServer, StreamsTheLatestFrameToEachClientAsFastAsItReads) {
 
   sleeper.half_close();
   EXPECT_TRUE(eventually([&] { return echo.server().streams() == 1; }));
+}
+
+// A head is bounded by its bytes, however few each of its lines holds: the
+// server answers 431 as soon as the limit is passed, while the client is
+// still sending.
+TEST(HttpServer, EndsAHeadOverItsLimitWhateverItsLinesHold) {
+  EchoServer echo;
+  const struct {
+    const char* what;
+    std::string line;
+  } lines[] = {{"fields with empty values", "a:\r\n"}, {"fields with values", "a: b\r\n"}, {"names alone", "x:\r\n"}};
+  for (const auto& c : lines) {
+    HttpConnection connection(echo.port());
+    std::string head = "GET /echo HTTP/1.1\r\nHost: h\r\n";
+    for (size_t i = 0; i < (4 << 20) / c.line.size(); ++i) head += c.line;
+    std::thread sender([&] { connection.send(head + "Connection: close\r\n\r\n"); });
+    const Reply reply = parse_reply(
+        connection.receive([](const std::string& got) { return whole_response_length(got) != 0; }, patience_seconds));
+    sender.join();
+    EXPECT_EQ(reply.status, 431) << c.what << ": " << reply.bytes;
+    EXPECT_NE(reply.bytes.find("over 16384 bytes"), std::string::npos) << c.what;
+  }
+  // A head just within the limit, of the same lines, is taken.
+  std::string within = "GET /echo HTTP/1.1\r\nHost: h\r\nConnection: close\r\n";
+  while (within.size() + 4 + 2 <= 16 * 1024) within += "a:\r\n";
+  EXPECT_EQ(round_trip(echo.port(), within + "\r\n", patience_seconds).status, 200);
+}
+
+// What came on a connection until the server closed it.
+std::string until_closed(HttpConnection& connection) {
+  return connection.receive([](const std::string&) { return false; }, patience_seconds);
+}
+
+TEST(HttpServer, AnswersHeadWithTheHeadAGetWouldHaveAndNoBody) {
+  EchoServer echo;
+  // On one connection: the GET's answer comes right after the HEAD's head,
+  // which gives the length the GET's body has.
+  HttpConnection kept(echo.port());
+  kept.send("HEAD /echo HTTP/1.1\r\nHost: h\r\n\r\nGET /echo HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+  const std::string both = until_closed(kept);
+  const std::string head = both.substr(0, both.find("\r\n\r\n") + 4);
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 200")) << both;
+  EXPECT_NE(head.find("Content-Length: 10\r\n"), std::string::npos) << head;
+  const std::string rest = both.substr(head.size());
+  EXPECT_EQ(parse_reply(rest).bytes, "GET /echo ") << both;
+  EXPECT_EQ(whole_response_length(rest), rest.size()) << both;
+
+  const struct {
+    const char* what;
+    const char* target;
+    const char* status_line;
+    const char* field;
+  } cases[] = {
+      {"a refusal", "/refused", "HTTP/1.1 403", "Content-Length: 19\r\n"},
+      {"an event stream", "/events", "HTTP/1.1 200", "Content-Type: text/event-stream\r\n"},
+      {"a large download", "/download/shared", "HTTP/1.1 200", "Content-Length: 16777216\r\n"},
+  };
+  for (const auto& c : cases) {
+    HttpConnection connection(echo.port());
+    connection.send(std::string("HEAD ") + c.target + " HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+    const std::string answer = until_closed(connection);
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.what << ": " << answer;
+    EXPECT_NE(answer.find(c.field), std::string::npos) << c.what << ": " << answer;
+    EXPECT_EQ(answer.find("\r\n\r\n") + 4, answer.size()) << c.what << ": a body after the head";
+  }
+  EXPECT_TRUE(eventually([&] { return echo.server().streams() == 0; }));
+}
+
+// Clients that never read a large answer pin it: one body shared by all is
+// held once however many take it, and the bodies held in all are bounded.
+TEST(HttpServer, BoundsTheLargeAnswersHeldForClientsThatDoNotRead) {
+  EchoServer echo(HttpLimits{.largest_pinned = 50 << 20});
+  // Reads an answer's head, and leaves its body unread.
+  const auto sleeper = [&](const char* target, const std::string& from) {
+    auto connection = std::make_unique<HttpConnection>(echo.port(), from, 4096);
+    connection->send(request_bytes(echo.port(), "GET", target));
+    const std::string got = connection->receive(
+        [](const std::string& bytes) { return bytes.find("\r\n\r\n") != std::string::npos; }, patience_seconds);
+    return std::pair{std::move(connection), std::stoi(got.substr(9, 3))};
+  };
+  std::vector<std::unique_ptr<HttpConnection>> sleeping;
+  for (int i = 0; i < 20; ++i) {
+    auto [connection, status] = sleeper("/download/shared", "127.0.0.1");
+    EXPECT_EQ(status, 200) << i;
+    sleeping.push_back(std::move(connection));
+  }
+  // Two more of 16 MiB fit beside the one shared; a third does not.
+  auto [first, first_status] = sleeper("/download/own", "127.0.0.2");
+  auto [second, second_status] = sleeper("/download/own", "127.0.0.2");
+  EXPECT_EQ(first_status, 200);
+  EXPECT_EQ(second_status, 200);
+  const Reply refused = round_trip(echo.port(), request_bytes(echo.port(), "GET", "/download/own"), patience_seconds);
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.header("Retry-After"), "1");
+  EXPECT_NE(refused.body.value("error", "").find("large answers"), std::string::npos) << refused.bytes;
+  // Small answers are never held up by them.
+  EXPECT_EQ(round_trip(echo.port(), request_bytes(echo.port(), "GET", "/echo"), patience_seconds).status, 200);
+  // A client that goes gives its room back.
+  first.reset();
+  EXPECT_TRUE(eventually([&] {
+    HttpConnection connection(echo.port());
+    connection.send(request_bytes(echo.port(), "GET", "/download/own", {{"Connection", "close"}}));
+    const std::string got = connection.receive(
+        [](const std::string& bytes) { return bytes.find("\r\n\r\n") != std::string::npos; }, patience_seconds);
+    return got.starts_with("HTTP/1.1 200");
+  }));
+}
+
+// The frames of a stream whose client reads nothing, while another's
+// client takes each: it is sent the next frame only once it has taken the
+// last, so that it holds one frame, not the kernel's buffers full of them.
+TEST(HttpServer, SendsAStreamThatReadsNothingNoFrameBeyondTheOneItHasNotTaken) {
+  EchoServer echo;
+  HttpConnection reader(echo.port());
+  reader.send(request_bytes(echo.port(), "GET", "/events"));
+  ASSERT_TRUE(stream_shows(reader, "\"first\""));
+  HttpConnection sleeper(echo.port(), "127.0.0.1", 4096);
+  sleeper.send(request_bytes(echo.port(), "GET", "/events"));
+  ASSERT_TRUE(eventually([&] { return echo.server().streams() == 2; }));
+  const std::string bulk(64 * 1024, 'x');
+  for (uint64_t frame = 2; frame <= 100; ++frame) {
+    const std::string state = "\"" + std::to_string(frame) + bulk + "\"";
+    echo.server().publish({.frame = frame, .panel_generation = 1, .state = std::make_shared<const std::string>(state)});
+    ASSERT_TRUE(stream_shows(reader, state)) << frame;
+    reader.consume(reader.receive([](const std::string&) { return true; }, 0).size());
+  }
+  const std::string slept = sleeper.receive(
+      [](const std::string& got) { return got.find("data: \"100") != std::string::npos; }, patience_seconds);
+  size_t frames = 0;
+  for (size_t at = slept.find("event: frame"); at != std::string::npos; at = slept.find("event: frame", at + 1)) ++frames;
+  // The first, the one it was being sent when it stopped reading, the latest.
+  EXPECT_LE(frames, 3u) << "frames queued for a client that read none";
+  EXPECT_NE(slept.find("data: \"100"), std::string::npos);
 }
 
 TEST(HttpServer, StopsAtOnceWhateverItsClientsAreDoing) {

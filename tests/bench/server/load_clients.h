@@ -1,7 +1,8 @@
 // Many clients of a server at once, from one thread, as a load test and its
 // benchmark run them: pages following the event stream, API requests at a
 // steady rate (each on a connection of its own, as a burst of fetches
-// makes them), and clients that send their request's head a byte a second.
+// makes them), pages that open the stream and never read it (a tab asleep),
+// and clients that send their request's head a byte a second.
 // The clients come from several addresses of 127.0.0.0/8, as many machines'
 // would, so that the limit per address holds each of them.
 #pragma once
@@ -28,6 +29,7 @@ struct LoadPlan {
   int port = 0;
   std::string token;  // sent in each request's query when not empty
   int streams = 0;
+  int sleeping_streams = 0;  // open the stream, then never read a byte
   double requests_per_second = 0;  // GET /api/state
   int slow_heads = 0;
   double seconds = 10;
@@ -40,6 +42,7 @@ struct LoadPlan {
 struct LoadFigures {
   int streams_served = 0;        // answered 200, and sent frames
   int streams_without_frames = 0;
+  int sleeping_streams_held = 0;  // still open when the load ends
   int requests = 0;
   int requests_answered = 0;  // 200
   std::vector<double> request_ms;
@@ -67,6 +70,7 @@ class LoadClients {
     const uint64_t first_frame = frame_now();
     const auto start = Clock::now();
     for (int i = 0; i < plan_.streams; ++i) open(Kind::stream, "/api/events");
+    for (int i = 0; i < plan_.sleeping_streams; ++i) open(Kind::sleeping, "/api/events");
     for (int i = 0; i < plan_.slow_heads; ++i) open(Kind::slow, "/api/state");
     const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(plan_.seconds));
     auto next_request = plan_.requests_per_second > 0 ? start : end;
@@ -90,6 +94,7 @@ class LoadClients {
     }
     for (const Client& client : clients_) {
       if (client.kind == Kind::slow && client.fd >= 0 && client.status == 0) ++figures_.slow_heads_held;
+      if (client.kind == Kind::sleeping && client.fd >= 0) ++figures_.sleeping_streams_held;
     }
     const auto drained = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(plan_.drain_seconds));
@@ -113,7 +118,7 @@ class LoadClients {
   }
 
  private:
-  enum class Kind { stream, request, slow };
+  enum class Kind { stream, request, slow, sleeping };
   struct Client {
     Kind kind;
     int fd = -1;
@@ -137,14 +142,15 @@ class LoadClients {
 
   void open(Kind kind, const std::string& path) {
     Client client{.kind = kind, .started = std::chrono::steady_clock::now()};
-    client.out = request_bytes(plan_.port, "GET", with_token(path), {{"Connection", kind == Kind::stream ? "keep-alive" : "close"}});
+    client.out = request_bytes(plan_.port, "GET", with_token(path), {{"Connection", kind == Kind::stream || kind == Kind::sleeping ? "keep-alive" : "close"}});
     const int index = next_address_++;
     // Requests come from 127.0.0.1; pages and slow clients from 127.1.x.y, a
     // hundred to an address.
     const std::string from = kind == Kind::request ? "127.0.0.1"
                                                    : "127.1." + std::to_string(index / plan_.clients_per_address / 250) +
                                                          "." + std::to_string(1 + index / plan_.clients_per_address % 250);
-    client.fd = connected_socket(plan_.port, from);
+    // A sleeping page's socket takes little, so that what it leaves unread stays with the server.
+    client.fd = connected_socket(plan_.port, from, kind == Kind::sleeping ? 4096 : 0);
     if (client.fd < 0) {
       ++figures_.resets;
       return;
@@ -171,7 +177,7 @@ class LoadClients {
     std::vector<pollfd> waiting;
     std::vector<size_t> which;
     for (size_t i = 0; i < clients_.size(); ++i) {
-      if (clients_[i].fd < 0) continue;
+      if (clients_[i].fd < 0 || clients_[i].kind == Kind::sleeping) continue;
       waiting.push_back({clients_[i].fd, POLLIN, 0});
       which.push_back(i);
     }

@@ -96,13 +96,17 @@ class KeptConnection {
   bool used_ = false;  // whether connection_ has carried a request
 };
 
-// A process's resident size, in MiB; 0 when it cannot be read.
-inline double resident_mib(pid_t process) {
+// A size the kernel tells of a process, in MiB ("VmRSS:", "VmHWM:"); 0 when it cannot be read.
+inline double status_mib(pid_t process, std::string_view field) {
   std::ifstream status(fmt::format("/proc/{}/status", process));
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+    if (line.starts_with(field)) return std::stod(line.substr(field.size())) / 1024;
   }
   return 0;
 }
+
+// A process's resident size, and the largest it has been.
+inline double resident_mib(pid_t process) { return status_mib(process, "VmRSS:"); }
+inline double peak_resident_mib(pid_t process) { return status_mib(process, "VmHWM:"); }
 
 }  // namespace bench::testing

@@ -77,6 +77,49 @@ TEST(ServePlayback, LoadsAnAvionicsFlightLogAsItIs) {
   EXPECT_NEAR(state["tokens"]["0x46"].get<double>(), -560, 1e-9);
 }
 
+// The page's time field sends what the pilot typed: a time of the log's
+// clock (its Lcl Time), or into the flight, lands where those seconds do; one
+// outside the flight is refused with its range, and changes nothing.
+TEST(ServePlayback, SeeksToATimeOfTheLogsClockOrIntoTheFlight) {
+  auto served = serve_aircraft();
+  const std::filesystem::path log = circuit.parent_path() / "flight-log.csv";
+  const Reply loaded = post_csv(*served, "/api/timeline?name=flight-log.csv", text_of(log));
+  ASSERT_EQ(loaded.status, 200) << loaded.body.dump();
+  EXPECT_EQ(loaded.body["playback"]["start_clock"], 10 * 3600 + 15 * 60) << "the log starts at 10:15:00";
+  ASSERT_EQ(served->post("/api/playback", Json{{"seek", 60}}.dump()).status, 200);
+  const Json by_seconds = served->next_state()["tokens"];
+  for (const char* time : {"10:16:00", "@10:16", "1:00", "0:01:00", "+0:01:00", "60"}) {
+    SCOPED_TRACE(time);
+    ASSERT_EQ(served->post("/api/playback", Json{{"seek", 0}}.dump()).status, 200);
+    const Reply reply = served->post("/api/playback", Json{{"seek", time}, {"speed", 2}}.dump());
+    ASSERT_EQ(reply.status, 200) << reply.body.dump();
+    EXPECT_EQ(reply.body["playback"]["time"], 60);
+    const Json state = served->next_state();
+    EXPECT_EQ(state["playback"]["time"], 60);
+    EXPECT_EQ(state["tokens"], by_seconds);
+  }
+  const struct {
+    std::string time;
+    std::string error;
+  } refused[] = {
+      {"11:00:00", R"("seek" "11:00:00": neither into the flight, which runs from 0:00:00 to 0:01:39, nor on its )"
+                   "log's clock, which runs from 10:15:00 to 10:16:39"},
+      {"2:00", R"("seek" "2:00": after the flight's end: it runs from 0:00 to 1:39)"},
+      {"10:16", R"("seek" "10:16": after the flight's end: it runs from 0:00 to 1:39; for 10:16 on the log's clock, )"
+                "write @10:16"},
+      {"quarter past", R"("seek" must be a number or a time, not "quarter past": expected seconds (95.5), h:mm:ss)"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.time);
+    const Reply reply = served->post("/api/playback", Json{{"seek", c.time}, {"speed", 0.5}}.dump());
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_NE(reply.body.value("error", "").find(c.error), std::string::npos) << reply.body.dump();
+  }
+  const Json playback = served->next_state()["playback"];
+  EXPECT_EQ(playback["time"], 60) << "a refused seek changes nothing";
+  EXPECT_EQ(playback["speed"], 2);
+}
+
 TEST(ServePlayback, TheFramesTakeTheLoadedTimelinesValuesWhereverItIsSeekedAndPlayed) {
   auto served = serve_aircraft();
   const flights::Timeline timeline = flights::read_timeline_file(circuit);

@@ -7,7 +7,11 @@
 // (benchmarks/serve_load_benchmark).
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "load_clients.h"
 #include "module_builds.h"
@@ -59,6 +63,62 @@ TEST(ServeLoad, AThousandClientsThatNeverFinishTheirHeadsHoldUpNoOne) {
   EXPECT_EQ(figures.busy, 0);
 }
 
+// The state, and in `slowest_ms` the longest the server has taken to answer it.
+Json timed_state(const ServedPanel& served, double& slowest_ms) {
+  const auto asked = std::chrono::steady_clock::now();
+  Json state = served.state();
+  slowest_ms =
+      std::max(slowest_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+  return state;
+}
+
+// What the kernel holds unsent or unacknowledged on the connections of
+// 127.0.0.1:`port` (/proc/net/tcp's tx_queue), in bytes.
+size_t queued_to_clients(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column names
+  size_t queued = 0;
+  const std::string local = fmt::format("0100007F:{:04X}", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string number, local_address, remote_address, state, queues;
+    fields >> number >> local_address >> remote_address >> state >> queues;
+    if (local_address == local) queued += std::stoul(queues.substr(0, queues.find(':')), nullptr, 16);
+  }
+  return queued;
+}
+
+// A thousand pages that open the stream and never read it (tabs asleep):
+// each is sent no frame beyond the one it has not taken, so that together
+// they hold a frame each in the kernel, not a megabyte each, which would
+// starve the machine's TCP of memory; and the API answers at once meanwhile.
+TEST(ServeLoad, AThousandPagesThatNeverReadHoldUpNoOne) {
+  ServedPanel served = serve_aircraft();
+  const size_t state_size = served.get("/api/state").bytes.size();
+  std::vector<std::unique_ptr<HttpConnection>> sleepers;
+  for (int page = 0; page < 1000; ++page) {
+    sleepers.push_back(std::make_unique<HttpConnection>(
+        served.port(), fmt::format("127.2.{}.{}", page / 100, 1 + page % 100), 4096));
+    ASSERT_TRUE(sleepers.back()->send(request_bytes(served.port(), "GET", "/api/events"))) << page;
+  }
+  ASSERT_TRUE(eventually([&] { return served.state()["frame"].get<uint64_t>() > 0; }));
+  // Three seconds of frames, and the API asked all the while.
+  const uint64_t first = served.state()["frame"].get<uint64_t>();
+  double slowest_ms = 0;
+  size_t most_queued = 0;
+  ASSERT_TRUE(eventually([&] {
+    const Json state = timed_state(served, slowest_ms);
+    most_queued = std::max(most_queued, queued_to_clients(served.port()));
+    return state["frame"].get<uint64_t>() >= first + 3 * served_rate;
+  }));
+  std::printf("%zu bytes queued at most for 1,000 pages that read nothing (a frame is %zu); slowest answer %.1f ms\n",
+              most_queued, state_size, slowest_ms);
+  EXPECT_LE(most_queued, 1000 * (2 * state_size + 4096));
+  EXPECT_LT(slowest_ms, 1000) << "the API waited for the pages";
+  EXPECT_EQ(served.stop(), 0);
+}
+
 // A burst from one address beyond its limit, and one beyond the limit in all.
 TEST(ServeLoad, ABurstBeyondTheLimitsIsAnswered503WithoutAReset) {
   struct Burst {
@@ -99,10 +159,7 @@ TEST(ServeStuckModule, IsShownStaleWhileTheOthersGoOnThenFailed) {
   uint64_t frame = before;
   double slowest_ms = 0;
   ASSERT_TRUE(eventually([&] {
-    const auto asked = std::chrono::steady_clock::now();
-    const Json state = served.state();
-    slowest_ms = std::max(slowest_ms,
-                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+    const Json state = timed_state(served, slowest_ms);
     frame = state["frame"].get<uint64_t>();
     for (const Json& module : state["modules"]) {
       if (module["stale"] == true) seen_stale.insert(module["name"].get<std::string>());
