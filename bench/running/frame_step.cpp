@@ -45,15 +45,16 @@ FrameReport FrameStep::report() {
     if (!module->session) continue;
     ModuleSession& session = *module->session;
     const PanelServices& services = session.services();
-    frame.modules.push_back({.module = module.get(),
-                             .values = module->running() ? std::span(session.last_frame()) : std::span<const ElementValues>(),
-                             .placements = module->placements,
-                             .lookups = services.lookups(),
-                             .key_events = services.key_events(),
-                             .faults = services.faults(),
-                             .seconds = module->frame_seconds,
-                             .stale = module->stale,
-                             .failed = module->failure.has_value()});
+    frame.modules.push_back(
+        {.module = module.get(),
+         .values = module->running() ? std::span(session.last_frame()) : std::span<const ElementValues>(),
+         .placements = module->placements,
+         .lookups = services.lookups(),
+         .key_events = services.key_events(),
+         .faults = services.faults(),
+         .seconds = module->frame_seconds,
+         .stale = module->stale,
+         .failed = module->failure.has_value()});
     session.clear_history();
   }
   return frame;

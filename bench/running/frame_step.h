@@ -59,12 +59,12 @@ struct ModuleFrame {
   const panels::LiveModule* module = nullptr;
   std::span<const ElementValues> values;  // each element's, as the frame left them
   std::span<const Placement> placements;
-  std::vector<uint32_t> lookups;          // the tokens it looked up, in order, repeats kept
-  std::vector<KeyEvent> key_events;       // those it sent, in order
-  std::vector<std::string> faults;        // those it reported
-  std::optional<double> seconds;          // the processor time its frame took, when it can be told
-  bool stale = false;                     // late: the values and placements are of an earlier frame
-  bool failed = false;                    // it can no longer be shown
+  std::vector<uint32_t> lookups;     // the tokens it looked up, in order, repeats kept
+  std::vector<KeyEvent> key_events;  // those it sent, in order
+  std::vector<std::string> faults;   // those it reported
+  std::optional<double> seconds;     // the processor time its frame took, when it can be told
+  bool stale = false;                // late: the values and placements are of an earlier frame
+  bool failed = false;               // it can no longer be shown
 };
 
 struct FrameReport {

@@ -94,9 +94,10 @@ class FramesAgree : public ::testing::Test {
     const auto panel = panels::open_live_panel(panels::find_panel(folder_ / "panel.cfg"),
                                                {.gauge_folders = {modules_}, .open = in_worker});
     std::vector<FrameValues> frames;
-    flights::replay(*panel, flights::read_timeline_file(folder_ / "flight.csv"),
-                    {.from = 0, .to = flight_end, .rate = rate, .speed = 1},
-                    [&](const GaugeImage&, long long) { frames.push_back(values_of(*panel)); }, reactions_);
+    flights::replay(
+        *panel, flights::read_timeline_file(folder_ / "flight.csv"),
+        {.from = 0, .to = flight_end, .rate = rate, .speed = 1},
+        [&](const GaugeImage&, long long) { frames.push_back(values_of(*panel)); }, reactions_);
     return frames;
   }
 
@@ -105,7 +106,8 @@ class FramesAgree : public ::testing::Test {
     ServedPanel served({(folder_ / "panel.cfg").string(), "--gauges", modules_, "--rate", std::to_string(rate)});
     std::map<size_t, std::string> modules_by_place;
     const Json panel = served.panel();
-    for (const Json& place : panel["places"]) modules_by_place[place["id"].get<size_t>()] = place["module"].get<std::string>();
+    for (const Json& place : panel["places"])
+      modules_by_place[place["id"].get<size_t>()] = place["module"].get<std::string>();
     // Replay starts with no token set; the server, in the cruise state.
     EXPECT_EQ(served.post("/api/tokens", R"({"0x4C": 0})").status, 200);
     std::ifstream csv(folder_ / "flight.csv");
@@ -117,7 +119,8 @@ class FramesAgree : public ::testing::Test {
       const Json state = served.state();
       if (state["playback"]["loaded"] != true) return false;  // a frame from before the load
       const double time = state["playback"]["time"].get<double>();
-      if (time > 0 && time < flight_end) frames.try_emplace(std::llround(time * rate), values_of(state, modules_by_place));
+      if (time > 0 && time < flight_end)
+        frames.try_emplace(std::llround(time * rate), values_of(state, modules_by_place));
       return time >= flight_end;
     })) << served.errors();
     return frames;
