@@ -46,11 +46,11 @@ enum class LineKind {
   blank,    // nothing but spaces, tabs and a comment
   section,  // [name]
   key,      // key=value
-  // Lines the reader refuses; `blamed` is the piece it names.
-  unclosed_section,       // '[' without ']': the empty piece after the line's text
+  // Lines the reader refuses; `blamed` is the piece its message names.
+  unclosed_section,       // '[' without ']': the empty piece where ']' is missing
   text_after_section,     // the text after ']'
   unnamed_section,        // nothing between '[' and ']'
-  neither,                // neither key=value nor a [section]: the line's text
+  neither,                // neither key=value nor a [section]: all the line says
   nothing_before_equals,  // '=' without a key
 };
 
