@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "embedded_files.h"
+#include "built_in_reactions.h"
 #include "live_panel.h"
 #include "module_builds.h"
 #include "open_module.h"
@@ -86,7 +86,7 @@ class FramesAgree : public ::testing::Test {
                                              "#!click 2.5 Tarvik_Altimeter 55 293\n"
                                              "4,3800,1\n";
     modules_ = native_module("Tarvik_Altimeter").parent_path().string();
-    reactions_ = flights::read_reactions(server::embedded_reactions(), "reactions.json");
+    reactions_ = flights::read_reactions(running::built_in_reactions(), "reactions.json");
   }
   void TearDown() override { fs::remove_all(folder_); }
 
