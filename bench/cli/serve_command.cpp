@@ -34,7 +34,7 @@ struct ServeCommandOptions {
   std::string reactions;
   bool require_token = false;
   std::string feed;
-  server::HttpLimits limits;
+  http::HttpLimits limits;
 };
 
 // udp:PORT, the port from 0 (any free one) to 65535; nothing when `feed` is not one.

@@ -67,7 +67,7 @@ panels::WindowChange window_change(const Json& body, const std::string& panel_te
 
 }  // namespace
 
-bool LiveServer::takes_long_to_edit(const HttpRequest& head) {
+bool LiveServer::takes_long_to_edit(const http::HttpRequest& head) {
   const std::string& path = head.path;
   // Drawn by workers of its own; a diff of a large file.
   if (path.starts_with("/api/palette") || path == "/api/panel/diff") return true;
@@ -80,28 +80,28 @@ void LiveServer::add_edit_routes() {
   using Matches = std::smatch;
   const std::string place = R"(/api/places/(\d{1,9}))";
   const std::string window = R"(/api/windows/(\d{1,9}))";
-  routes_.add("PATCH", place, [this](const HttpRequest& request, const Matches& matches) {
+  routes_.add("PATCH", place, [this](const http::HttpRequest& request, const Matches& matches) {
     return change_place(matches[1].str(), request);
   });
   routes_.add("DELETE", place,
-              [this](const HttpRequest&, const Matches& matches) { return remove_place(matches[1].str()); });
-  routes_.add("POST", "/api/places", [this](const HttpRequest& request, const Matches&) { return add_place(request); });
-  routes_.add("POST", place + "/order", [this](const HttpRequest& request, const Matches& matches) {
+              [this](const http::HttpRequest&, const Matches& matches) { return remove_place(matches[1].str()); });
+  routes_.add("POST", "/api/places", [this](const http::HttpRequest& request, const Matches&) { return add_place(request); });
+  routes_.add("POST", place + "/order", [this](const http::HttpRequest& request, const Matches& matches) {
     return reorder_place(matches[1].str(), request);
   });
-  routes_.add("PATCH", window, [this](const HttpRequest& request, const Matches& matches) {
+  routes_.add("PATCH", window, [this](const http::HttpRequest& request, const Matches& matches) {
     return change_window(matches[1].str(), request);
   });
   routes_.add("DELETE", window,
-              [this](const HttpRequest&, const Matches& matches) { return remove_window(matches[1].str()); });
+              [this](const http::HttpRequest&, const Matches& matches) { return remove_window(matches[1].str()); });
   routes_.add("POST", "/api/windows",
-              [this](const HttpRequest& request, const Matches&) { return add_window(request); });
-  routes_.add("POST", "/api/undo", [this](const HttpRequest&, const Matches&) { return step(true); });
-  routes_.add("POST", "/api/redo", [this](const HttpRequest&, const Matches&) { return step(false); });
-  routes_.add("GET", "/api/panel/diff", [this](const HttpRequest&, const Matches&) { return panel_diff(); });
-  routes_.add("POST", "/api/panel/save", [this](const HttpRequest&, const Matches&) { return save_panel(); });
-  routes_.add("POST", "/api/panel/reload", [this](const HttpRequest&, const Matches&) { return reload_panel(); });
-  routes_.add("GET", "/api/panel/bitmaps", [this](const HttpRequest&, const Matches&) {
+              [this](const http::HttpRequest& request, const Matches&) { return add_window(request); });
+  routes_.add("POST", "/api/undo", [this](const http::HttpRequest&, const Matches&) { return step(true); });
+  routes_.add("POST", "/api/redo", [this](const http::HttpRequest&, const Matches&) { return step(false); });
+  routes_.add("GET", "/api/panel/diff", [this](const http::HttpRequest&, const Matches&) { return panel_diff(); });
+  routes_.add("POST", "/api/panel/save", [this](const http::HttpRequest&, const Matches&) { return save_panel(); });
+  routes_.add("POST", "/api/panel/reload", [this](const http::HttpRequest&, const Matches&) { return reload_panel(); });
+  routes_.add("GET", "/api/panel/bitmaps", [this](const http::HttpRequest&, const Matches&) {
     Json bitmaps = Json::array();
     std::vector<std::string> names;
     std::error_code error;
@@ -114,15 +114,15 @@ void LiveServer::add_edit_routes() {
     for (const std::string& name : names) bitmaps.push_back(name);
     return json_response(bitmaps);
   });
-  routes_.add("GET", "/api/palette", [this](const HttpRequest&, const Matches&) {
+  routes_.add("GET", "/api/palette", [this](const http::HttpRequest&, const Matches&) {
     panel_file_edited();
     return json_response(palette_->list());
   });
-  routes_.add("GET", R"(/api/palette/([^/]+)\.png)", [this](const HttpRequest&, const Matches& matches) {
+  routes_.add("GET", R"(/api/palette/([^/]+)\.png)", [this](const http::HttpRequest&, const Matches& matches) {
     panel_file_edited();
     auto png = palette_->picture(matches[1].str());
     if (!png) throw BadRequest{404, fmt::format("the palette has no picture of '{}'", matches[1].str())};
-    return HttpResponse{.content_type = "image/png", .headers = {{"Cache-Control", "no-cache"}}, .body = std::move(*png)};
+    return http::HttpResponse{.content_type = "image/png", .headers = {{"Cache-Control", "no-cache"}}, .body = std::move(*png)};
   });
 }
 
@@ -178,7 +178,7 @@ Json LiveServer::edit_answer(Json answer) {
   return answer;
 }
 
-HttpResponse LiveServer::change_place(const std::string& id, const HttpRequest& request) {
+http::HttpResponse LiveServer::change_place(const std::string& id, const http::HttpRequest& request) {
   const Json body = read_body(request);
   panels::PlaceChange change;
   for (const auto& [key, value] : body.items()) {
@@ -205,7 +205,7 @@ HttpResponse LiveServer::change_place(const std::string& id, const HttpRequest& 
   return json_response(edit_answer({{"id", place_id(key)}}));
 }
 
-HttpResponse LiveServer::add_place(const HttpRequest& request) {
+http::HttpResponse LiveServer::add_place(const http::HttpRequest& request) {
   const Json body = read_body(request);
   std::lock_guard layout(layout_mutex_);
   const std::string& text = panel_file_edited().text();
@@ -221,7 +221,7 @@ HttpResponse LiveServer::add_place(const HttpRequest& request) {
   return json_response(edit_answer({{"id", place_id({window, number})}}));
 }
 
-HttpResponse LiveServer::remove_place(const std::string& id) {
+http::HttpResponse LiveServer::remove_place(const std::string& id) {
   std::lock_guard layout(layout_mutex_);
   panel_file_edited();
   const PlaceKey key = place_key(id);
@@ -229,7 +229,7 @@ HttpResponse LiveServer::remove_place(const std::string& id) {
   return json_response(edit_answer({}));
 }
 
-HttpResponse LiveServer::reorder_place(const std::string& id, const HttpRequest& request) {
+http::HttpResponse LiveServer::reorder_place(const std::string& id, const http::HttpRequest& request) {
   const int index = whole_number(read_body(request), "index");
   std::lock_guard layout(layout_mutex_);
   panel_file_edited();
@@ -239,7 +239,7 @@ HttpResponse LiveServer::reorder_place(const std::string& id, const HttpRequest&
   return json_response(edit_answer({{"id", place_id({key.window, index})}}));
 }
 
-HttpResponse LiveServer::change_window(const std::string& number, const HttpRequest& request) {
+http::HttpResponse LiveServer::change_window(const std::string& number, const http::HttpRequest& request) {
   const Json body = read_body(request);
   std::lock_guard layout(layout_mutex_);
   const panels::WindowChange change = window_change(body, panel_file_edited().text());
@@ -247,7 +247,7 @@ HttpResponse LiveServer::change_window(const std::string& number, const HttpRequ
   return json_response(edit_answer({{"number", path_number(number)}}));
 }
 
-HttpResponse LiveServer::add_window(const HttpRequest& request) {
+http::HttpResponse LiveServer::add_window(const http::HttpRequest& request) {
   const Json body = read_body(request);
   std::lock_guard layout(layout_mutex_);
   const panels::WindowChange change = window_change(body, panel_file_edited().text());
@@ -256,7 +256,7 @@ HttpResponse LiveServer::add_window(const HttpRequest& request) {
   return json_response(edit_answer({{"number", number}}));
 }
 
-HttpResponse LiveServer::remove_window(const std::string& number) {
+http::HttpResponse LiveServer::remove_window(const std::string& number) {
   std::lock_guard layout(layout_mutex_);
   panel_file_edited();
   edit_panel([&](const std::string& text) { return panels::remove_window(text, path_number(number)); });
@@ -264,7 +264,7 @@ HttpResponse LiveServer::remove_window(const std::string& number) {
 }
 
 // Undo (back) or redo: the text of the step laid out, then taken.
-HttpResponse LiveServer::step(bool back) {
+http::HttpResponse LiveServer::step(bool back) {
   std::lock_guard layout(layout_mutex_);
   PanelEditing& editing = panel_file_edited();
   const std::string* text = back ? editing.previous_text() : editing.next_text();
@@ -281,14 +281,14 @@ HttpResponse LiveServer::step(bool back) {
   return json_response({{"undo", editing.undo_steps()}, {"redo", editing.redo_steps()}});
 }
 
-HttpResponse LiveServer::panel_diff() {
+http::HttpResponse LiveServer::panel_diff() {
   std::lock_guard layout(layout_mutex_);
   return {.content_type = "text/plain; charset=utf-8",
           .headers = {{"Cache-Control", "no-store"}},
           .body = panel_file_edited().diff()};
 }
 
-HttpResponse LiveServer::save_panel() {
+http::HttpResponse LiveServer::save_panel() {
   std::lock_guard layout(layout_mutex_);
   PanelEditing& editing = panel_file_edited();
   panels::SaveResult result{};
@@ -319,7 +319,7 @@ HttpResponse LiveServer::save_panel() {
                         {"backup", written ? Json(editing.backup_file().string()) : Json(nullptr)}});
 }
 
-HttpResponse LiveServer::reload_panel() {
+http::HttpResponse LiveServer::reload_panel() {
   std::lock_guard layout(layout_mutex_);
   panel_file_edited();
   panels::ReplayedEdits replayed;

@@ -8,14 +8,14 @@ namespace bench::server {
 
 using Json = nlohmann::ordered_json;
 
-HttpResponse json_response(const Json& body, int status) {
+http::HttpResponse json_response(const Json& body, int status) {
   return {.status = status,
           .content_type = "application/json",
           .headers = {{"Cache-Control", "no-store"}},
           .body = body.dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
-Json read_body(const HttpRequest& request) {
+Json read_body(const http::HttpRequest& request) {
   try {
     Json body = Json::parse(request.body);
     if (!body.is_object()) throw BadRequest{400, "the body must be a JSON object"};

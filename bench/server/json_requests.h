@@ -15,10 +15,10 @@ struct BadRequest {
   std::string error;
 };
 
-HttpResponse json_response(const nlohmann::ordered_json& body, int status = 200);
+http::HttpResponse json_response(const nlohmann::ordered_json& body, int status = 200);
 
 // The body as a JSON object; BadRequest 400 when it is not one.
-nlohmann::ordered_json read_body(const HttpRequest& request);
+nlohmann::ordered_json read_body(const http::HttpRequest& request);
 
 // The body's field `name`; BadRequest 400 when it has none.
 const nlohmann::ordered_json& field(const nlohmann::ordered_json& body, const char* name);

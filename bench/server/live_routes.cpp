@@ -29,14 +29,14 @@ const char* const timeline_path = "/api/timeline";
 // A timeline may drive every catalogued token and more: far fewer than this.
 constexpr size_t largest_timeline_columns = 256;
 
-HttpResponse page_file_response(std::string_view name) {
+http::HttpResponse page_file_response(std::string_view name) {
   const auto file = page_file(name);
   if (!file) throw BadRequest{404, fmt::format("the page has no file '{}'", name)};
   return {.content_type = std::string(file->content_type), .body = std::string(file->bytes)};
 }
 
 // A screen's side from the query: a whole number of pixels from 1 to 8192, as `panel --screen` takes it.
-int screen_side(const HttpRequest& request, const char* name) {
+int screen_side(const http::HttpRequest& request, const char* name) {
   const std::string text = request.query_value(name).value_or("");
   int side = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), side);
@@ -46,18 +46,18 @@ int screen_side(const HttpRequest& request, const char* name) {
   return side;
 }
 
-HttpResponse png_response(std::string bytes, const char* cache_control) {
+http::HttpResponse png_response(std::string bytes, const char* cache_control) {
   return {.content_type = "image/png", .headers = {{"Cache-Control", cache_control}}, .body = std::move(bytes)};
 }
 
 }  // namespace
 
-Admission LiveServer::admit(const HttpRequest& head) const {
+http::Admission LiveServer::admit(const http::HttpRequest& head) const {
   const auto refused = policy_.refusal({.host_header = head.header("Host"),
                                         .origin = head.header("Origin"),
                                         .query_token = head.query_value("token"),
                                         .authorization = head.header("Authorization")});
-  if (refused) return {.refusal = error_response(403, *refused)};
+  if (refused) return {.refusal = http::error_response(403, *refused)};
   // What takes long: a module's new worker loading, a timeline read, a recording written out,
   // a click waiting for a late module, a module probed for its elements' causes.
   const bool takes_long = head.path == "/api/restart" || head.path == timeline_path || head.path == "/api/click" ||
@@ -66,81 +66,81 @@ Admission LiveServer::admit(const HttpRequest& head) const {
   return {.largest_body = head.path == timeline_path ? largest_timeline : largest_body, .aside = takes_long};
 }
 
-HttpResponse LiveServer::answer(const HttpRequest& request) {
+http::HttpResponse LiveServer::answer(const http::HttpRequest& request) {
   try {
     if (auto response = routes_.answer(request)) return std::move(*response);
     throw BadRequest{404, fmt::format("no such path: {} {}", request.method, request.path)};
   } catch (const BadRequest& bad) {
-    return error_response(bad.status, bad.error);
+    return http::error_response(bad.status, bad.error);
   } catch (const std::exception& error) {
-    return error_response(500, error.what());
+    return http::error_response(500, error.what());
   }
 }
 
 void LiveServer::add_routes() {
   using Matches = std::smatch;
-  routes_.add("GET", "/", [](const HttpRequest&, const Matches&) { return page_file_response("index.html"); });
+  routes_.add("GET", "/", [](const http::HttpRequest&, const Matches&) { return page_file_response("index.html"); });
   routes_.add("GET", "/page/([^/]+)",
-              [](const HttpRequest&, const Matches& matches) { return page_file_response(matches[1].str()); });
+              [](const http::HttpRequest&, const Matches& matches) { return page_file_response(matches[1].str()); });
   // The browser asks every site for its icon: the page's own, so that none is missing.
-  routes_.add("GET", "/favicon.ico", [](const HttpRequest&, const Matches&) { return page_file_response("icon.svg"); });
-  routes_.add("GET", "/api/screen", [this](const HttpRequest& request, const Matches&) {
+  routes_.add("GET", "/favicon.ico", [](const http::HttpRequest&, const Matches&) { return page_file_response("icon.svg"); });
+  routes_.add("GET", "/api/screen", [this](const http::HttpRequest& request, const Matches&) {
     const panels::PixelSize screen{screen_side(request, "width"), screen_side(request, "height")};
     std::lock_guard lock(mutex_);
     return json_response(screen_json(*panel_, screen));
   });
-  routes_.add("GET", "/api/panel", [this](const HttpRequest&, const Matches&) {
+  routes_.add("GET", "/api/panel", [this](const http::HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
     Json panel = panel_json(view(), options_.reactions);
     add_edit_fields(panel, editing_ ? &*editing_ : nullptr, load_error_);
     return json_response(panel);
   });
-  routes_.add("GET", "/api/state", [this](const HttpRequest&, const Matches&) {
+  routes_.add("GET", "/api/state", [this](const http::HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
-    return HttpResponse{
+    return http::HttpResponse{
         .content_type = "application/json", .headers = {{"Cache-Control", "no-store"}}, .body = *state_text()};
   });
-  routes_.add("GET", "/api/feed", [this](const HttpRequest&, const Matches&) {
+  routes_.add("GET", "/api/feed", [this](const http::HttpRequest&, const Matches&) {
     if (!feed_) throw BadRequest{404, "no feed: serve takes one with --feed udp:PORT"};
     return json_response(feed_->status_json());
   });
-  routes_.add("GET", "/api/events", [this](const HttpRequest&, const Matches&) {
+  routes_.add("GET", "/api/events", [this](const http::HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
-    return HttpResponse{.headers = {{"Cache-Control", "no-store"}},
-                        .event_stream = EventStreamStart{
+    return http::HttpResponse{.headers = {{"Cache-Control", "no-store"}},
+                        .event_stream = http::EventStreamStart{
                             .current = {.frame = frame_, .panel_generation = panel_generation_, .state = state_text()},
                             .panel_generation = panel_generation_}};
   });
   routes_.add("GET", R"(/api/window/(\d+)/background\.png)",
-              [this](const HttpRequest&, const Matches& matches) { return window_background(matches[1].str()); });
+              [this](const http::HttpRequest&, const Matches& matches) { return window_background(matches[1].str()); });
   routes_.add("GET", R"(/api/module/([^/]+)/bitmap/(-?\d{1,10})(?:\.(window|overlay))?\.png)",
-              [this](const HttpRequest&, const Matches& matches) {
+              [this](const http::HttpRequest&, const Matches& matches) {
                 return module_bitmap(matches[1].str(), matches[2].str(), matches[3].str());
               });
   routes_.add("GET", "/api/module/([^/]+)/causes",
-              [this](const HttpRequest&, const Matches& matches) { return module_causes(matches[1].str()); });
-  routes_.add("POST", "/api/tokens", [this](const HttpRequest& request, const Matches&) { return set_tokens(request); });
+              [this](const http::HttpRequest&, const Matches& matches) { return module_causes(matches[1].str()); });
+  routes_.add("POST", "/api/tokens", [this](const http::HttpRequest& request, const Matches&) { return set_tokens(request); });
   routes_.add("POST", "/api/preset",
-              [this](const HttpRequest& request, const Matches&) { return choose_preset(request); });
-  routes_.add("POST", "/api/click", [this](const HttpRequest& request, const Matches&) { return click(request); });
+              [this](const http::HttpRequest& request, const Matches&) { return choose_preset(request); });
+  routes_.add("POST", "/api/click", [this](const http::HttpRequest& request, const Matches&) { return click(request); });
   routes_.add("POST", "/api/restart",
-              [this](const HttpRequest& request, const Matches&) { return restart_module(request); });
-  routes_.add("POST", "/api/recording", [this](const HttpRequest& request, const Matches&) { return record(request); });
+              [this](const http::HttpRequest& request, const Matches&) { return restart_module(request); });
+  routes_.add("POST", "/api/recording", [this](const http::HttpRequest& request, const Matches&) { return record(request); });
   routes_.add("GET", "/api/recording/timeline.csv",
-              [this](const HttpRequest&, const Matches&) { return recording_download(Download::timeline); });
+              [this](const http::HttpRequest&, const Matches&) { return recording_download(Download::timeline); });
   routes_.add("GET", "/api/recording/events.json",
-              [this](const HttpRequest&, const Matches&) { return recording_download(Download::events); });
+              [this](const http::HttpRequest&, const Matches&) { return recording_download(Download::events); });
   routes_.add("GET", "/api/recording/scenario",
-              [this](const HttpRequest&, const Matches&) { return recording_download(Download::scenario); });
+              [this](const http::HttpRequest&, const Matches&) { return recording_download(Download::scenario); });
   routes_.add("POST", timeline_path,
-              [this](const HttpRequest& request, const Matches&) { return load_timeline(request); });
-  routes_.add("DELETE", timeline_path, [this](const HttpRequest&, const Matches&) { return unload_timeline(); });
+              [this](const http::HttpRequest& request, const Matches&) { return load_timeline(request); });
+  routes_.add("DELETE", timeline_path, [this](const http::HttpRequest&, const Matches&) { return unload_timeline(); });
   routes_.add("POST", "/api/playback",
-              [this](const HttpRequest& request, const Matches&) { return drive_playback(request); });
+              [this](const http::HttpRequest& request, const Matches&) { return drive_playback(request); });
   add_edit_routes();
 }
 
-HttpResponse LiveServer::window_background(const std::string& number) {
+http::HttpResponse LiveServer::window_background(const std::string& number) {
   std::lock_guard lock(mutex_);
   size_t index = 0;
   if (std::from_chars(number.data(), number.data() + number.size(), index).ec != std::errc{})
@@ -154,7 +154,7 @@ HttpResponse LiveServer::window_background(const std::string& number) {
   return png_response(cached->second, "no-cache");
 }
 
-HttpResponse LiveServer::module_bitmap(const std::string& name, const std::string& resource_text,
+http::HttpResponse LiveServer::module_bitmap(const std::string& name, const std::string& resource_text,
                                        const std::string& reading) {
   const int64_t resource = std::stoll(resource_text);
   if (resource < INT32_MIN || resource > INT32_MAX) throw BadRequest{404, fmt::format("no bitmap {}", resource_text)};
@@ -166,7 +166,7 @@ HttpResponse LiveServer::module_bitmap(const std::string& name, const std::strin
       kept != bitmaps_.end())
     return png_response(kept->second, "no-cache");
   if (const panels::LiveModule* module = find_module(name); module && module->stale) {
-    HttpResponse late = error_response(503, fmt::format("module '{}' is late with its frames: ask again in a moment", name));
+    http::HttpResponse late = http::error_response(503, fmt::format("module '{}' is late with its frames: ask again in a moment", name));
     late.headers.emplace_back("Retry-After", "1");
     return late;
   }
@@ -175,7 +175,7 @@ HttpResponse LiveServer::module_bitmap(const std::string& name, const std::strin
   return png_response(*png, "no-cache");
 }
 
-HttpResponse LiveServer::set_tokens(const HttpRequest& request) {
+http::HttpResponse LiveServer::set_tokens(const http::HttpRequest& request) {
   const Json body = read_body(request);
   std::vector<SetToken> settings;
   for (const auto& [key, value] : body.items()) {
@@ -201,7 +201,7 @@ HttpResponse LiveServer::set_tokens(const HttpRequest& request) {
   return json_response({{"tokens", std::move(tokens)}});
 }
 
-HttpResponse LiveServer::choose_preset(const HttpRequest& request) {
+http::HttpResponse LiveServer::choose_preset(const http::HttpRequest& request) {
   const Json body = read_body(request);
   const Json& name = field(body, "preset");
   const auto settings = name.is_string() ? preset_tokens(name.get<std::string>()) : std::nullopt;
@@ -215,7 +215,7 @@ HttpResponse LiveServer::choose_preset(const HttpRequest& request) {
   return json_response({{"preset", name}});
 }
 
-HttpResponse LiveServer::click(const HttpRequest& request) {
+http::HttpResponse LiveServer::click(const http::HttpRequest& request) {
   const Json body = read_body(request);
   const int place = whole_number(body, "gauge");
   const Point point{whole_number(body, "x"), whole_number(body, "y")};
@@ -245,7 +245,7 @@ bool LiveServer::click_place(size_t place, Point point) {
   return taken;
 }
 
-HttpResponse LiveServer::restart_module(const HttpRequest& request) {
+http::HttpResponse LiveServer::restart_module(const http::HttpRequest& request) {
   const Json body = read_body(request);
   const Json& name = field(body, "module");
   std::lock_guard layout(layout_mutex_);
@@ -257,7 +257,7 @@ HttpResponse LiveServer::restart_module(const HttpRequest& request) {
                         {"error", module->failure ? Json(*module->failure) : Json(nullptr)}});
 }
 
-HttpResponse LiveServer::record(const HttpRequest& request) {
+http::HttpResponse LiveServer::record(const http::HttpRequest& request) {
   const Json body = read_body(request);
   const Json& action = field(body, "action");
   std::lock_guard lock(mutex_);
@@ -303,7 +303,7 @@ std::shared_ptr<const std::string> LiveServer::written_download(Download downloa
   return shared;
 }
 
-HttpResponse LiveServer::recording_download(Download download) {
+http::HttpResponse LiveServer::recording_download(Download download) {
   static const std::map<Download, std::pair<const char*, const char*>> files = {
       {Download::timeline, {"text/csv", "recording.csv"}},
       {Download::events, {"application/json", "recording-events.json"}},
@@ -317,7 +317,7 @@ HttpResponse LiveServer::recording_download(Download download) {
 
 // The body is the CSV (a timeline or an avionics flight-data log); ?name= gives the file's name for the
 // reader's messages.
-HttpResponse LiveServer::load_timeline(const HttpRequest& request) {
+http::HttpResponse LiveServer::load_timeline(const http::HttpRequest& request) {
   const std::string name = request.query_value("name").value_or("timeline.csv");
   refuse_control_characters(name, "the timeline's name (?name=)", "a file's name cannot hold one");
   flights::Timeline timeline;
@@ -349,7 +349,7 @@ HttpResponse LiveServer::load_timeline(const HttpRequest& request) {
   return json_response({{"playback", player_.json()}, {"columns", std::move(columns)}});
 }
 
-HttpResponse LiveServer::unload_timeline() {
+http::HttpResponse LiveServer::unload_timeline() {
   std::lock_guard lock(mutex_);
   player_.unload();
   return json_response({{"playback", player_.json()}});
@@ -358,7 +358,7 @@ HttpResponse LiveServer::unload_timeline() {
 // {"speed": S}, {"seek": T}, {"play": true}, {"pause": true}: any of them, taken in that order, so
 // that a speed out of range changes nothing. T is seconds, or a time as text as the commands take it
 // ("1:05:30", "10:30:00" on a log's clock).
-HttpResponse LiveServer::drive_playback(const HttpRequest& request) {
+http::HttpResponse LiveServer::drive_playback(const http::HttpRequest& request) {
   const Json body = read_body(request);
   std::optional<flights::WrittenTime> written_seek;
   for (const auto& [key, value] : body.items()) {

@@ -59,18 +59,18 @@ LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), rec
   for (const auto& module : panel_->modules()) keep_bitmaps(*module);
 
   policy_.host = options_.host;
-  if (!is_loopback(options_.host) || options_.require_token) policy_.token = random_token();
+  if (!http::is_loopback(options_.host) || options_.require_token) policy_.token = http::random_token();
   add_routes();
-  http_ = std::make_unique<HttpServer>(
+  http_ = std::make_unique<http::HttpServer>(
       options_.host, options_.port, options_.limits,
-      HttpHandlers{.admit = [this](const HttpRequest& head) { return admit(head); },
-                   .answer = [this](const HttpRequest& request) { return answer(request); }});
+      http::HttpHandlers{.admit = [this](const http::HttpRequest& head) { return admit(head); },
+                   .answer = [this](const http::HttpRequest& request) { return answer(request); }});
   policy_.port = http_->port();
   if (options_.feed_port) {
     // Beyond loopback, a forged sender address is anyone's to give.
     feed_ = std::make_unique<UdpFeed>(
         options_.host, *options_.feed_port,
-        UdpFeed::Access{.token = policy_.token, .in_every_datagram = !is_loopback(options_.host)});
+        UdpFeed::Access{.token = policy_.token, .in_every_datagram = !http::is_loopback(options_.host)});
     options_.note(fmt::format("taking token values on UDP {}", feed_->address()));
   }
 }
@@ -127,7 +127,7 @@ void LiveServer::stop() {
 // The event streams are sent the frame just run, when there are any.
 void LiveServer::publish_frame() {
   if (http_->streams() == 0) return;
-  FrameNews news;
+  http::FrameNews news;
   {
     std::lock_guard lock(mutex_);
     news = {.frame = frame_, .panel_generation = panel_generation_, .state = state_text()};

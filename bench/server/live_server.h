@@ -52,7 +52,7 @@ struct ServeOptions {
   flights::ReactionTable reactions;
   bool require_token = false;  // also on a loopback address
   std::optional<int> feed_port;  // a UDP feed on the same host (0: any free port)
-  HttpLimits limits;
+  http::HttpLimits limits;
   std::function<void(const std::string&)> note = [](const std::string&) {};
 };
 
@@ -95,25 +95,25 @@ class LiveServer {
 
   // live_routes.cpp
   void add_routes();
-  Admission admit(const HttpRequest& head) const;
-  HttpResponse answer(const HttpRequest& request);
-  HttpResponse window_background(const std::string& number);
-  HttpResponse module_bitmap(const std::string& module, const std::string& resource, const std::string& reading);
-  HttpResponse set_tokens(const HttpRequest& request);
-  HttpResponse choose_preset(const HttpRequest& request);
-  HttpResponse click(const HttpRequest& request);
-  HttpResponse restart_module(const HttpRequest& request);
-  HttpResponse record(const HttpRequest& request);
+  http::Admission admit(const http::HttpRequest& head) const;
+  http::HttpResponse answer(const http::HttpRequest& request);
+  http::HttpResponse window_background(const std::string& number);
+  http::HttpResponse module_bitmap(const std::string& module, const std::string& resource, const std::string& reading);
+  http::HttpResponse set_tokens(const http::HttpRequest& request);
+  http::HttpResponse choose_preset(const http::HttpRequest& request);
+  http::HttpResponse click(const http::HttpRequest& request);
+  http::HttpResponse restart_module(const http::HttpRequest& request);
+  http::HttpResponse record(const http::HttpRequest& request);
   enum class Download { timeline, events, scenario };
-  HttpResponse recording_download(Download download);
+  http::HttpResponse recording_download(Download download);
   // The download written out from the recording as it stands now, or as
   // it was last written if the recording has not changed since.
   std::shared_ptr<const std::string> written_download(Download download);
   bool click_place(size_t place, Point point);
-  HttpResponse module_causes(const std::string& name);  // module_causes.cpp
-  HttpResponse load_timeline(const HttpRequest& request);
-  HttpResponse unload_timeline();
-  HttpResponse drive_playback(const HttpRequest& request);
+  http::HttpResponse module_causes(const std::string& name);  // module_causes.cpp
+  http::HttpResponse load_timeline(const http::HttpRequest& request);
+  http::HttpResponse unload_timeline();
+  http::HttpResponse drive_playback(const http::HttpRequest& request);
 
   // live_layout.cpp: the panel laid out anew from its file's text. Each holds
   // layout_mutex_; take_layout also `lock` on mutex_, and lets it go while
@@ -127,7 +127,7 @@ class LiveServer {
 
   // edit_routes.cpp
   void add_edit_routes();
-  static bool takes_long_to_edit(const HttpRequest& head);
+  static bool takes_long_to_edit(const http::HttpRequest& head);
   PanelEditing& panel_file_edited();
   struct PlaceKey {  // a gauge line by its window's number and its own
     int window = 0;
@@ -137,22 +137,22 @@ class LiveServer {
   nlohmann::ordered_json place_id(PlaceKey key);  // null for a place in a window not drawn
   void edit_panel(const std::function<std::string(const std::string& text)>& edit);
   nlohmann::ordered_json edit_answer(nlohmann::ordered_json answer);
-  HttpResponse change_place(const std::string& id, const HttpRequest& request);
-  HttpResponse add_place(const HttpRequest& request);
-  HttpResponse remove_place(const std::string& id);
-  HttpResponse reorder_place(const std::string& id, const HttpRequest& request);
-  HttpResponse change_window(const std::string& number, const HttpRequest& request);
-  HttpResponse add_window(const HttpRequest& request);
-  HttpResponse remove_window(const std::string& number);
-  HttpResponse step(bool back);
-  HttpResponse panel_diff();
-  HttpResponse save_panel();
-  HttpResponse reload_panel();
+  http::HttpResponse change_place(const std::string& id, const http::HttpRequest& request);
+  http::HttpResponse add_place(const http::HttpRequest& request);
+  http::HttpResponse remove_place(const std::string& id);
+  http::HttpResponse reorder_place(const std::string& id, const http::HttpRequest& request);
+  http::HttpResponse change_window(const std::string& number, const http::HttpRequest& request);
+  http::HttpResponse add_window(const http::HttpRequest& request);
+  http::HttpResponse remove_window(const std::string& number);
+  http::HttpResponse step(bool back);
+  http::HttpResponse panel_diff();
+  http::HttpResponse save_panel();
+  http::HttpResponse reload_panel();
 
   ServeOptions options_;
-  AccessPolicy policy_;
-  RouteTable routes_;
-  std::unique_ptr<HttpServer> http_;
+  http::AccessPolicy policy_;
+  http::RouteTable routes_;
+  std::unique_ptr<http::HttpServer> http_;
   std::unique_ptr<UdpFeed> feed_;  // with --feed; it has a lock of its own
 
   std::mutex mutex_;  // guards everything below

@@ -13,10 +13,10 @@
 
 namespace bench::server {
 
-HttpResponse LiveServer::module_causes(const std::string& name) {
+http::HttpResponse LiveServer::module_causes(const std::string& name) {
   std::unique_lock probing(probe_mutex_, std::try_to_lock);
   if (!probing.owns_lock()) {
-    HttpResponse busy = error_response(503, "another module is being probed: ask again in a moment");
+    http::HttpResponse busy = http::error_response(503, "another module is being probed: ask again in a moment");
     busy.headers.emplace_back("Retry-After", "1");
     return busy;
   }

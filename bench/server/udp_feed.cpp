@@ -122,7 +122,7 @@ void UdpFeed::take_datagram(std::string_view bytes, size_t size, const std::stri
   if (access_.token) {
     auto given = flights::access_token_of(bytes);
     if (given && given->empty()) given.reset();  // the protocol file's, its property not set
-    if (given && !same_secret(*given, *access_.token))
+    if (given && !http::same_secret(*given, *access_.token))
       return refuse(fmt::format("datagram from {}: the access token is wrong", sender));
     if (given && !access_.in_every_datagram) {
       std::erase(admitted_, sender);

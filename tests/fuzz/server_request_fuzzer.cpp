@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace bench::server;
+using namespace bench::http;
 
 class FuzzedServer {
  public:

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "http_client.h"
+#include "../http/http_client.h"
 
 namespace bench::testing {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace bench::server {
+namespace bench::http {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::optional<std::string> port_holder(int port) {
   return std::nullopt;
 }
 
-}  // namespace bench::server
+}  // namespace bench::http

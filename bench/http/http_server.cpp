@@ -22,7 +22,7 @@
 
 #include "port_holder.h"
 
-namespace bench::server {
+namespace bench::http {
 namespace {
 
 namespace asio = boost::asio;
@@ -650,4 +650,4 @@ void HttpServer::publish(FrameNews news) {
   });
 }
 
-}  // namespace bench::server
+}  // namespace bench::http

@@ -9,18 +9,18 @@
 #include <thread>
 
 #include "http_client.h"
-#include "served_panel.h"
+#include "patience.h"
 
 namespace bench::testing {
 namespace http_server_test {
 
-using server::Admission;
-using server::EventStreamStart;
-using server::FrameNews;
-using server::HttpLimits;
-using server::HttpRequest;
-using server::HttpResponse;
-using server::HttpServer;
+using http::Admission;
+using http::EventStreamStart;
+using http::FrameNews;
+using http::HttpLimits;
+using http::HttpRequest;
+using http::HttpResponse;
+using http::HttpServer;
 
 constexpr size_t largest_body = 1000;
 // Far more than a client's socket and the server's take in unread.
@@ -29,10 +29,10 @@ constexpr size_t download_size = 16 << 20;
 // Echoes "METHOD path body"; /refused is refused as its head arrives;
 // /events is an event stream starting at frame 1; /download/shared is one
 // body every client shares, /download/own one written for each.
-server::HttpHandlers echo_routes() {
+http::HttpHandlers echo_routes() {
   return {.admit =
               [](const HttpRequest& head) {
-                if (head.path == "/refused") return Admission{.refusal = server::error_response(403, "not you")};
+                if (head.path == "/refused") return Admission{.refusal = http::error_response(403, "not you")};
                 return Admission{.largest_body = largest_body};
               },
           .answer = [](const HttpRequest& request) {
@@ -181,7 +181,7 @@ TEST(HttpServer, AnswersALongRequestAsideWhileServingTheOthers) {
   std::promise<void> begun;
   std::promise<void> released;
   std::shared_future<void> release = released.get_future().share();
-  server::HttpHandlers routes = echo_routes();
+  http::HttpHandlers routes = echo_routes();
   routes.admit = [](const HttpRequest& head) { return Admission{.largest_body = largest_body, .aside = head.path == "/long"}; };
   routes.answer = [&, echo = routes.answer](const HttpRequest& request) {
     if (request.path == "/long") {

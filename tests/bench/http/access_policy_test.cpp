@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace bench::server {
+namespace bench::http {
 namespace access_policy_test {
 
 struct AccessCase {
@@ -76,4 +76,4 @@ TEST(AccessPolicy, TellsLoopbackAddressesAndMakesUnguessableTokens) {
 }
 
 }  // namespace access_policy_test
-}  // namespace bench::server
+}  // namespace bench::http

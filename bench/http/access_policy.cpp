@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 
-namespace bench::server {
+namespace bench::http {
 namespace {
 
 bool is_wildcard(std::string_view address) {
@@ -71,4 +71,4 @@ std::optional<std::string> AccessPolicy::refusal(const Request& request) const {
   return std::nullopt;
 }
 
-}  // namespace bench::server
+}  // namespace bench::http

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-namespace bench::server {
+namespace bench::http {
 
 // "NAME (pid N)" of a process holding a listening socket on `port`, or
 // nothing when none can be seen (no such socket, or another user's process).
 std::optional<std::string> port_holder(int port);
 
-}  // namespace bench::server
+}  // namespace bench::http

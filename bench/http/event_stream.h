@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace bench::server {
+namespace bench::http {
 
 // The latest frame, as the frame thread publishes it to every stream.
 struct FrameNews {
@@ -51,4 +51,4 @@ EventMessage event_message(StreamPosition& sent, const FrameNews& latest);
 
 inline constexpr const char* still_here_message = ": still here\n\n";
 
-}  // namespace bench::server
+}  // namespace bench::http

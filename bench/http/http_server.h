@@ -18,7 +18,7 @@
 #include "event_stream.h"
 #include "http_message.h"
 
-namespace bench::server {
+namespace bench::http {
 
 struct HttpLimits {
   size_t connections = 1024;             // open at once, in all
@@ -76,4 +76,4 @@ class HttpServer {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace bench::server
+}  // namespace bench::http

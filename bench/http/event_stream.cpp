@@ -1,6 +1,6 @@
 #include "event_stream.h"
 
-namespace bench::server {
+namespace bench::http {
 
 EventMessage event_message(StreamPosition& sent, const FrameNews& latest) {
   EventMessage message;
@@ -15,4 +15,4 @@ EventMessage event_message(StreamPosition& sent, const FrameNews& latest) {
   return message;
 }
 
-}  // namespace bench::server
+}  // namespace bench::http

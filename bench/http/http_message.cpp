@@ -4,7 +4,7 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
-namespace bench::server {
+namespace bench::http {
 namespace {
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -80,4 +80,4 @@ std::optional<std::pair<std::string, HttpFields>> split_target(std::string_view 
   return std::pair{std::move(*path), std::move(query)};
 }
 
-}  // namespace bench::server
+}  // namespace bench::http

@@ -1,6 +1,6 @@
 #include "route_table.h"
 
-namespace bench::server {
+namespace bench::http {
 
 void RouteTable::add(std::string method, const std::string& pattern, Handler handler) {
   routes_.push_back({std::move(method), std::regex(pattern), std::move(handler)});
@@ -15,4 +15,4 @@ std::optional<HttpResponse> RouteTable::answer(const HttpRequest& request) const
   return std::nullopt;
 }
 
-}  // namespace bench::server
+}  // namespace bench::http

@@ -9,7 +9,7 @@
 
 #include "http_message.h"
 
-namespace bench::server {
+namespace bench::http {
 
 class RouteTable {
  public:
@@ -30,4 +30,4 @@ class RouteTable {
   std::vector<Route> routes_;
 };
 
-}  // namespace bench::server
+}  // namespace bench::http

@@ -12,7 +12,7 @@
 
 #include "event_stream.h"
 
-namespace bench::server {
+namespace bench::http {
 
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
 
@@ -50,4 +50,4 @@ HttpResponse error_response(int status, const std::string& error);
 // percent-escapes are malformed.
 std::optional<std::pair<std::string, HttpFields>> split_target(std::string_view target);
 
-}  // namespace bench::server
+}  // namespace bench::http

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace bench::server {
+namespace bench::http {
 
 // 127.0.0.0/8, ::1 and localhost.
 bool is_loopback(std::string_view address);
@@ -37,4 +37,4 @@ struct AccessPolicy {
   std::optional<std::string> refusal(const Request& request) const;
 };
 
-}  // namespace bench::server
+}  // namespace bench::http
