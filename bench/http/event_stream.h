@@ -1,10 +1,11 @@
-// What the page's event stream carries (text/event-stream): `frame` with the
-// state of each frame, `panel` when the panel itself changed (a module
-// restarted, failed or found its tokens), and a comment now and then that
-// finds a page that has gone. A slow client skips frames: it is always sent
-// the latest, and nothing queues for it.
+// What an event stream carries (text/event-stream): the news an application
+// publishes, and a comment now and then that finds a client that has gone.
+// A slow client skips news: it is always sent the latest, and nothing queues
+// for it. What the news says, and how a client is told of it, is the
+// application's: the transport keeps each stream's position and writes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,42 +13,41 @@
 
 namespace bench::http {
 
-// The latest frame, as the frame thread publishes it to every stream.
-struct FrameNews {
-  uint64_t frame = 0;
-  uint64_t panel_generation = 0;
-  std::shared_ptr<const std::string> state;  // the state's JSON
-};
-
-// Where a client's stream starts: the frame it is sent first, and the panel
-// as it last read it (a change since is told at once).
-struct EventStreamStart {
-  FrameNews current;
-  uint64_t panel_generation = 0;
-};
-
-// What one client has been sent so far.
+// Where one client's stream stands, in the application's own counts: the
+// transport keeps it for each stream, and reads nothing of it.
 struct StreamPosition {
-  uint64_t frame = 0;
-  uint64_t panel_generation = 0;
+  std::array<uint64_t, 2> counts{};
 };
 
-// A message for one client: text of its own (the panel event, a comment),
-// then a frame event whose state is the frame's own copy, which every
-// stream sends from: a frame costs each stream a write, not a copy.
+// A message for one client: text of its own, then bytes every stream sends
+// from the one copy (a stream costs a write, not a copy), then constant text.
 struct EventMessage {
   std::string text;
-  std::shared_ptr<const std::string> state;  // null: no frame event
+  std::shared_ptr<const std::string> shared;  // null: none
+  std::string_view after;                     // with `shared`
 
-  bool empty() const { return text.empty() && !state; }
+  bool empty() const { return text.empty() && !shared; }
 };
 
-inline constexpr std::string_view frame_event_head = "event: frame\ndata: ";
-inline constexpr std::string_view event_end = "\n\n";
+// The latest news, immutable, as the application publishes it to every stream.
+class StreamNews {
+ public:
+  explicit StreamNews(uint64_t sequence) : sequence(sequence) {}
+  virtual ~StreamNews() = default;
 
-// The message that brings a client at `sent` up to `latest`, and moves
-// `sent` there; empty when it has everything (or `latest` is older).
-EventMessage event_message(StreamPosition& sent, const FrameNews& latest);
+  // The message that brings a client at `sent` up to this news, and moves
+  // `sent` here; empty when it has everything.
+  virtual EventMessage message_for(StreamPosition& sent) const = 0;
+
+  const uint64_t sequence;  // newer news has a larger one
+};
+
+// Where a client's stream starts: the news it is sent first (the latest,
+// unless the transport has newer), and where the client stands.
+struct EventStreamStart {
+  std::shared_ptr<const StreamNews> current;
+  StreamPosition position;
+};
 
 inline constexpr const char* still_here_message = ": still here\n\n";
 

@@ -38,7 +38,7 @@ struct HttpResponse {
   // Set instead of `body`: a large body many answers share (a recording's
   // download), sent from where it is as each client takes it, never copied.
   std::shared_ptr<const std::string> shared_body;
-  // Set: the connection becomes an event stream, and carries the frames from
+  // Set: the connection becomes an event stream, and carries the news from
   // then on instead of a body.
   std::optional<EventStreamStart> event_stream;
 };

@@ -32,8 +32,8 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto keep_alive_interval = std::chrono::seconds(5);
-// The streams are told of a frame a few at a time, the requests and new
-// connections served between them: for five hundred pages a frame is five
+// The streams are told of news a few at a time, the requests and new
+// connections served between them: for five hundred pages each news is five
 // hundred writes, milliseconds of them.
 constexpr size_t streams_told_at_once = 32;
 // How soon a stream whose client was behind is looked at again.
@@ -72,7 +72,7 @@ std::string event_stream_head(const HttpResponse& response) {
 }
 
 // What a write sends: bytes of the connection's own, then bytes it shares
-// with others (a large body, a frame's state), held until they are sent.
+// with others (a large body, a stream's news), held until they are sent.
 struct Outgoing {
   std::string own;
   std::shared_ptr<const std::string> shared;
@@ -83,13 +83,8 @@ struct Outgoing {
   }
 };
 
-Outgoing stream_bytes(std::string own, const EventMessage& message) {
-  Outgoing outgoing{.own = std::move(own) + message.text};
-  if (!message.state) return outgoing;
-  outgoing.own += frame_event_head;
-  outgoing.shared = message.state;
-  outgoing.after = event_end;
-  return outgoing;
+Outgoing stream_bytes(std::string own, EventMessage message) {
+  return {.own = std::move(own) + message.text, .shared = std::move(message.shared), .after = message.after};
 }
 
 // Whether the parser found the request malformed, rather than cut short.
@@ -143,12 +138,12 @@ struct HttpServer::State {
   asio::steady_timer accept_pause{io};
   std::set<std::shared_ptr<Connection>> open;  // every connection, served or refused
   std::set<std::shared_ptr<Connection>> streaming;  // those of them that are event streams
-  std::set<std::shared_ptr<Connection>> behind;     // streams whose client has yet to take the last frame
-  std::vector<std::shared_ptr<Connection>> to_tell;  // streams yet to be told of the latest frame
+  std::set<std::shared_ptr<Connection>> behind;     // streams whose client has yet to take the last news
+  std::vector<std::shared_ptr<Connection>> to_tell;  // streams yet to be told of the latest news
   asio::steady_timer looking_again{io};
   size_t served = 0;
   std::map<asio::ip::address, size_t> served_from;
-  FrameNews latest;
+  std::shared_ptr<const StreamNews> latest;  // null: none yet
   // The large bodies being sent, by where they are held: how many
   // connections send each, and their bytes in all, each counted once.
   std::map<const std::string*, size_t> pinned;
@@ -186,9 +181,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     answer_and_linger(busy);
   }
 
-  // An event stream sends the latest frame once the client has taken the
+  // An event stream sends the latest news once the client has taken the
   // last one: not merely once the kernel has, which would fill the
-  // kernel's buffers, a frame at a time, for every client that reads
+  // kernel's buffers, a message at a time, for every client that reads
   // nothing (a megabyte each, and with a thousand such clients the whole
   // machine's TCP slows down for want of memory). A client behind is looked
   // at again, with the others behind, every moment.
@@ -199,8 +194,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
       behind_ = true;
       return server_.look_again(shared_from_this());
     }
-    EventMessage message = event_message(sent_, server_.latest);
-    if (!message.empty()) write_stream(stream_bytes({}, message));
+    if (!server_.latest) return;
+    EventMessage message = server_.latest->message_for(sent_);
+    if (!message.empty()) write_stream(stream_bytes({}, std::move(message)));
   }
 
   void look_again() {
@@ -210,7 +206,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void keep_alive(Clock::time_point now) {
     if (!streaming_) return;
-    // Since the last frame left: a client that takes nothing is let go.
+    // Since the last news left: a client that takes nothing is let go.
     if ((writing_ || behind_) && now - write_started_ > server_.limits.stream_write_time) return close();
     if (!writing_ && !behind_ && now - write_started_ >= keep_alive_interval) write_stream({.own = still_here_message});
   }
@@ -447,10 +443,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     streaming_ = true;
     server_.streaming.insert(shared_from_this());
     ++*server_.streams;
-    sent_.panel_generation = response.event_stream->panel_generation;
-    if (response.event_stream->current.frame > server_.latest.frame) server_.latest = response.event_stream->current;
+    const EventStreamStart& start = *response.event_stream;
+    sent_ = start.position;
+    if (start.current && start.current->sequence > (server_.latest ? server_.latest->sequence : 0))
+      server_.latest = start.current;
     deadline_.cancel();
-    write_stream(stream_bytes(event_stream_head(response), event_message(sent_, server_.latest)));
+    EventMessage first = server_.latest ? server_.latest->message_for(sent_) : EventMessage{};
+    write_stream(stream_bytes(event_stream_head(response), std::move(first)));
     watch_for_close();
   }
 
@@ -491,7 +490,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool streaming_ = false;
   bool writing_ = false;
   bool behind_ = false;  // the kernel held bytes of the stream unsent, when last looked at
-  Clock::time_point write_started_ = Clock::now();  // of the latest frame, or comment, written
+  Clock::time_point write_started_ = Clock::now();  // of the latest news, or comment, written
   StreamPosition sent_;
 };
 
@@ -643,9 +642,9 @@ void HttpServer::stop() {
   state_->io.stop();
 }
 
-void HttpServer::publish(FrameNews news) {
+void HttpServer::publish(std::shared_ptr<const StreamNews> news) {
   asio::post(state_->io, [state = state_.get(), news = std::move(news)] {
-    state->latest = news;
+    state->latest = std::move(news);
     state->tell_streams();
   });
 }

@@ -25,7 +25,7 @@ struct HttpLimits {
   size_t connections_per_address = 128;  // open at once, from one client address
   std::chrono::milliseconds head_time{10'000};  // from a request's first byte (or the connection's start) to its last header
   std::chrono::milliseconds body_time{60'000};  // for its body
-  std::chrono::milliseconds stream_write_time{30'000};  // for a frame to leave for a client that takes nothing
+  std::chrono::milliseconds stream_write_time{30'000};  // for news to leave for a client that takes nothing
   size_t largest_head = 16 * 1024;       // request line and headers
   size_t largest_target = 2048;          // the path and query
   // The large bodies (a megabyte or more) being sent, in all: each counted
@@ -64,8 +64,8 @@ class HttpServer {
   // From any thread, also before run(): ends run() soon, dropping every connection.
   void stop();
 
-  // From any thread: the latest frame, for every event stream.
-  void publish(FrameNews news);
+  // From any thread: the latest news, for every event stream.
+  void publish(std::shared_ptr<const StreamNews> news);
   // How many event streams are open.
   size_t streams() const { return streams_->load(); }
 

@@ -107,9 +107,7 @@ void LiveServer::add_routes() {
   routes_.add("GET", "/api/events", [this](const http::HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
     return http::HttpResponse{.headers = {{"Cache-Control", "no-store"}},
-                        .event_stream = http::EventStreamStart{
-                            .current = {.frame = frame_, .panel_generation = panel_generation_, .state = state_text()},
-                            .panel_generation = panel_generation_}};
+                              .event_stream = frame_stream_start(frame_, panel_generation_, state_text(), panel_generation_)};
   });
   routes_.add("GET", R"(/api/window/(\d+)/background\.png)",
               [this](const http::HttpRequest&, const Matches& matches) { return window_background(matches[1].str()); });

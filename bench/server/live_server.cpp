@@ -127,10 +127,10 @@ void LiveServer::stop() {
 // The event streams are sent the frame just run, when there are any.
 void LiveServer::publish_frame() {
   if (http_->streams() == 0) return;
-  http::FrameNews news;
+  std::shared_ptr<const FrameNews> news;
   {
     std::lock_guard lock(mutex_);
-    news = {.frame = frame_, .panel_generation = panel_generation_, .state = state_text()};
+    news = std::make_shared<FrameNews>(frame_, panel_generation_, state_text());
   }
   http_->publish(std::move(news));
 }

@@ -26,6 +26,7 @@
 #include "bitmap_cache.h"
 #include "edit_json.h"
 #include "flight_recorder.h"
+#include "frame_news.h"
 #include "frame_step.h"
 #include "http_server.h"
 #include "live_panel.h"

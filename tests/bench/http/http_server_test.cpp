@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "frame_news.h"
 #include "http_client.h"
 #include "patience.h"
 
@@ -15,8 +16,7 @@ namespace bench::testing {
 namespace http_server_test {
 
 using http::Admission;
-using http::EventStreamStart;
-using http::FrameNews;
+using server::FrameNews;
 using http::HttpLimits;
 using http::HttpRequest;
 using http::HttpResponse;
@@ -37,10 +37,8 @@ http::HttpHandlers echo_routes() {
               },
           .answer = [](const HttpRequest& request) {
             if (request.path == "/events") {
-              return HttpResponse{.event_stream = EventStreamStart{
-                                      .current = {.frame = 1, .panel_generation = 1,
-                                                  .state = std::make_shared<const std::string>("\"first\"")},
-                                      .panel_generation = 1}};
+              return HttpResponse{
+                  .event_stream = server::frame_stream_start(1, 1, std::make_shared<const std::string>("\"first\""), 1)};
             }
             static const auto shared = std::make_shared<const std::string>(download_size, 'd');
             if (request.path == "/download/shared") return HttpResponse{.shared_body = shared};
@@ -289,12 +287,12 @@ TEST(HttpServer, StreamsTheLatestFrameToEachClientAsFastAsItReads) {
   const std::string bulk(1 << 20, 'x');
   for (uint64_t frame = 2; frame <= 40; ++frame) {
     const std::string state = "\"" + std::to_string(frame) + bulk + "\"";
-    echo.server().publish({.frame = frame, .panel_generation = 1, .state = std::make_shared<const std::string>(state)});
+    echo.server().publish(std::make_shared<FrameNews>(frame, 1, std::make_shared<const std::string>(state)));
     ASSERT_TRUE(stream_shows(reader, state)) << frame;
     reader.consume(reader.receive([](const std::string&) { return true; }, 0).size());
   }
   // A panel change is told once.
-  echo.server().publish({.frame = 41, .panel_generation = 2, .state = std::make_shared<const std::string>("\"41\"")});
+  echo.server().publish(std::make_shared<FrameNews>(41, 2, std::make_shared<const std::string>("\"41\"")));
   ASSERT_TRUE(stream_shows(reader, "\"41\""));
   EXPECT_NE(reader.receive([](const std::string&) { return true; }, 0).find("event: panel\ndata: {}\n\nevent: frame"),
             std::string::npos);
@@ -429,7 +427,7 @@ TEST(HttpServer, SendsAStreamThatReadsNothingNoFrameBeyondTheOneItHasNotTaken) {
   const std::string bulk(64 * 1024, 'x');
   for (uint64_t frame = 2; frame <= 100; ++frame) {
     const std::string state = "\"" + std::to_string(frame) + bulk + "\"";
-    echo.server().publish({.frame = frame, .panel_generation = 1, .state = std::make_shared<const std::string>(state)});
+    echo.server().publish(std::make_shared<FrameNews>(frame, 1, std::make_shared<const std::string>(state)));
     ASSERT_TRUE(stream_shows(reader, state)) << frame;
     reader.consume(reader.receive([](const std::string&) { return true; }, 0).size());
   }
