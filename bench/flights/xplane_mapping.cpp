@@ -34,6 +34,7 @@ constexpr NamedConversion named_conversions[] = {
     {"ft/min", feet_per_second, {1 / seconds_per_minute}},
     {"ft/min", feet_per_minute, {}},
     {"inHg", pounds_per_square_foot, {psf_per_inch_of_mercury}},
+    {"inHg", inches_of_mercury, {}},
     {"psi", pounds_per_square_foot, {gauge_psf_per_psi}},
     {"psi", pounds_per_square_inch, {}},
     // Through the gauges' own step, so that the dials show X-Plane's degrees.
