@@ -14,6 +14,7 @@
 
 #include "embedded_files.h"
 #include "feed_option.h"
+#include "xplane_mapping.h"
 #include "installed_data.h"
 #include "live_server.h"
 #include "panel_argument.h"
@@ -36,6 +37,24 @@ struct ServeCommandOptions {
   std::string feed;
   server::HttpLimits limits;
 };
+
+// `option`'s X-Plane feed with its mapping file read: map=, or the installed one.
+std::optional<server::XPlaneFeed> xplane_feed_of(const server::FeedOption& option) {
+  if (!option.xplane) return std::nullopt;
+  server::XPlaneFeed feed = *option.xplane;
+  std::filesystem::path map;
+  if (option.map) {
+    map = *option.map;
+  } else if (const auto data = installed_data_folder()) {
+    map = *data / "feeds" / "xplane" /
+          (feed.output == server::XPlaneFeed::Output::data ? "data-output.map" : "datarefs.map");
+  } else {
+    throw std::runtime_error("--feed: this bench is not installed and has no feeds/xplane mapping of its own: give map=FILE");
+  }
+  feed.map_text = flights::mapping_file_text(map);
+  feed.map_name = map.string();
+  return feed;
+}
 
 // Takes SIGINT and SIGTERM on a thread of its own (they are blocked
 // everywhere else, and in the workers, which the server ends). A server that
@@ -132,8 +151,8 @@ void serve(const ServeCommandOptions& options) {
   const panels::PanelArgument panel = panels::find_panel(options.panel);
   if (!options.gauge_folders.empty()) panels::refuse_for_module_folder(panel, "--gauges folders");
   const bool module_folder = panel.is_module_folder();
-  const std::optional<FeedOption> feed =
-      options.feed.empty() ? std::nullopt : std::optional(read_feed_option(options.feed));
+  const std::optional<server::FeedOption> feed =
+      options.feed.empty() ? std::nullopt : std::optional(server::read_feed_option(options.feed));
   std::optional<server::XPlaneFeed> xplane = feed ? xplane_feed_of(*feed) : std::nullopt;
   std::cerr << "gauge-bench: serve: loading " << printable(options.panel) << "\n";
   {
@@ -222,7 +241,7 @@ void add_serve_command(CLI::App& app) {
       ->type_name("udp:PORT|xplane-data:PORT|xplane-rref:ADDRESS")
       ->check([](const std::string& feed) {
         try {
-          read_feed_option(feed);
+          server::read_feed_option(feed);
           return std::string();
         } catch (const std::invalid_argument& error) {
           return std::string(error.what());

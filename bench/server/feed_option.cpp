@@ -6,9 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "installed_data.h"
 
-namespace bench {
+namespace bench::server {
 namespace {
 
 constexpr std::string_view syntax =
@@ -37,7 +36,7 @@ std::vector<std::string_view> parts_of(std::string_view text) {
 }
 
 // ADDRESS, ADDRESS:PORT or [IPV6]:PORT, into `feed`.
-void read_x_plane_address(std::string_view whole, std::string_view text, server::XPlaneFeed& feed) {
+void read_x_plane_address(std::string_view whole, std::string_view text, XPlaneFeed& feed) {
   std::string_view host = text;
   std::optional<std::string_view> port;
   if (text.starts_with('[')) {
@@ -70,12 +69,12 @@ FeedOption read_feed_option(std::string_view text) {
     option.port = number_of(text, parts[0], "the port", 0, 65535);
     return option;
   }
-  server::XPlaneFeed& feed = option.xplane.emplace();
+  XPlaneFeed& feed = option.xplane.emplace();
   if (kind == "xplane-data") {
-    feed.output = server::XPlaneFeed::Output::data;
+    feed.output = XPlaneFeed::Output::data;
     option.port = number_of(text, parts[0], "the port", 0, 65535);
   } else if (kind == "xplane-rref") {
-    feed.output = server::XPlaneFeed::Output::rref;
+    feed.output = XPlaneFeed::Output::rref;
     read_x_plane_address(text, parts[0], feed);
   } else {
     fail(text, fmt::format("unknown kind of feed '{}'", kind));
@@ -88,9 +87,9 @@ FeedOption read_feed_option(std::string_view text) {
     if (equals == std::string_view::npos || value.empty()) fail(text, fmt::format("expected NAME=VALUE, not '{}'", part));
     if (name == "map") {
       option.map = std::filesystem::path(value);
-    } else if (name == "from" && feed.output == server::XPlaneFeed::Output::data) {
+    } else if (name == "from" && feed.output == XPlaneFeed::Output::data) {
       feed.x_plane_host = std::string(value);
-    } else if (name == "rate" && feed.output == server::XPlaneFeed::Output::rref) {
+    } else if (name == "rate" && feed.output == XPlaneFeed::Output::rref) {
       feed.frequency = number_of(text, value, "rate", 1, 100);
     } else {
       fail(text, fmt::format("{} takes no '{}'", kind, name));
@@ -99,21 +98,4 @@ FeedOption read_feed_option(std::string_view text) {
   return option;
 }
 
-std::optional<server::XPlaneFeed> xplane_feed_of(const FeedOption& option) {
-  if (!option.xplane) return std::nullopt;
-  server::XPlaneFeed feed = *option.xplane;
-  std::filesystem::path map;
-  if (option.map) {
-    map = *option.map;
-  } else if (const auto data = installed_data_folder()) {
-    map = *data / "feeds" / "xplane" /
-          (feed.output == server::XPlaneFeed::Output::data ? "data-output.map" : "datarefs.map");
-  } else {
-    throw std::runtime_error("--feed: this bench is not installed and has no feeds/xplane mapping of its own: give map=FILE");
-  }
-  feed.map_text = flights::mapping_file_text(map);
-  feed.map_name = map.string();
-  return feed;
-}
-
-}  // namespace bench
+}  // namespace bench::server

@@ -7,7 +7,7 @@
 //                                               49000 unless given), N replies
 //                                               a second (20 unless given)
 // The bench's own port is PORT for the first two and any free port for
-// RREF, on serve's --host address. Without map=, the installed
+// RREF, on serve's --host address. Without map=, serve takes the installed
 // feeds/xplane/data-output.map or datarefs.map.
 #pragma once
 
@@ -17,19 +17,15 @@
 
 #include "xplane_feed.h"
 
-namespace bench {
+namespace bench::server {
 
 struct FeedOption {
   int port = 0;
-  std::optional<server::XPlaneFeed> xplane;  // its mapping not read yet
+  std::optional<XPlaneFeed> xplane;  // its mapping not read yet
   std::optional<std::filesystem::path> map;
 };
 
 // Throws std::invalid_argument saying what in `text` is wrong.
 FeedOption read_feed_option(std::string_view text);
 
-// `option`'s X-Plane feed with its mapping file read (map=, or the installed
-// one); throws std::runtime_error naming the file it cannot read.
-std::optional<server::XPlaneFeed> xplane_feed_of(const FeedOption& option);
-
-}  // namespace bench
+}  // namespace bench::server
