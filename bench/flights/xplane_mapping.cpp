@@ -130,6 +130,25 @@ class FileReader {
   const Line& line_;
 };
 
+// Each line of a mapping file that says something, in its words: at least
+// `least` of them (`form` says which), the token the `token_at`th, its
+// conversion the words after the first `least`; a token fed twice is refused.
+template <typename Take>
+void each_mapping(std::string_view text, std::string_view name, size_t least, std::string_view form, size_t token_at,
+                  Take take) {
+  std::set<uint32_t> tokens;
+  for (const Line& line : meaningful_lines(text)) {
+    const FileReader reader(name, line);
+    const auto words = words_of(line.text.substr(0, line.text.find('#')));
+    if (words.empty()) continue;
+    if (words.size() < least) reader.fail(fmt::format("expected {}", form));
+    const MappedToken target = reader.target(words[token_at], std::span(words).subspan(least));
+    if (!tokens.insert(target.token).second)
+      reader.fail(fmt::format("{} is fed by an earlier line already", words[token_at]));
+    take(reader, words, target);
+  }
+}
+
 }  // namespace
 
 std::optional<Conversion> conversion_between(std::string_view unit, Unit to) {
@@ -141,37 +160,25 @@ std::optional<Conversion> conversion_between(std::string_view unit, Unit to) {
 
 DataOutputMap read_data_output_map(std::string_view text, std::string_view name) {
   DataOutputMap map;
-  std::set<uint32_t> tokens;
-  for (const Line& line : meaningful_lines(text)) {
-    const FileReader reader(name, line);
-    const auto words = words_of(line.text.substr(0, line.text.find('#')));
-    if (words.empty()) continue;
-    if (words.size() < 3) reader.fail("expected INDEX SLOT TOKEN [CONVERSION]");
+  each_mapping(text, name, 3, "INDEX SLOT TOKEN [CONVERSION]", 2, [&](const FileReader& reader, const auto& words,
+                                                                      const MappedToken& target) {
     const int index = reader.whole_number(words[0], "a Data Output index", 0, 100000);
     const int slot = reader.whole_number(words[1], "a slot", 0, 7);
-    const MappedToken target = reader.target(words[2], std::span(words).subspan(3));
-    if (!tokens.insert(target.token).second) reader.fail(fmt::format("{} is fed by an earlier line already", words[2]));
     if (!map.emplace(std::pair(index, slot), target).second)
       reader.fail(fmt::format("index {} slot {} is mapped by an earlier line already", index, slot));
-  }
+  });
   if (map.empty()) throw std::runtime_error(fmt::format("{}: maps no Data Output slot to a token", name));
   return map;
 }
 
 std::vector<Dataref> read_dataref_list(std::string_view text, std::string_view name) {
   std::vector<Dataref> list;
-  std::set<uint32_t> tokens;
-  for (const Line& line : meaningful_lines(text)) {
-    const FileReader reader(name, line);
-    const auto words = words_of(line.text.substr(0, line.text.find('#')));
-    if (words.empty()) continue;
-    if (words.size() < 2) reader.fail("expected TOKEN DATAREF [CONVERSION]");
-    const MappedToken target = reader.target(words[0], std::span(words).subspan(2));
+  each_mapping(text, name, 2, "TOKEN DATAREF [CONVERSION]", 0, [&](const FileReader& reader, const auto& words,
+                                                                  const MappedToken& target) {
     if (words[1].size() >= rref_path_size)
       reader.fail(fmt::format("the dataref's path is {} bytes or longer, more than X-Plane takes", rref_path_size));
-    if (!tokens.insert(target.token).second) reader.fail(fmt::format("{} is fed by an earlier line already", words[0]));
     list.push_back({std::string(words[1]), target});
-  }
+  });
   if (list.empty()) throw std::runtime_error(fmt::format("{}: names no dataref", name));
   return list;
 }

@@ -2,6 +2,7 @@
 // file. A datagram the readers refuse gives no record and says why; one they
 // take gives finite values of mapped tokens only. A mapping file is read or
 // refused naming the file.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
