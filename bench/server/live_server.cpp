@@ -75,6 +75,13 @@ LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), rec
         throw std::runtime_error(
             "--feed xplane-data: beyond loopback or with --require-token, name X-Plane's address "
             "(xplane-data:PORT,from=ADDRESS): its datagrams cannot carry the access token");
+      // X-Plane answers the socket that asked: one on loopback cannot be answered from another machine.
+      if (options_.xplane->output == XPlaneFeed::Output::rref && is_loopback(options_.host) &&
+          !is_loopback(*options_.xplane->x_plane_host))
+        throw std::runtime_error(fmt::format(
+            "--feed xplane-rref: X-Plane at {} cannot answer the bench on {}: give --host an address of this machine "
+            "that X-Plane reaches (0.0.0.0: any)",
+            *options_.xplane->x_plane_host, options_.host));
       access.only_from = options_.xplane->x_plane_host;
       source = xplane_source(*options_.xplane);
     }

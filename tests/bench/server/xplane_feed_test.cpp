@@ -196,6 +196,16 @@ TEST(XPlaneData, WithAnAccessTokenHearsOnlyTheAddressNamed) {
             std::string::npos);
 }
 
+// X-Plane answers the socket that asked, which on loopback no other machine reaches.
+TEST(XPlaneRref, RefusesToAskAnotherMachineFromLoopback) {
+  ServedPanel refused(fed_panel_arguments("xplane-rref:192.0.2.1,map=" + (shipped / "datarefs.map").string()),
+                      ServedPanel::Awaiting::nothing);
+  EXPECT_TRUE(eventually([&] {
+    return refused.errors().find("X-Plane at 192.0.2.1 cannot answer the bench on 127.0.0.1: give --host") !=
+           std::string::npos;
+  })) << refused.errors();
+}
+
 TEST(XPlaneRref, AsksForEachDatarefRenewsWhenRepliesStopAndEndsAtStop) {
   const std::filesystem::path map = shipped / "datarefs.map";
   const std::vector<flights::Dataref> datarefs =
