@@ -67,41 +67,39 @@ panels::WindowChange window_change(const Json& body, const std::string& panel_te
 
 }  // namespace
 
-bool LiveServer::takes_long_to_edit(const http::HttpRequest& head) {
-  const std::string& path = head.path;
-  // Drawn by workers of its own; a diff of a large file.
-  if (path.starts_with("/api/palette") || path == "/api/panel/diff") return true;
-  // Every change may start a module's worker and reads the backgrounds.
-  return head.method != "GET" && (path.starts_with("/api/places") || path.starts_with("/api/windows") ||
-                                  path == "/api/undo" || path == "/api/redo" || path.starts_with("/api/panel/"));
-}
-
+// Every change is answered aside: it may start a module's worker and reads
+// the backgrounds; so are the palette, drawn by workers of its own, and the
+// diff of a large file.
 void LiveServer::add_edit_routes() {
   using Matches = std::smatch;
   const std::string place = R"(/api/places/(\d{1,9}))";
   const std::string window = R"(/api/windows/(\d{1,9}))";
-  routes_.add("PATCH", place, [this](const http::HttpRequest& request, const Matches& matches) {
+  routes_.add("PATCH", place, aside, [this](const http::HttpRequest& request, const Matches& matches) {
     return change_place(matches[1].str(), request);
   });
-  routes_.add("DELETE", place,
+  routes_.add("DELETE", place, aside,
               [this](const http::HttpRequest&, const Matches& matches) { return remove_place(matches[1].str()); });
-  routes_.add("POST", "/api/places", [this](const http::HttpRequest& request, const Matches&) { return add_place(request); });
-  routes_.add("POST", place + "/order", [this](const http::HttpRequest& request, const Matches& matches) {
+  routes_.add("POST", "/api/places", aside,
+              [this](const http::HttpRequest& request, const Matches&) { return add_place(request); });
+  routes_.add("POST", place + "/order", aside, [this](const http::HttpRequest& request, const Matches& matches) {
     return reorder_place(matches[1].str(), request);
   });
-  routes_.add("PATCH", window, [this](const http::HttpRequest& request, const Matches& matches) {
+  routes_.add("PATCH", window, aside, [this](const http::HttpRequest& request, const Matches& matches) {
     return change_window(matches[1].str(), request);
   });
-  routes_.add("DELETE", window,
+  routes_.add("DELETE", window, aside,
               [this](const http::HttpRequest&, const Matches& matches) { return remove_window(matches[1].str()); });
-  routes_.add("POST", "/api/windows",
+  routes_.add("POST", "/api/windows", aside,
               [this](const http::HttpRequest& request, const Matches&) { return add_window(request); });
-  routes_.add("POST", "/api/undo", [this](const http::HttpRequest&, const Matches&) { return step(true); });
-  routes_.add("POST", "/api/redo", [this](const http::HttpRequest&, const Matches&) { return step(false); });
-  routes_.add("GET", "/api/panel/diff", [this](const http::HttpRequest&, const Matches&) { return panel_diff(); });
-  routes_.add("POST", "/api/panel/save", [this](const http::HttpRequest&, const Matches&) { return save_panel(); });
-  routes_.add("POST", "/api/panel/reload", [this](const http::HttpRequest&, const Matches&) { return reload_panel(); });
-  routes_.add("GET", "/api/panel/bitmaps", [this](const http::HttpRequest&, const Matches&) {
+  routes_.add("POST", "/api/undo", aside, [this](const http::HttpRequest&, const Matches&) { return step(true); });
+  routes_.add("POST", "/api/redo", aside, [this](const http::HttpRequest&, const Matches&) { return step(false); });
+  routes_.add("GET", "/api/panel/diff", aside,
+              [this](const http::HttpRequest&, const Matches&) { return panel_diff(); });
+  routes_.add("POST", "/api/panel/save", aside,
+              [this](const http::HttpRequest&, const Matches&) { return save_panel(); });
+  routes_.add("POST", "/api/panel/reload", aside,
+              [this](const http::HttpRequest&, const Matches&) { return reload_panel(); });
+  routes_.add("GET", "/api/panel/bitmaps", at_once, [this](const http::HttpRequest&, const Matches&) {
     Json bitmaps = Json::array();
     std::vector<std::string> names;
     std::error_code error;
@@ -114,11 +112,11 @@ void LiveServer::add_edit_routes() {
     for (const std::string& name : names) bitmaps.push_back(name);
     return json_response(bitmaps);
   });
-  routes_.add("GET", "/api/palette", [this](const http::HttpRequest&, const Matches&) {
+  routes_.add("GET", "/api/palette", aside, [this](const http::HttpRequest&, const Matches&) {
     panel_file_edited();
     return json_response(palette_->list());
   });
-  routes_.add("GET", R"(/api/palette/([^/]+)\.png)", [this](const http::HttpRequest&, const Matches& matches) {
+  routes_.add("GET", R"(/api/palette/([^/]+)\.png)", aside, [this](const http::HttpRequest&, const Matches& matches) {
     panel_file_edited();
     auto png = palette_->picture(matches[1].str());
     if (!png) throw BadRequest{404, fmt::format("the palette has no picture of '{}'", matches[1].str())};

@@ -22,9 +22,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr size_t largest_body = 64 * 1024;
-// A timeline is sent as CSV: room for minutes of one row per frame.
+// A timeline is sent as CSV: room for minutes of one row per frame. Read
+// aside, as it takes long.
 constexpr size_t largest_timeline = 16 * 1024 * 1024;
+constexpr http::RouteServing timeline_serving{.aside = true, .largest_body = largest_timeline};
 const char* const timeline_path = "/api/timeline";
 // A timeline may drive every catalogued token and more: far fewer than this.
 constexpr size_t largest_timeline_columns = 256;
@@ -58,12 +59,8 @@ http::Admission LiveServer::admit(const http::HttpRequest& head) const {
                                         .query_token = head.query_value("token"),
                                         .authorization = head.header("Authorization")});
   if (refused) return {.refusal = http::error_response(403, *refused)};
-  // What takes long: a module's new worker loading, a timeline read, a recording written out,
-  // a click waiting for a late module, a module probed for its elements' causes.
-  const bool takes_long = head.path == "/api/restart" || head.path == timeline_path || head.path == "/api/click" ||
-                          head.path.starts_with("/api/recording/") || head.path.ends_with("/causes") ||
-                          takes_long_to_edit(head);
-  return {.largest_body = head.path == timeline_path ? largest_timeline : largest_body, .aside = takes_long};
+  const http::RouteServing serving = routes_.serving(head).value_or(at_once);
+  return {.largest_body = serving.largest_body, .aside = serving.aside};
 }
 
 http::HttpResponse LiveServer::answer(const http::HttpRequest& request) {
@@ -79,61 +76,67 @@ http::HttpResponse LiveServer::answer(const http::HttpRequest& request) {
 
 void LiveServer::add_routes() {
   using Matches = std::smatch;
-  routes_.add("GET", "/", [](const http::HttpRequest&, const Matches&) { return page_file_response("index.html"); });
-  routes_.add("GET", "/page/([^/]+)",
+  routes_.add("GET", "/", at_once,
+              [](const http::HttpRequest&, const Matches&) { return page_file_response("index.html"); });
+  routes_.add("GET", "/page/([^/]+)", at_once,
               [](const http::HttpRequest&, const Matches& matches) { return page_file_response(matches[1].str()); });
   // The browser asks every site for its icon: the page's own, so that none is missing.
-  routes_.add("GET", "/favicon.ico", [](const http::HttpRequest&, const Matches&) { return page_file_response("icon.svg"); });
-  routes_.add("GET", "/api/screen", [this](const http::HttpRequest& request, const Matches&) {
+  routes_.add("GET", "/favicon.ico", at_once,
+              [](const http::HttpRequest&, const Matches&) { return page_file_response("icon.svg"); });
+  routes_.add("GET", "/api/screen", at_once, [this](const http::HttpRequest& request, const Matches&) {
     const panels::PixelSize screen{screen_side(request, "width"), screen_side(request, "height")};
     std::lock_guard lock(mutex_);
     return json_response(screen_json(*panel_, screen));
   });
-  routes_.add("GET", "/api/panel", [this](const http::HttpRequest&, const Matches&) {
+  routes_.add("GET", "/api/panel", at_once, [this](const http::HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
     Json panel = panel_json(view(), options_.reactions);
     add_edit_fields(panel, editing_ ? &*editing_ : nullptr, load_error_);
     return json_response(panel);
   });
-  routes_.add("GET", "/api/state", [this](const http::HttpRequest&, const Matches&) {
+  routes_.add("GET", "/api/state", at_once, [this](const http::HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
     return http::HttpResponse{
         .content_type = "application/json", .headers = {{"Cache-Control", "no-store"}}, .body = *state_text()};
   });
-  routes_.add("GET", "/api/feed", [this](const http::HttpRequest&, const Matches&) {
+  routes_.add("GET", "/api/feed", at_once, [this](const http::HttpRequest&, const Matches&) {
     if (!feed_) throw BadRequest{404, "no feed: serve takes one with --feed udp:PORT"};
     return json_response(feed_->status_json());
   });
-  routes_.add("GET", "/api/events", [this](const http::HttpRequest&, const Matches&) {
+  routes_.add("GET", "/api/events", at_once, [this](const http::HttpRequest&, const Matches&) {
     std::lock_guard lock(mutex_);
     return http::HttpResponse{.headers = {{"Cache-Control", "no-store"}},
                               .event_stream = frame_stream_start(frame_, panel_generation_, state_text(), panel_generation_)};
   });
-  routes_.add("GET", R"(/api/window/(\d+)/background\.png)",
+  routes_.add("GET", R"(/api/window/(\d+)/background\.png)", at_once,
               [this](const http::HttpRequest&, const Matches& matches) { return window_background(matches[1].str()); });
-  routes_.add("GET", R"(/api/module/([^/]+)/bitmap/(-?\d{1,10})(?:\.(window|overlay))?\.png)",
+  routes_.add("GET", R"(/api/module/([^/]+)/bitmap/(-?\d{1,10})(?:\.(window|overlay))?\.png)", at_once,
               [this](const http::HttpRequest&, const Matches& matches) {
                 return module_bitmap(matches[1].str(), matches[2].str(), matches[3].str());
               });
-  routes_.add("GET", "/api/module/([^/]+)/causes",
+  routes_.add("GET", "/api/module/([^/]+)/causes", aside,
               [this](const http::HttpRequest&, const Matches& matches) { return module_causes(matches[1].str()); });
-  routes_.add("POST", "/api/tokens", [this](const http::HttpRequest& request, const Matches&) { return set_tokens(request); });
-  routes_.add("POST", "/api/preset",
+  routes_.add("POST", "/api/tokens", at_once,
+              [this](const http::HttpRequest& request, const Matches&) { return set_tokens(request); });
+  routes_.add("POST", "/api/preset", at_once,
               [this](const http::HttpRequest& request, const Matches&) { return choose_preset(request); });
-  routes_.add("POST", "/api/click", [this](const http::HttpRequest& request, const Matches&) { return click(request); });
-  routes_.add("POST", "/api/restart",
+  routes_.add("POST", "/api/click", aside,
+              [this](const http::HttpRequest& request, const Matches&) { return click(request); });
+  routes_.add("POST", "/api/restart", aside,
               [this](const http::HttpRequest& request, const Matches&) { return restart_module(request); });
-  routes_.add("POST", "/api/recording", [this](const http::HttpRequest& request, const Matches&) { return record(request); });
-  routes_.add("GET", "/api/recording/timeline.csv",
+  routes_.add("POST", "/api/recording", at_once,
+              [this](const http::HttpRequest& request, const Matches&) { return record(request); });
+  routes_.add("GET", "/api/recording/timeline.csv", aside,
               [this](const http::HttpRequest&, const Matches&) { return recording_download(Download::timeline); });
-  routes_.add("GET", "/api/recording/events.json",
+  routes_.add("GET", "/api/recording/events.json", aside,
               [this](const http::HttpRequest&, const Matches&) { return recording_download(Download::events); });
-  routes_.add("GET", "/api/recording/scenario",
+  routes_.add("GET", "/api/recording/scenario", aside,
               [this](const http::HttpRequest&, const Matches&) { return recording_download(Download::scenario); });
-  routes_.add("POST", timeline_path,
+  routes_.add("POST", timeline_path, timeline_serving,
               [this](const http::HttpRequest& request, const Matches&) { return load_timeline(request); });
-  routes_.add("DELETE", timeline_path, [this](const http::HttpRequest&, const Matches&) { return unload_timeline(); });
-  routes_.add("POST", "/api/playback",
+  routes_.add("DELETE", timeline_path, timeline_serving,
+              [this](const http::HttpRequest&, const Matches&) { return unload_timeline(); });
+  routes_.add("POST", "/api/playback", at_once,
               [this](const http::HttpRequest& request, const Matches&) { return drive_playback(request); });
   add_edit_routes();
 }

@@ -99,6 +99,13 @@ class LiveServer {
   // live_routes.cpp
   void add_routes();
   http::Admission admit(const http::HttpRequest& head) const;
+  // How the routes are served: a JSON body at most, on the connections'
+  // thread, or aside for what takes long (a module's new worker loading, a
+  // recording written out, a click waiting for a late module, a module
+  // probed for its elements' causes, a layout's edit).
+  static constexpr size_t largest_body = 64 * 1024;
+  static constexpr http::RouteServing at_once{.aside = false, .largest_body = largest_body};
+  static constexpr http::RouteServing aside{.aside = true, .largest_body = largest_body};
   http::HttpResponse answer(const http::HttpRequest& request);
   http::HttpResponse window_background(const std::string& number);
   http::HttpResponse module_bitmap(const std::string& module, const std::string& resource, const std::string& reading);
@@ -130,7 +137,6 @@ class LiveServer {
 
   // edit_routes.cpp
   void add_edit_routes();
-  static bool takes_long_to_edit(const http::HttpRequest& head);
   PanelEditing& panel_file_edited();
   struct PlaceKey {  // a gauge line by its window's number and its own
     int window = 0;

@@ -40,11 +40,12 @@ class FuzzedServer {
   static HttpLimits limits() {
     return {.head_time = std::chrono::milliseconds(2000), .body_time = std::chrono::milliseconds(2000)};
   }
+  static constexpr RouteServing served{.aside = false, .largest_body = 4096};
   HttpHandlers handlers() {
-    routes_.add("GET", R"(/api/window/(\d+)/background\.png)", echo);
-    routes_.add("GET", R"(/api/module/([^/]+)/bitmap/(-?\d{1,10})(?:\.(window|overlay))?\.png)", echo);
-    routes_.add("POST", "/api/tokens", echo);
-    routes_.add("GET", "/api/events", [](const HttpRequest&, const std::smatch&) {
+    routes_.add("GET", R"(/api/window/(\d+)/background\.png)", served, echo);
+    routes_.add("GET", R"(/api/module/([^/]+)/bitmap/(-?\d{1,10})(?:\.(window|overlay))?\.png)", served, echo);
+    routes_.add("POST", "/api/tokens", served, echo);
+    routes_.add("GET", "/api/events", served, [](const HttpRequest&, const std::smatch&) {
       // A stream ends when its client has: this one has half-closed.
       return HttpResponse{.event_stream = EventStreamStart{}};
     });
@@ -55,7 +56,8 @@ class FuzzedServer {
                                                         .query_token = head.query_value("token"),
                                                         .authorization = head.header("Authorization")});
                   if (refused) return Admission{.refusal = error_response(403, *refused)};
-                  return Admission{.largest_body = 4096};
+                  const RouteServing serving = routes_.serving(head).value_or(served);
+                  return Admission{.largest_body = serving.largest_body, .aside = serving.aside};
                 },
             .answer = [this](const HttpRequest& request) {
               if (auto answer = routes_.answer(request)) return std::move(*answer);

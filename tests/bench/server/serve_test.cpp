@@ -362,6 +362,66 @@ TEST_P(ServeAircraftPanel, RefusesWhatItCannotUseSayingWhy) {
   }
 }
 
+// Every route reads a body as its declaration says, and refuses, unread, one
+// a byte over: the timeline's CSV up to 16 MiB, every other up to 64 KiB.
+TEST_P(ServeAircraftPanel, EveryRouteRefusesABodyOverItsLimitUnread) {
+  constexpr size_t json_body = 64 * 1024;
+  constexpr size_t timeline = 16 * 1024 * 1024;
+  const std::pair<const char*, const char*> routes[] = {{"GET", "/"},
+                                                        {"GET", "/page/app.js"},
+                                                        {"GET", "/favicon.ico"},
+                                                        {"GET", "/api/screen"},
+                                                        {"GET", "/api/panel"},
+                                                        {"GET", "/api/state"},
+                                                        {"GET", "/api/feed"},
+                                                        {"GET", "/api/events"},
+                                                        {"GET", "/api/window/0/background.png"},
+                                                        {"GET", "/api/module/Tarvon_Airspeed/bitmap/256.png"},
+                                                        {"GET", "/api/module/Tarvon_Airspeed/causes"},
+                                                        {"POST", "/api/tokens"},
+                                                        {"POST", "/api/preset"},
+                                                        {"POST", "/api/click"},
+                                                        {"POST", "/api/restart"},
+                                                        {"POST", "/api/recording"},
+                                                        {"GET", "/api/recording/timeline.csv"},
+                                                        {"GET", "/api/recording/events.json"},
+                                                        {"GET", "/api/recording/scenario"},
+                                                        {"POST", "/api/playback"},
+                                                        {"PATCH", "/api/places/0"},
+                                                        {"DELETE", "/api/places/0"},
+                                                        {"POST", "/api/places"},
+                                                        {"POST", "/api/places/0/order"},
+                                                        {"PATCH", "/api/windows/0"},
+                                                        {"DELETE", "/api/windows/0"},
+                                                        {"POST", "/api/windows"},
+                                                        {"POST", "/api/undo"},
+                                                        {"POST", "/api/redo"},
+                                                        {"GET", "/api/panel/diff"},
+                                                        {"POST", "/api/panel/save"},
+                                                        {"POST", "/api/panel/reload"},
+                                                        {"GET", "/api/panel/bitmaps"},
+                                                        {"GET", "/api/palette"},
+                                                        {"GET", "/api/palette/Tarvon_Airspeed.png"},
+                                                        // No route: read as the server's least.
+                                                        {"GET", "/api/nothing"}};
+  const auto declaring = [&](const char* method, const std::string& path, size_t size) {
+    const Headers length{{"Content-Length", std::to_string(size)}};
+    return round_trip(served().port(),
+                      request_bytes(served().port(), method, served().with_token(path), length, {}, false),
+                      patience_seconds);
+  };
+  for (const auto& [method, path] : routes) {
+    const Reply reply = declaring(method, path, json_body + 1);
+    EXPECT_EQ(reply.status, 413) << method << " " << path;
+    EXPECT_EQ(reply.body.value("error", ""), "the body is larger than 65536 bytes") << method << " " << path;
+  }
+  for (const char* method : {"POST", "DELETE"}) {
+    EXPECT_EQ(declaring(method, "/api/timeline", timeline + 1).body.value("error", ""),
+              "the body is larger than 16777216 bytes")
+        << method;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, ServeAircraftPanel, ::testing::ValuesIn(builds_of("Tarvik_Altimeter")), build_name);
 
 // Who may ask: the token when required, and the Host and Origin of the server itself.
