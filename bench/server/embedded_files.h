@@ -8,7 +8,7 @@
 namespace bench::server {
 
 struct EmbeddedFile {
-  std::string_view name;  // relative to bench/server/
+  std::string_view name;  // relative to bench/
   std::string_view bytes;
 };
 

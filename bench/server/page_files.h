@@ -1,5 +1,5 @@
 // The page's files as the server hands them out: only those built into the
-// executable from bench/server/page/, by name; nothing a request names is
+// executable from bench/page/, by name; nothing a request names is
 // ever read from disk.
 #pragma once
 

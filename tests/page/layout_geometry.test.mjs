@@ -6,10 +6,10 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {align, distribute} from '../../bench/server/page/arrange.js';
-import {placeForNew} from '../../bench/server/page/placing.js';
-import {handles, resizeChange, resizedBox} from '../../bench/server/page/resizing.js';
-import {snapLines, snapMove} from '../../bench/server/page/snapping.js';
+import {align, distribute} from '../../bench/page/arrange.js';
+import {placeForNew} from '../../bench/page/placing.js';
+import {handles, resizeChange, resizedBox} from '../../bench/page/resizing.js';
+import {snapLines, snapMove} from '../../bench/page/snapping.js';
 
 const handle = (h, v) => handles.find((candidate) => candidate.h === h && candidate.v === v);
 const vsi = {x: 592, y: 341, width: 256, height: 253};
