@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "panel_lines.h"
+#include "panel_line_reader.h"
 
 namespace bench::panels {
 namespace {
@@ -15,16 +15,14 @@ bool is_padding(std::string_view spacing) {
 }  // namespace
 
 GaugeLine::GaugeLine(std::string_view text) {
-  const size_t comment = comment_start(text);
-  comment_ = text.substr(comment);
-  std::string_view content = text.substr(0, comment);
-  const size_t equals = content.find('=');
-  const std::string_view before_equals = content.substr(0, equals);
-  const std::string_view key = trim_blanks(before_equals);
-  indent_ = before_equals.substr(0, before_equals.find_first_not_of(" \t"));
-  key_ = key;
-  key_to_value_ = content.substr(indent_.size() + key_.size(), equals + 1 - indent_.size() - key_.size());
-  content.remove_prefix(equals + 1);
+  const PanelFileLine line = read_line(text);  // the line the reader read as gaugeNN: a key line
+  const LinePiece& key = line.name;
+  const size_t equals = text.find('=', key.end());
+  comment_ = text.substr(line.comment);
+  indent_ = text.substr(0, key.offset);
+  key_ = key.text;
+  key_to_value_ = text.substr(key.end(), equals + 1 - key.end());
+  std::string_view content = text.substr(equals + 1, line.comment - equals - 1);
   // As the reader splits it: the sixth field, the parameter, keeps the rest, commas and all.
   while (true) {
     const size_t comma = fields_.size() == parameter ? std::string_view::npos : content.find(',');

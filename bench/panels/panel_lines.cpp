@@ -9,8 +9,6 @@
 namespace bench::panels {
 namespace {
 
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -25,65 +23,6 @@ std::string_view digits_of(std::string_view key) {
 // How many digits the numbers of `prefix`NN among `names` take: the width of
 // the padded ones (gauge07: 2), else 1 when some are written unpadded
 // (gauge7), else `otherwise`.
-int width_of_numbers(const std::vector<std::string_view>& names, std::string_view prefix, int otherwise);
-
-bool is_space_or_tab(char c) {
-  return c == ' ' || c == '\t';
-}
-
-}  // namespace
-
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && is_space_or_tab(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space_or_tab(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-size_t comment_start(std::string_view line) {
-  const size_t slashes = std::min(line.find("//"), line.size());
-  for (size_t at = 0; at < slashes; ++at) {
-    if (line[at] == ';' && (at == 0 || is_space_or_tab(line[at - 1]))) return at;
-  }
-  return slashes;
-}
-
-std::string with_comment(std::string_view text, std::string_view comment) {
-  const bool needs_space = comment.starts_with(';') && !text.empty() && !is_space_or_tab(text.back());
-  return fmt::format("{}{}{}", text, needs_space ? " " : "", comment);
-}
-
-std::string_view content_of(std::string_view line) {
-  if (line.ends_with('\r')) line.remove_suffix(1);  // a CR the line end did not take: the reader drops it too
-  return line.substr(0, comment_start(line));
-}
-
-std::optional<std::string_view> section_name_of(std::string_view line) {
-  const std::string_view content = trim_blanks(content_of(line));
-  if (!content.starts_with('[')) return std::nullopt;
-  const size_t close = content.find(']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return trim_blanks(content.substr(1, close - 1));
-}
-
-std::optional<std::string_view> key_of(std::string_view line) {
-  const std::string_view content = trim_blanks(content_of(line));
-  if (content.empty() || content.front() == '[') return std::nullopt;
-  const size_t equals = content.find('=');
-  if (equals == std::string_view::npos) return std::nullopt;
-  const std::string_view key = trim_blanks(content.substr(0, equals));
-  if (key.empty()) return std::nullopt;
-  return key;
-}
-
-std::optional<int> number_after(std::string_view key, std::string_view prefix) {
-  if (key.size() <= prefix.size() || !same_ignoring_case(key.substr(0, prefix.size()), prefix)) return std::nullopt;
-  const std::string_view digits = key.substr(prefix.size());
-  if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), is_digit)) return std::nullopt;
-  return std::stoi(std::string(digits));
-}
-
-namespace {
-
 int width_of_numbers(const std::vector<std::string_view>& names, std::string_view prefix, int otherwise) {
   int padded = 0;
   bool unpadded = false;
@@ -96,6 +35,10 @@ int width_of_numbers(const std::vector<std::string_view>& names, std::string_vie
   return padded > 0 ? padded : unpadded ? 1 : otherwise;
 }
 
+bool ends_with_newline(const PanelLine& line) {
+  return line.end.ends_with('\n');
+}
+
 }  // namespace
 
 std::string renumbered(std::string_view key, int number, int width) {
@@ -105,21 +48,10 @@ std::string renumbered(std::string_view key, int number, int width) {
 }
 
 PanelLines::PanelLines(std::string_view bytes) {
-  if (bytes.starts_with(byte_order_mark)) {
-    byte_order_mark_ = byte_order_mark;
-    bytes.remove_prefix(byte_order_mark.size());
-  }
-  while (!bytes.empty()) {
-    const size_t newline = bytes.find('\n');
-    std::string_view text = bytes.substr(0, newline);
-    std::string_view end = newline == std::string_view::npos ? "" : "\n";
-    if (!end.empty() && text.ends_with('\r')) {
-      text.remove_suffix(1);
-      end = "\r\n";
-    }
-    lines.push_back({std::string(text), std::string(end), static_cast<int>(lines.size()) + 1});
-    bytes.remove_prefix(text.size() + end.size());
-  }
+  const PanelFileBytes file = split_lines(bytes);
+  byte_order_mark_ = file.byte_order_mark;
+  for (const PhysicalLine& line : file.lines)
+    lines.push_back({std::string(line.text), std::string(line.end), static_cast<int>(lines.size()) + 1});
 }
 
 std::string PanelLines::bytes() const {
@@ -174,7 +106,7 @@ std::vector<size_t> PanelLines::key_lines(const SectionSpan& section, std::strin
 size_t PanelLines::last_key_line(const SectionSpan& section) const {
   size_t last = section.header;
   for (size_t index = section.header + 1; index < section.end; ++index) {
-    if (!trim_blanks(content_of(lines[index].text)).empty()) last = index;
+    if (read_line(lines[index].text).kind != LineKind::blank) last = index;
   }
   return last;
 }
@@ -198,7 +130,7 @@ int PanelLines::section_number_width(std::string_view prefix, int otherwise) con
 }
 
 std::string PanelLines::line_end_near(size_t index) const {
-  if (index < lines.size() && !lines[index].end.empty()) return lines[index].end;
+  if (index < lines.size() && ends_with_newline(lines[index])) return lines[index].end;
   size_t crlf = 0;
   size_t lf = 0;
   for (const PanelLine& line : lines) {
@@ -211,8 +143,10 @@ std::string PanelLines::line_end_near(size_t index) const {
 void PanelLines::insert(size_t after, std::string text) {
   const size_t at = after == std::string::npos ? 0 : after + 1;
   std::string end = line_end_near(after == std::string::npos ? 0 : after);
-  if (at == lines.size() && !lines.empty() && lines.back().end.empty()) {
-    lines.back().end = end;  // the file keeps ending without a newline, now after the new line
+  if (at == lines.size() && !lines.empty() && !ends_with_newline(lines.back())) {
+    // The file keeps ending without a newline, now after the new line; a CR
+    // that ended it gets its LF.
+    lines.back().end += lines.back().end.empty() ? end : "\n";
     end.clear();
   }
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), PanelLine{std::move(text), std::move(end), 0});

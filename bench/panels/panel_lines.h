@@ -1,8 +1,8 @@
 // A panel file as the lines of bytes its designer wrote, each with its own
 // line end, so that an edit can rewrite, insert or remove single lines and put
-// every other byte back as it was. Lines are read as the reader reads them:
-// comments as comment_start finds them, and the first [section] of a name
-// and the first line of a key.
+// every other byte back as it was. Lines are read as the reader reads them
+// (panel_line_reader.h), and the first [section] of a name and the first
+// line of a key are the ones it reads.
 #pragma once
 
 #include <optional>
@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "panel_line_reader.h"
+
 namespace bench::panels {
 
 struct PanelLine {
   std::string text;  // without its line end
-  std::string end;   // "\r\n", "\n", or "" for a last line without one
+  std::string end;   // "\r\n", "\n"; for a last line without LF, "\r" or ""
   int origin = 0;    // its number in the text read, from 1; 0 for a line an edit wrote
 };
 
@@ -53,7 +55,7 @@ class PanelLines {
 
   // A new line after line `after` (before the first line when it is
   // npos), with the line end of its neighbours; a last line without a line
-  // end gets one, and the new line stays without.
+  // end gets one (a lone CR its LF), and the new line stays without.
   void insert(size_t after, std::string text);
   void erase(size_t first, size_t count = 1);
 
@@ -62,29 +64,9 @@ class PanelLines {
   std::string byte_order_mark_;
 };
 
-// Where a line's comment starts, the line's size when it has none: at '//'
-// anywhere, and at ';' as the line's first character or after a space or tab
-// (a trailing comment: "gauge04=GPS!GPS, 290,290,220,160  ; not installed");
-// a ';' right after another character is part of the value ("a;b").
-size_t comment_start(std::string_view line);
-// `text` followed by `comment` (from its "//" or ';'), with a space between
-// them where a ';' would otherwise not start a comment.
-std::string with_comment(std::string_view text, std::string_view comment);
-// What the reader reads of a line: the text before its comment.
-std::string_view content_of(std::string_view line);
-// The trimmed name of a [section] line.
-std::optional<std::string_view> section_name_of(std::string_view line);
-// The trimmed key of a key=value line.
-std::optional<std::string_view> key_of(std::string_view line);
-// The NN of "gauge07" or "Window01" in any letter case; nothing when `key` is
-// not `prefix` and one to six digits.
-std::optional<int> number_after(std::string_view key, std::string_view prefix);
 // `key` with its number written as `number`, its letters as they were: the
 // padding of its own digits (gauge07), a single digit as one (gauge7),
 // otherwise `width` digits.
 std::string renumbered(std::string_view key, int number, int width);
-
-// Without the spaces and tabs around it, which the reader does not count.
-std::string_view trim_blanks(std::string_view text);
 
 }  // namespace bench::panels

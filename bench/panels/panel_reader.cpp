@@ -15,7 +15,7 @@
 #include "edit_distance.h"
 #include "file_lookup.h"
 #include "letter_case.h"
-#include "panel_lines.h"
+#include "panel_line_reader.h"
 #include "windows1252.h"
 
 namespace bench::panels {
@@ -34,36 +34,14 @@ constexpr std::string_view window_keys[] = {"file",        "file_1024", "size_mm
                                             "visible",     "ident",     "position",   "window_pos",
                                             "window_size", "window_size_ratio"};
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 std::string found(std::string_view text) {
   return text.empty() ? "found nothing" : fmt::format("found '{}'", printable(text));
 }
 
-// A stretch of one line and the column of its first character, from 1.
-struct Piece {
-  std::string_view text;
-  int column = 1;
-
-  Piece trimmed() const {
-    size_t first = 0;
-    while (first < text.size() && is_blank(text[first])) ++first;
-    size_t last = text.size();
-    while (last > first && is_blank(text[last - 1])) --last;
-    return {text.substr(first, last - first), column + static_cast<int>(first)};
-  }
-  Piece from(size_t offset) const { return {text.substr(offset), column + static_cast<int>(offset)}; }
-  Piece before(size_t offset) const { return {text.substr(0, offset), column}; }
-  // The empty piece just after this one's end: where a missing field would stand.
-  Piece end() const { return {{}, column + static_cast<int>(text.size())}; }
-};
-
 // Splits at commas, each field trimmed. With `most` fields, the last one
 // keeps the rest of the text, commas and all.
-std::vector<Piece> fields_of(Piece value, size_t most = SIZE_MAX) {
-  std::vector<Piece> fields;
+std::vector<LinePiece> fields_of(LinePiece value, size_t most = SIZE_MAX) {
+  std::vector<LinePiece> fields;
   size_t start = 0;
   while (true) {
     const size_t comma = fields.size() + 1 == most ? std::string_view::npos : value.text.find(',', start);
@@ -73,18 +51,6 @@ std::vector<Piece> fields_of(Piece value, size_t most = SIZE_MAX) {
     if (comma == std::string_view::npos) return fields;
     start = comma + 1;
   }
-}
-
-// The key number of "gauge07" or "Window01", or nothing when `key` is not
-// `prefix` and digits.
-std::optional<int> numbered(std::string_view key, std::string_view prefix) {
-  const std::string name = lower_case(key);
-  if (!name.starts_with(prefix)) return std::nullopt;
-  const std::string_view digits = std::string_view(name).substr(prefix.size());
-  if (digits.empty() || digits.size() > 6 ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  return std::stoi(std::string(digits));
 }
 
 // What a key or section name the bench does not use was probably meant to
@@ -112,9 +78,25 @@ std::optional<std::string> probably_meant(std::string_view name, std::span<const
   return std::nullopt;
 }
 
+// What the reader expected where a line it refuses stands.
+std::string_view expected_instead_of(LineKind refused) {
+  switch (refused) {
+    case LineKind::unclosed_section:
+      return "']' to end the section's name";
+    case LineKind::text_after_section:
+      return "nothing after the section's name";
+    case LineKind::unnamed_section:
+      return "a section's name between '[' and ']'";
+    case LineKind::nothing_before_equals:
+      return "a key before '='";
+    default:
+      return "'key=value' or a [section]";
+  }
+}
+
 struct Entry {
   std::string key;
-  Piece value;
+  LinePiece value;
   int line = 0;
 };
 
@@ -139,10 +121,10 @@ class Reader {
   [[noreturn]] void fail(int line, int column, std::string_view problem) const {
     throw PanelFileError(file_name_, line, column, problem);
   }
-  [[noreturn]] void fail(int line, const Piece& where, std::string_view expected) const {
+  [[noreturn]] void fail(int line, const LinePiece& where, std::string_view expected) const {
     // "160;not installed": a comment meant, but a ';' right after a value is part of it.
     const bool semicolon = where.text.find(';') != std::string_view::npos;
-    fail(line, where.column,
+    fail(line, where.column(),
          fmt::format("expected {}, {}{}", expected, found(where.text),
                      semicolon ? " (a ';' starts a comment only after a space or tab)" : ""));
   }
@@ -174,57 +156,46 @@ class Reader {
   }
 
   // Lines into sections; a repeated key or section is noted and its lines passed over.
-  void split_into_sections(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  void split_into_sections(std::string_view bytes) {
     std::map<std::string, size_t> section_index;
     Section* current = nullptr;
     std::map<std::string, int> keys_of_current;
     bool skipping = false;
-    int line = 0;
-    while (!text.empty() || line == 0) {
-      ++line;
-      const size_t newline = text.find('\n');
-      const std::string_view raw = text.substr(0, newline);
-      text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-      const Piece content = Piece{content_of(raw), 1}.trimmed();
-      if (content.text.empty()) continue;
+    const std::vector<PhysicalLine> lines = split_lines(bytes).lines;
+    for (size_t index = 0; index < lines.size(); ++index) {
+      const int line = static_cast<int>(index) + 1;
+      const PanelFileLine read = read_line(lines[index].text);
+      if (read.kind == LineKind::blank) continue;
+      if (read.kind != LineKind::section && read.kind != LineKind::key)
+        fail(line, read.blamed, expected_instead_of(read.kind));
+      const std::string_view name = read.name.text;
 
-      if (content.text.front() == '[') {
-        const size_t close = content.text.find(']');
-        if (close == std::string_view::npos) fail(line, content.end(), "']' to end the section's name");
-        const Piece after = content.from(close + 1).trimmed();
-        if (!after.text.empty()) fail(line, after, "nothing after the section's name");
-        const Piece name = content.from(1).before(close - 1).trimmed();
-        if (name.text.empty()) fail(line, name, "a section's name between '[' and ']'");
-        const auto [where, added] = section_index.emplace(lower_case(name.text), sections_.size());
+      if (read.kind == LineKind::section) {
+        const auto [where, added] = section_index.emplace(lower_case(name), sections_.size());
         keys_of_current.clear();
         skipping = !added;
         if (skipping) {
           note(line, fmt::format("section [{}] is given again (first at line {}); the bench reads the first",
-                                 printable(name.text), sections_[where->second].line));
+                                 printable(name), sections_[where->second].line));
           continue;
         }
-        sections_.push_back({std::string(name.text), line, {}});
+        sections_.push_back({std::string(name), line, {}});
         current = &sections_.back();
         continue;
       }
 
-      const size_t equals = content.text.find('=');
-      if (equals == std::string_view::npos) fail(line, content, "'key=value' or a [section]");
-      const Piece key = content.before(equals).trimmed();
-      if (key.text.empty()) fail(line, key, "a key before '='");
       if (skipping) continue;
       if (!current) {
-        note(line, fmt::format("'{}' stands before any section and is not read", printable(key.text)));
+        note(line, fmt::format("'{}' stands before any section and is not read", printable(name)));
         continue;
       }
-      const auto [first, added] = keys_of_current.emplace(lower_case(key.text), line);
+      const auto [first, added] = keys_of_current.emplace(lower_case(name), line);
       if (!added) {
         note(line, fmt::format("'{}' is given again in [{}] (first at line {}); the bench reads the first",
-                               printable(key.text), printable(current->name), first->second));
+                               printable(name), printable(current->name), first->second));
         continue;
       }
-      current->entries.push_back({std::string(key.text), content.from(equals + 1).trimmed(), line});
+      current->entries.push_back({std::string(name), read.value, line});
     }
   }
 
@@ -235,7 +206,7 @@ class Reader {
     if (fltsim_section) read_alias(*fltsim_section);
     if (title_section) {
       for (const Entry& entry : title_section->entries) {
-        if (const auto number = numbered(entry.key, "window")) {
+        if (const auto number = number_after(entry.key, "window")) {
           const auto [first, added] = titles.emplace(*number, &entry);
           if (!added)
             note(entry.line, fmt::format("'{}' numbers window {:02} again (first at line {}); the bench reads the "
@@ -249,7 +220,7 @@ class Reader {
     std::map<int, const Section*> window_sections;
     for (const Section& section : sections_) {
       if (&section == title_section || &section == fltsim_section) continue;
-      if (const auto number = numbered(section.name, "window")) {
+      if (const auto number = number_after(section.name, "window")) {
         const auto [first, added] = window_sections.emplace(*number, &section);
         if (!added)
           note(section.line, fmt::format("section [{}] numbers window {:02} again (first at line {}); the bench "
@@ -301,7 +272,7 @@ class Reader {
     std::map<int, GaugePlace> gauges;
     for (const Entry& entry : section.entries) {
       const std::string key = lower_case(entry.key);
-      const Piece& value = entry.value;
+      const LinePiece& value = entry.value;
       if (key == "file" || key == "file_1024") {
         (key == "file" ? window.file : window.file_1024) = file_name(entry);
       } else if (key == "size_mm") {
@@ -311,7 +282,7 @@ class Reader {
       } else if (key == "background_color") {
         const auto fields = at_most(entry, 3, "the background colour's blue");
         const auto component = [&](size_t index, std::string_view what) {
-          const Piece field = index < fields.size() ? fields[index] : fields.back().end();
+          const LinePiece field = index < fields.size() ? fields[index] : fields.back().after_end();
           return static_cast<uint8_t>(whole(entry.line, field, what, 0, 255));
         };
         window.background_color =
@@ -330,7 +301,7 @@ class Reader {
         window.window_size = fractions(entry, "window_size", std::nullopt);
       } else if (key == "window_size_ratio") {
         window.window_size_ratio = decimal(entry.line, value, "window_size_ratio", std::nullopt, largest_size_ratio);
-      } else if (const auto number = numbered(entry.key, "gauge")) {
+      } else if (const auto number = number_after(entry.key, "gauge")) {
         const auto [first, added] = gauges.emplace(*number, gauge_place(entry, *number));
         if (!added) {
           note(entry.line, fmt::format("'{}' numbers gauge{:02} of [{}] again (first at line {}); the bench reads "
@@ -379,13 +350,13 @@ class Reader {
   }
 
   // The value's fields, refusing more than `most`; `last` names the last one allowed.
-  std::vector<Piece> at_most(const Entry& entry, size_t most, std::string_view last) const {
+  std::vector<LinePiece> at_most(const Entry& entry, size_t most, std::string_view last) const {
     auto fields = fields_of(entry.value);
     if (fields.size() > most) fail(entry.line, fields[most], fmt::format("nothing after {}", last));
     return fields;
   }
 
-  int whole(int line, const Piece& field, std::string_view what, int low, int high) const {
+  int whole(int line, const LinePiece& field, std::string_view what, int low, int high) const {
     const std::string_view text = field.text;
     const bool negative = text.starts_with('-');
     const std::string_view digits = text.substr(negative || text.starts_with('+') ? 1 : 0);
@@ -405,7 +376,7 @@ class Reader {
     return static_cast<int>(number);
   }
 
-  std::optional<int> optional_whole(int line, const std::vector<Piece>& fields, size_t index, std::string_view what,
+  std::optional<int> optional_whole(int line, const std::vector<LinePiece>& fields, size_t index, std::string_view what,
                                     int low, int high) const {
     if (index >= fields.size() || fields[index].text.empty()) return std::nullopt;
     return whole(line, fields[index], what, low, high);
@@ -413,7 +384,8 @@ class Reader {
 
   // A decimal number above `low` (from `low` when it is given) up to `high`;
   // no `low`: above 0.
-  double decimal(int line, const Piece& field, std::string_view what, std::optional<double> low, double high) const {
+  double decimal(int line, const LinePiece& field, std::string_view what, std::optional<double> low,
+                 double high) const {
     const std::string_view text = field.text.substr(field.text.starts_with('+') ? 1 : 0);
     double number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::fixed);
@@ -437,18 +409,18 @@ class Reader {
   // gaugeNN=Module!Gauge, x, y[, w[, h]][, param]
   GaugePlace gauge_place(const Entry& entry, int number) {
     const auto fields = fields_of(entry.value, 6);
-    const Piece name = fields[0];
+    const LinePiece name = fields[0];
     const size_t bang = name.text.find('!');
     if (bang == std::string_view::npos) fail(entry.line, name, "'Module!Gauge'");
-    const Piece module = name.before(bang).trimmed();
-    const Piece gauge = name.from(bang + 1).trimmed();
+    const LinePiece module = name.before(bang).trimmed();
+    const LinePiece gauge = name.from(bang + 1).trimmed();
     if (module.text.empty()) fail(entry.line, module, "a module's name before '!'");
     if (is_absolute_path(module.text))
       note(entry.line, fmt::format("{}: the bench looks a module up only from the panel's folder and the gauges "
                                    "folders (a path such as ..\\Gauges\\{}); drawn as a placeholder",
                                    printable(module.text), printable(last_path_part(module.text))));
     if (gauge.text.empty()) fail(entry.line, gauge, "a gauge's name after '!'");
-    const auto field = [&](size_t index) { return index < fields.size() ? fields[index] : fields.back().end(); };
+    const auto field = [&](size_t index) { return index < fields.size() ? fields[index] : fields.back().after_end(); };
     GaugePlace place{.number = number,
                      .line = entry.line,
                      .module = std::string(module.text),

@@ -3,8 +3,8 @@
 // The dialect: INI-like [sections] of key=value lines; keys and section names
 // in any letter case; spaces and tabs around '=', ',' and values do not
 // count; '//' starts a comment anywhere, ';' as a line's first character
-// or after a space or tab (panel_lines.h's comment_start); CR LF or LF line
-// ends, an optional UTF-8 byte-order mark. Which
+// or after a space or tab; CR LF or LF line ends, an optional UTF-8
+// byte-order mark (panel_line_reader.h reads each line). Which
 // keys mean what, and what happens to gaps, repeats and keys the bench does not
 // use, is in docs/file-formats.md.
 #pragma once

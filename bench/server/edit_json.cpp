@@ -14,10 +14,9 @@ using Json = nlohmann::ordered_json;
 // without a comment); nothing when the section has no such line.
 std::optional<std::string> written_value(const panels::PanelLines& lines, std::optional<size_t> line) {
   if (!line) return std::nullopt;
-  const std::string_view content = panels::content_of(lines.lines[*line].text);
-  const size_t equals = content.find('=');
-  if (equals == std::string_view::npos) return std::nullopt;
-  return std::string(panels::trim_blanks(content.substr(equals + 1)));
+  const panels::PanelFileLine read = panels::read_line(lines.lines[*line].text);
+  if (read.kind != panels::LineKind::key) return std::nullopt;
+  return std::string(read.value.text);
 }
 
 Json keys_json(const panels::PanelLines& lines, const std::string& text, int window) {

@@ -2,14 +2,16 @@
 // bytes choose the edit, the window, the gauge and a number; the rest is the
 // file. The reader may refuse it with a PanelFileError, which names a line
 // and a column counted from 1; a file it accepts holds its windows numbered
-// from 0 without gaps. An edit may refuse with a PanelEditError; what it
-// gives back the reader reads.
+// from 0 without gaps, and the editor's lines of it find each window and
+// gauge where the reader read it. An edit may refuse with a PanelEditError;
+// what it gives back the reader reads.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "panel_edits.h"
+#include "panel_lines.h"
 #include "panel_reader.h"
 #include "unified_diff.h"
 
@@ -41,6 +43,24 @@ std::string edited(std::string_view text, uint8_t kind, int window, int gauge, i
   }
 }
 
+// The lines an edit rewrites are the lines the reader read: each title with
+// the value the reader read, each window's section and each gauge.
+void check_lines_agree(std::string_view text, const PanelFile& panel) {
+  const PanelLines lines(text);
+  if (lines.bytes() != text) __builtin_trap();
+  const auto titles = lines.titles_section();
+  for (const PanelWindow& window : panel.windows) {
+    const auto title = lines.numbered_key_line(*titles, "window", window.number);
+    if (!title || read_line(lines.lines[*title].text).value.text != window.title) __builtin_trap();
+    const auto section = lines.window_section(window.number);
+    if ((section ? static_cast<int>(section->header) + 1 : 0) != window.line) __builtin_trap();
+    for (const GaugePlace& place : window.gauges) {
+      const auto line = lines.numbered_key_line(*section, "gauge", place.number);
+      if (!line || static_cast<int>(*line) + 1 != place.line) __builtin_trap();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PanelFile panel = read_panel(text, "panel.cfg");
     for (size_t window = 0; window < panel.windows.size(); ++window)
       if (panel.windows[window].number != static_cast<int>(window)) __builtin_trap();
+    check_lines_agree(text, panel);
   } catch (const PanelFileError& error) {
     if (error.line() < 1 || error.column() < 1) __builtin_trap();
   }
