@@ -1,8 +1,8 @@
 // The processor time one frame of a live panel costs, as `gauge-bench serve`
 // runs it: the aircraft's panel file, both windows, with every module in a worker of
-// its own (the shipped modules emulated, or the native builds), one
-// LivePanel::run_frames(1) per frame with the placements updated, a token
-// changed every frame. Both sides count: the bench's own process (the
+// its own (the shipped modules emulated, or the native builds), one frame
+// step per frame (running::FrameStep: the frame, its report, the reactions),
+// a token changed every frame. Both sides count: the bench's own process (the
 // frame's requests, replies and placements) and the workers (the modules'
 // code, emulated or not). A worker is alive while it is measured, so
 // RUSAGE_CHILDREN, which counts only children that have ended, cannot see
@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "cruise_state.h"
+#include "frame_step.h"
 #include "live_panel.h"
 #include "panel_json.h"
 #include "panel_reader.h"
@@ -57,7 +58,9 @@ void live_panel_frame(benchmark::State& state, const fs::path& modules) {
                                     return bench::open_module(module, {.executable = GAUGE_BENCH_EXECUTABLE});
                                   }});
   for (const auto& setting : bench::cruise_state()) panel.set_token(setting.token, setting.value);
-  panel.run_frames(60);
+  const bench::flights::ReactionTable reactions;
+  bench::running::FrameStep step(panel, reactions);
+  for (int frame = 0; frame < 60; ++frame) step.run();
   int running = 0;
   for (const auto& module : panel.modules()) running += module->running();
   if (running == 0) state.SkipWithError("no module runs");
@@ -72,7 +75,7 @@ void live_panel_frame(benchmark::State& state, const fs::path& modules) {
   for (auto _ : state) {
     airspeed = airspeed > 150 ? 100 : airspeed + 0.5;  // a live panel's tokens change every frame
     panel.set_token(0x3D, airspeed);
-    panel.run_frames(1);
+    benchmark::DoNotOptimize(step.run());
     const double json_before = own_processor_seconds();
     benchmark::DoNotOptimize(
         bench::server::state_json({panel, records, 60}, {++frame, frame / 60.0, panel.tokens(), key_events}).dump());

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "embedded_files.h"
+#include "built_in_reactions.h"
 
 namespace bench {
 
@@ -18,7 +18,7 @@ void add_reactions_option(CLI::App& command, std::string& file) {
 }
 
 flights::ReactionTable reactions_of(const std::string& file) {
-  if (file.empty()) return flights::read_reactions(server::embedded_reactions(), "reactions.json (built in)");
+  if (file.empty()) return flights::read_reactions(running::built_in_reactions(), "reactions.json (built in)");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error(fmt::format("--reactions {}: cannot be read", file));
   std::stringstream text;

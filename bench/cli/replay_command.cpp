@@ -38,7 +38,7 @@ struct ReplayOptions {
   double rate = 30;
   double speed = 1;
   std::optional<std::string> mapping;
-  std::optional<std::string> from;  // a time as written (flights/flight_time.h)
+  std::optional<std::string> from;  // a time as written (timelines/flight_time.h)
   std::optional<std::string> to;
   std::string reactions;
   PanelFileOptions panel_file;

@@ -1,6 +1,6 @@
 // Flying a panel through a timeline: frame by frame, each frame's token
 // values set panel-wide and its clicks made, one frame of every module run,
-// the key events reacted to (FlightFrames), and the picture taken.
+// the key events reacted to (running::FrameStep), and the picture taken.
 // The timeline is the whole state: no cruise state is applied, and a token is
 // left unset until its column's first value.
 //

@@ -8,13 +8,14 @@
 #include <optional>
 
 #include "element_placement.h"
-#include "flight_frames.h"
-#include "gauge_places.h"
 #include "flight_file.h"
+#include "frame_step.h"
+#include "gauge_places.h"
 #include "live_panel.h"
 #include "panel_argument.h"
 #include "picture_compare.h"
 #include "timeline.h"
+#include "timeline_cursor.h"
 
 namespace bench::flights {
 namespace {
@@ -67,11 +68,23 @@ class ScenarioRun {
       snapshots[frame_of(snapshot)].push_back(&snapshot);
     }
 
-    FlightFrames frames = flight_frames();
-    frames.run_frame_at(start_);  // the settling frame
+    std::optional<running::TimelineCursor> cursor = timeline_cursor();
+    running::FrameStep step(*panel_, options_.reactions);
+    const auto run_frame_at = [&](double time, std::function<void()> before_frame) {
+      running::FrameSources sources{.before_frame = std::move(before_frame)};
+      if (cursor) {
+        cursor->move_to(time);
+        sources = cursor->sources(std::move(sources.before_frame));
+      }
+      for (const running::ModuleFrame& module : step.run(sources).modules) {
+        std::vector<KeyEvent>& sent = key_events_sent_[module.module];
+        sent.insert(sent.end(), module.key_events.begin(), module.key_events.end());
+      }
+    };
+    run_frame_at(start_, {});  // the settling frame
     std::vector<CheckResult> results;
     for (long long frame = 0; frame <= last; ++frame) {
-      frames.run_frame_at(start_ + static_cast<double>(frame) / scenario_.rate, [&] {
+      run_frame_at(start_ + static_cast<double>(frame) / scenario_.rate, [&] {
         for (const ScenarioStep* step : steps[frame]) perform(*step);
       });
       for (const Expectation* expectation : expectations[frame]) results.push_back(check(*expectation));
@@ -83,12 +96,14 @@ class ScenarioRun {
   }
 
  private:
-  FlightFrames flight_frames() {
+  std::optional<running::TimelineCursor> timeline_cursor() {
+    if (!timeline_) return std::nullopt;
     const std::string timeline_name =
         scenario_.timeline ? scenario_.timeline->string() : scenario_.file.string() + " timeline_lines";
     try {
-      return FlightFrames(*panel_, timeline_ ? &*timeline_ : nullptr, options_.reactions,
-                          [&, timeline_name](const std::string& text) { options_.note(timeline_name + ": " + text); });
+      return std::optional<running::TimelineCursor>(
+          std::in_place, *panel_, *timeline_,
+          [&, timeline_name](const std::string& text) { options_.note(timeline_name + ": " + text); });
     } catch (const GaugeNotFound& error) {
       throw ScenarioError(fmt::format("{}: {}", timeline_name, error.what()));
     }
@@ -238,7 +253,7 @@ class ScenarioRun {
         break;
       }
       case ExpectedKind::key_events: {
-        const auto& sent = module.session->services().key_events();
+        const std::vector<KeyEvent>& sent = key_events_sent_[&module];
         std::string expected, actual;
         result.passed = true;
         for (const auto& [event, value] : expectation.key_events) {
@@ -308,6 +323,8 @@ class ScenarioRun {
   const ScenarioRunOptions& options_;
   std::optional<Timeline> timeline_;
   std::unique_ptr<panels::LivePanel> panel_;
+  // Every key event each module sent since the settling frame, for the expectations on them.
+  std::map<const panels::LiveModule*, std::vector<KeyEvent>> key_events_sent_;
   double start_ = 0;
   FlightSpan span_;
 };

@@ -2,7 +2,7 @@
 // scenario's rate from the timeline's start (or 0): the timeline's values
 // set and its clicks due made, the steps due run in the order the file gives
 // them, one frame of every module run, the key events reacted to as `serve`
-// does (FlightFrames), and the expectations and snapshots due checked. A
+// does (running::FrameStep), and the expectations and snapshots due checked. A
 // moment falls on the first frame at or after it.
 //
 // Before frame 0 the panel runs one settling frame at the start with the

@@ -47,6 +47,7 @@ std::string_view unit_symbol(Unit unit);
 
 // Exact relations.
 inline constexpr double seconds_per_minute = 60;
+inline constexpr double seconds_per_day = 86400;
 inline constexpr double psf_per_psi = 144;  // square inches in a square foot
 inline constexpr double rankine_at_zero_fahrenheit = 459.67;
 inline constexpr double avgas_pounds_per_gallon = 6;

@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view edited_file_name = "panel.cfg";
 
 // The window keys an edit may write, in the order a new section lists them.
-constexpr std::array<std::string_view, 11> window_keys = {
+constexpr std::array<std::string_view, 11> editable_window_keys = {
     "title",   "file",  "file_1024",       "size_mm", "position", "window_pos", "window_size", "window_size_ratio",
     "visible", "ident", "background_color"};
 
@@ -176,7 +176,7 @@ size_t append_window_section(PanelLines& lines, int number) {
 
 void check_window_keys(const WindowChange& change, std::string_view what) {
   for (const auto& [key, value] : change) {
-    if (std::find(window_keys.begin(), window_keys.end(), lower_case(key)) == window_keys.end())
+    if (std::ranges::find(editable_window_keys, lower_case(key)) == editable_window_keys.end())
       throw PanelEditError(fmt::format("{}: '{}' is not a window key the bench writes", what, printable(key)));
     if (value) check_writable(*value, fmt::format("the {}", lower_case(key)));
   }
@@ -464,7 +464,7 @@ std::string add_window(std::string_view text, const WindowChange& window, int* n
   const size_t header = append_window_section(lines, number);
   const std::string key_style = window_key_style(lines);
   size_t after = header;
-  for (const std::string_view key_name : window_keys) {
+  for (const std::string_view key_name : editable_window_keys) {
     const auto given = std::find_if(window.begin(), window.end(),
                                     [&](const auto& entry) { return lower_case(entry.first) == key_name; });
     if (key_name == "title" || given == window.end() || !given->second) continue;

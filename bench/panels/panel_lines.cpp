@@ -9,14 +9,10 @@
 namespace bench::panels {
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // The digits that end `key`.
 std::string_view digits_of(std::string_view key) {
   size_t first = key.size();
-  while (first > 0 && is_digit(key[first - 1])) --first;
+  while (first > 0 && key[first - 1] >= '0' && key[first - 1] <= '9') --first;
   return key.substr(first);
 }
 

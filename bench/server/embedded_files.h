@@ -1,5 +1,5 @@
 // Files built into the executable (cmake/embed_files.cmake): the page's files
-// under "page/" and the default reaction table, "reactions.json".
+// under "page/".
 #pragma once
 
 #include <span>
@@ -16,9 +16,5 @@ std::span<const EmbeddedFile> embedded_files();
 
 // The named file's bytes; empty when there is none.
 std::string_view embedded_file(std::string_view name);
-
-inline std::string_view embedded_reactions() {
-  return embedded_file("reactions.json");
-}
 
 }  // namespace bench::server

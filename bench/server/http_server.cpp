@@ -383,12 +383,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     auto body = response.shared_body ? std::move(response.shared_body)
                                      : std::make_shared<const std::string>(std::move(response.body));
+    // A head alone is timed too: one answered aside has no deadline left.
+    arm_deadline(server_.limits.body_time);
     if (head_only_) return write({.own = response_head(response, body->size(), keep_alive)}, then);
     if (body->size() >= large_body) {
       if (!server_.pin(*body)) return refuse_as_pinned(body->size());
       pinned_ = body;
     }
-    arm_deadline(server_.limits.body_time);
     Outgoing outgoing{.own = response_head(response, body->size(), keep_alive), .shared = std::move(body)};
     write(std::move(outgoing), [self = shared_from_this(), then] {
       self->unpin();

@@ -24,7 +24,7 @@ struct HttpLimits {
   size_t connections = 1024;             // open at once, in all
   size_t connections_per_address = 128;  // open at once, from one client address
   std::chrono::milliseconds head_time{10'000};  // from a request's first byte (or the connection's start) to its last header
-  std::chrono::milliseconds body_time{60'000};  // for its body
+  std::chrono::milliseconds body_time{60'000};  // for its body, and for its answer to leave
   std::chrono::milliseconds stream_write_time{30'000};  // for a frame to leave for a client that takes nothing
   size_t largest_head = 16 * 1024;       // request line and headers
   size_t largest_target = 2048;          // the path and query

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cruise_state.h"
+#include "frame_step.h"
 #include "gauge_places.h"
 #include "page_files.h"
 #include "panel_argument.h"
@@ -136,16 +137,19 @@ void LiveServer::publish_frame() {
 
 void LiveServer::tick(bool wait_for_every_module) {
   player_.advance(1.0 / options_.rate);
-  take_feed();
-  play_timeline();
-  make_due_clicks();
   // The clock waits for no module: one that is late shows its last frame.
   const auto wait = options_.frame_deadline.value_or(
       std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(1.0 / options_.rate)));
-  panel_->run_frames(1, wait_for_every_module ? std::nullopt : std::optional(Clock::now() + wait));
-  frame_tokens_ = panel_->tokens();
+  // What the feed sent since the last frame, the latest of each token; a
+  // loaded timeline's values and clicks go over it, as if the user made them.
+  const running::FrameReport report = running::FrameStep(*panel_, options_.reactions, options_.note).run({
+      .feed = feed_ ? feed_->take() : std::vector<flights::TokenValue>(),
+      .timeline = &player_,
+      .click = [this](const flights::TimelineClick& click, size_t place) { return click_place(place, click.point); },
+      .deadline = wait_for_every_module ? std::nullopt : std::optional(Clock::now() + wait)});
+  frame_tokens_ = report.tokens;
   ++frame_;
-  take_frame_reports();
+  take_frame_report(report);
   // As the frame ran with them: a reaction's token is the next frame's.
   recorder_.note_tokens(frame_, frame_tokens_);
   frame_playback_ = player_.json();
@@ -153,71 +157,37 @@ void LiveServer::tick(bool wait_for_every_module) {
   if (feed_) frame_feed_ = feed_->status_json();
 }
 
-// What the feed sent since the last frame, the latest of each token; a
-// loaded timeline's tokens are set over it.
-void LiveServer::take_feed() {
-  if (!feed_) return;
-  for (const flights::TokenValue& value : feed_->take()) panel_->set_token(value.token, value.value);
-}
-
-// The timeline's values, over whatever the user set.
-void LiveServer::play_timeline() {
-  for (const flights::TokenValue& setting : player_.values()) panel_->set_token(setting.token, setting.value);
-}
-
-// The timeline's clicks its time has reached, as if the user made them, in
-// order. A click on a module whose frames are late waits, and the ones after
-// it, for a frame where it has caught up: a recording replays its clicks all.
-void LiveServer::make_due_clicks() {
-  while (const flights::TimelineClick* click = player_.next_due_click()) {
-    try {
-      const size_t place = flights::place_of(*panel_, click->gauge);
-      if (panel_->late(place)) return;
-      click_place(place, click->point);
-    } catch (const flights::GaugeNotFound& error) {
-      options_.note(fmt::format("line {}: the click on {}: {}", click->line, click->gauge.module, error.what()));
-    }
-    player_.click_made();
-  }
-}
-
-// What each module did in the frame: key events logged and reacted to, faults
-// kept, the frame's cost; then forgotten by the session.
-void LiveServer::take_frame_reports() {
-  for (const auto& module : panel_->modules()) {
-    ModuleRecord& record = records_[module.get()];
-    record.latest_key_events.clear();
-    if (!module->session) continue;
-    const PanelServices& services = module->session->services();
+// What each module did in the frame: key events logged, faults kept, the
+// frame's cost.
+void LiveServer::take_frame_report(const running::FrameReport& report) {
+  for (const auto& module : panel_->modules()) records_[module.get()].latest_key_events.clear();
+  for (const running::ModuleFrame& frame : report.modules) {
+    ModuleRecord& record = records_[frame.module];
     if (record.tokens.empty()) {
-      for (uint32_t token : services.lookups()) {
+      for (uint32_t token : frame.lookups) {
         if (std::find(record.tokens.begin(), record.tokens.end(), token) == record.tokens.end())
           record.tokens.push_back(token);
       }
       if (!record.tokens.empty()) panel_changed();
     }
-    for (const KeyEvent& event : services.key_events()) {
-      record.latest_key_events.push_back(event);
-      react(*module, event);
-    }
-    for (const std::string& fault : services.faults()) {
+    record.latest_key_events = frame.key_events;
+    for (const KeyEvent& event : frame.key_events) log_key_event(*frame.module, event);
+    for (const std::string& fault : frame.faults) {
       record.faults.push_back(fault);
       if (record.faults.size() > faults_kept) record.faults.pop_front();
     }
-    module->session->clear_history();
-    if (module->frame_seconds) {
-      const double cost = *module->frame_seconds * 1000.0;
+    if (frame.seconds) {
+      const double cost = *frame.seconds * 1000.0;
       record.frame_ms = record.frame_ms ? *record.frame_ms + frame_cost_smoothing * (cost - *record.frame_ms) : cost;
     }
-    const bool failed = module->failure.has_value();
-    if (failed != record.failed) {
-      record.failed = failed;
+    if (frame.failed != record.failed) {
+      record.failed = frame.failed;
       panel_changed();
     }
   }
 }
 
-void LiveServer::react(const panels::LiveModule& module, const KeyEvent& event) {
+void LiveServer::log_key_event(const panels::LiveModule& module, const KeyEvent& event) {
   LoggedKeyEvent logged{.frame = frame_,
                         .time = static_cast<double>(frame_) / options_.rate,
                         .module = module.name,
@@ -228,11 +198,15 @@ void LiveServer::react(const panels::LiveModule& module, const KeyEvent& event) 
     logged.name = reaction.name;
     if (!reaction.description.empty()) logged.reaction = reaction.description;
   }
-  if (const auto setting = flights::reaction_to(options_.reactions, event, panel_->tokens()))
-    panel_->set_token(setting->token, setting->value);
   recorder_.note_key_event(frame_, module.name, event, logged.name);
   key_events_.push_back(std::move(logged));
   if (key_events_.size() > key_events_kept) key_events_.pop_front();
+}
+
+// The timeline's values, over whatever the user set: at once when it is
+// loaded or sought, not only with the next frame.
+void LiveServer::play_timeline() {
+  for (const flights::TokenValue& setting : player_.values()) panel_->set_token(setting.token, setting.value);
 }
 
 // A module whose file changed since the last look is opened afresh.

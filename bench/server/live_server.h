@@ -26,6 +26,7 @@
 #include "bitmap_cache.h"
 #include "edit_json.h"
 #include "flight_recorder.h"
+#include "frame_step.h"
 #include "http_server.h"
 #include "live_panel.h"
 #include "palette.h"
@@ -75,8 +76,8 @@ class LiveServer {
 
  private:
   void tick(bool wait_for_every_module);
-  void take_frame_reports();
-  void react(const panels::LiveModule& module, const KeyEvent& event);
+  void take_frame_report(const running::FrameReport& report);
+  void log_key_event(const panels::LiveModule& module, const KeyEvent& event);
   // Both hold `lock` on mutex_, and let it go while a worker starts.
   void watch_files(std::unique_lock<std::mutex>& lock);
   void restart(panels::LiveModule& module, std::unique_lock<std::mutex>& lock);
@@ -88,10 +89,8 @@ class LiveServer {
   bool knows_token(uint32_t token) const;
   std::optional<std::string> bitmap_png_bytes(const std::string& module, int32_t resource, std::string_view reading);
   void keep_bitmaps(const panels::LiveModule& module);
-
   void play_timeline();
-  void make_due_clicks();
-  void take_feed();
+
   void publish_frame();
 
   // live_routes.cpp

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "flight_time.h"
+#include "frame_step.h"
 #include "timeline.h"
 
 namespace bench::server {
@@ -23,7 +24,7 @@ class PlaybackError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-class TimelinePlayer {
+class TimelinePlayer final : public running::TimelineSource {
  public:
   static constexpr double slowest = 0.25;
   static constexpr double fastest = 4;
@@ -45,11 +46,11 @@ class TimelinePlayer {
   // One frame of `seconds` passes: the time moves on while playing.
   void advance(double seconds);
   // The timeline's values now; nothing when none is loaded.
-  std::vector<flights::TokenValue> values() const;
+  std::vector<flights::TokenValue> values() const override;
   // The first click its time has reached that is not made yet; null when
   // none is due. It stays due until click_made() says it was made.
-  const flights::TimelineClick* next_due_click() const;
-  void click_made() { ++next_click_; }
+  const flights::TimelineClick* next_due_click() const override;
+  void click_made() override { ++next_click_; }
   // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...,
   // "tokens": [the tokens it sets], and for a log that kept a clock "start_clock": its time of day
   // at start, in seconds after midnight}, or {"loaded": false, "speed": ...}.

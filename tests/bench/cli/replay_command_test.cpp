@@ -266,7 +266,7 @@ TEST_F(ReplayCommand, FailsInOneLineLeavingNoVideo) {
 }
 
 // Ten seconds of the avionics' log around half past ten, as the card holds
-// it: the first row before the fix (no date), normal acceleration without
+// it: the first row before the GPS had its fix (no date), normal acceleration without
 // gravity, the climb steepening at 10:30:03.
 const std::string half_past_ten_log =
     "#airframe_info, log_version=\"1.00\", airframe_name=\"Cessna 172S\", unit_software_part_number=\"006-B0000-00\", "

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -373,6 +374,33 @@ TEST(HttpServer, AnswersHeadWithTheHeadAGetWouldHaveAndNoBody) {
     EXPECT_EQ(answer.find("\r\n\r\n") + 4, answer.size()) << c.what << ": a body after the head";
   }
   EXPECT_TRUE(eventually([&] { return echo.server().streams() == 0; }));
+}
+
+// HEAD's answers leave under the same deadline as every other answer: a
+// client that pipelines heads and reads none of their answers is let go,
+// also where the routes answer them aside.
+TEST(HttpServer, EndsAClientThatTakesNoneOfItsHeadAnswers) {
+  server::HttpHandlers routes = echo_routes();
+  routes.admit = [](const HttpRequest&) { return Admission{.largest_body = largest_body, .aside = true}; };
+  HttpServer server("127.0.0.1", 0, {.body_time = std::chrono::milliseconds(200)}, routes);
+  std::thread serving([&] { server.run(); });
+  HttpConnection sleeper(server.port(), "127.0.0.1", 4096);
+  std::string heads;
+  for (int i = 0; i < 1000; ++i) heads += "HEAD /echo HTTP/1.1\r\nHost: h\r\n\r\n";
+  // Sends until the server ends the connection: once the answers unread
+  // fill the sockets' buffers, the server's write waits, then runs out of time.
+  std::atomic<bool> given_up = false;
+  auto sending = std::async(std::launch::async, [&] {
+    while (!given_up && sleeper.send(heads)) {
+    }
+  });
+  const bool let_go = sending.wait_for(std::chrono::duration<double>(patience_seconds)) == std::future_status::ready;
+  given_up = true;
+  sleeper.half_close();  // a send still waiting fails, and the sending ends
+  sending.wait();
+  EXPECT_TRUE(let_go) << "a client that reads nothing was held on to";
+  server.stop();
+  serving.join();
 }
 
 // Clients that never read a large answer pin it: one body shared by all is

@@ -1,6 +1,6 @@
 // What the bench does with a module's key event, as the simulator would: a
-// small table read from JSON (bench/server/reactions.json is the default,
-// built into the executable; `serve`, `replay` and `check` take
+// small table read from JSON (reactions.json beside this file is the
+// default, built into the executable; `serve`, `replay` and `check` take
 // `--reactions FILE` for another). Each
 // entry names an event and what it does to the panel's tokens:
 //

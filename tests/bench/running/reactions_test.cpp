@@ -5,15 +5,15 @@
 #include <cmath>
 #include <limits>
 
-#include "embedded_files.h"
+#include "built_in_reactions.h"
 
 namespace bench::flights {
 namespace reactions_test {
 
-using server::embedded_reactions;
+using running::built_in_reactions;
 
 TEST(Reactions, TheBuiltInTableStepsTheBaroAndLeavesTheFuelSelectorsEventsAlone) {
-  const ReactionTable table = read_reactions(embedded_reactions(), "reactions.json");
+  const ReactionTable table = read_reactions(built_in_reactions(), "reactions.json");
   ASSERT_TRUE(table.contains(0x10030));
   EXPECT_EQ(table.at(0x10030).name, "baro_knob");
   EXPECT_EQ(table.at(0x10030).kind, Reaction::Kind::step);
@@ -34,7 +34,7 @@ struct StepCase {
 class BaroStep : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(BaroStep, StaysOnItsMarksAndWrapsWithinTheDrumsRange) {
-  const Reaction baro = read_reactions(embedded_reactions(), "reactions.json").at(0x10030);
+  const Reaction baro = read_reactions(built_in_reactions(), "reactions.json").at(0x10030);
   const auto next = baro.apply(GetParam().before);
   ASSERT_TRUE(next.has_value());
   EXPECT_EQ(next->token, 0x4Cu);

@@ -9,11 +9,10 @@
 #include "csv_text.h"
 #include "letter_case.h"
 #include "token_catalogue.h"
+#include "units.h"
 
 namespace bench::flights {
 namespace {
-
-constexpr double seconds_a_day = 86400;
 
 // The days since 1970-01-01 that `text` means in `format`; nothing when it is not a date.
 std::optional<double> date_days(std::string_view text, LogDateFormat format) {
@@ -116,10 +115,10 @@ std::vector<double> absolute_times(std::vector<Moment>& moments, LogTimeFormat f
   for (size_t i = 0; i < moments.size(); ++i) {
     if (moments[i].day) {
       day = moments[i].day;
-    } else if (!day && i > 0 && moments[i].seconds + seconds_a_day / 2 < moments[i - 1].seconds) {
+    } else if (!day && i > 0 && moments[i].seconds + seconds_per_day / 2 < moments[i - 1].seconds) {
       ++undated_day;
     }
-    times.push_back((day.value_or(undated_day)) * seconds_a_day + moments[i].seconds);
+    times.push_back((day.value_or(undated_day)) * seconds_per_day + moments[i].seconds);
   }
   const double first = times.empty() ? 0 : times.front();
   for (double& time : times) time -= first;
@@ -179,7 +178,7 @@ LogTable read_log_table(std::string_view text, std::string_view name, char separ
     fail_at(name, lines.front().number + 1, 1, "expected rows with a time after the header, found none");
 
   const std::vector<double> times = absolute_times(moments, time.format);
-  if (time.format == LogTimeFormat::clock) table.start_clock = std::fmod(moments.front().seconds, seconds_a_day);
+  if (time.format == LogTimeFormat::clock) table.start_clock = std::fmod(moments.front().seconds, seconds_per_day);
   for (size_t i = 1; i < moments.size(); ++i) {
     if (times[i] < times[i - 1])
       fail_at(name, moments[i].line, moments[i].column,

@@ -3,7 +3,7 @@
 // holds whole lines, each one of:
 //   airspeed=95.3,altitude=3012     name=value pairs, one record: what
 //                                   FlightGear's generic protocol writes with
-//                                   feeds/flightgear/gauge-bench.xml
+//                                   feeds/flightgear/Protocol/gauge-bench.xml
 //   time,airspeed,altitude          a header line of token names, a
 //   0,95.3,3012                     timeline's, `time` first or not; each row
 //                                   after it (in this datagram or a later one)

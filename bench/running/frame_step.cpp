@@ -1,0 +1,72 @@
+#include "frame_step.h"
+
+#include <fmt/format.h>
+
+#include "gauge_places.h"
+
+namespace bench::running {
+
+FrameStep::FrameStep(panels::LivePanel& panel, const flights::ReactionTable& reactions, Note note)
+    : panel_(panel), reactions_(reactions), note_(std::move(note)) {}
+
+FrameReport FrameStep::run(const FrameSources& sources) {
+  for (const flights::TokenValue& value : sources.feed) panel_.set_token(value.token, value.value);
+  if (sources.timeline) {
+    for (const flights::TokenValue& value : sources.timeline->values()) panel_.set_token(value.token, value.value);
+    make_due_clicks(sources);
+  }
+  if (sources.before_frame) sources.before_frame();
+  panel_.run_frames(1, sources.deadline);
+  FrameReport frame = report();
+  react(frame);
+  return frame;
+}
+
+void FrameStep::make_due_clicks(const FrameSources& sources) {
+  while (const flights::TimelineClick* click = sources.timeline->next_due_click()) {
+    try {
+      const size_t place = flights::place_of(panel_, click->gauge);
+      if (panel_.late(place)) return;
+      if (sources.click) {
+        sources.click(*click, place);
+      } else {
+        panel_.click(place, click->point);
+      }
+    } catch (const flights::GaugeNotFound& error) {
+      if (note_) note_(fmt::format("line {}: the click on {}: {}", click->line, click->gauge.module, error.what()));
+    }
+    sources.timeline->click_made();
+  }
+}
+
+FrameReport FrameStep::report() {
+  FrameReport frame{.tokens = panel_.tokens()};
+  for (const auto& module : panel_.modules()) {
+    if (!module->session) continue;
+    ModuleSession& session = *module->session;
+    const PanelServices& services = session.services();
+    frame.modules.push_back(
+        {.module = module.get(),
+         .values = module->running() ? std::span(session.last_frame()) : std::span<const ElementValues>(),
+         .placements = module->placements,
+         .lookups = services.lookups(),
+         .key_events = services.key_events(),
+         .faults = services.faults(),
+         .seconds = module->frame_seconds,
+         .stale = module->stale,
+         .failed = module->failure.has_value()});
+    session.clear_history();
+  }
+  return frame;
+}
+
+void FrameStep::react(const FrameReport& report) {
+  for (const ModuleFrame& module : report.modules) {
+    for (const KeyEvent& event : module.key_events) {
+      if (const auto setting = flights::reaction_to(reactions_, event, panel_.tokens()))
+        panel_.set_token(setting->token, setting->value);
+    }
+  }
+}
+
+}  // namespace bench::running
