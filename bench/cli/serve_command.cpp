@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <signal.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +13,8 @@
 #include <thread>
 
 #include "embedded_files.h"
+#include "feed_option.h"
+#include "xplane_mapping.h"
 #include "installed_data.h"
 #include "live_server.h"
 #include "panel_argument.h"
@@ -37,14 +38,22 @@ struct ServeCommandOptions {
   server::HttpLimits limits;
 };
 
-// udp:PORT, the port from 0 (any free one) to 65535; nothing when `feed` is not one.
-std::optional<int> feed_port(std::string_view feed) {
-  if (!feed.starts_with("udp:")) return std::nullopt;
-  const std::string_view port = feed.substr(4);
-  int number = -1;
-  const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
-  if (error != std::errc() || end != port.data() + port.size() || number < 0 || number > 65535) return std::nullopt;
-  return number;
+// `option`'s X-Plane feed with its mapping file read: map=, or the installed one.
+std::optional<server::XPlaneFeed> xplane_feed_of(const server::FeedOption& option) {
+  if (!option.xplane) return std::nullopt;
+  server::XPlaneFeed feed = *option.xplane;
+  std::filesystem::path map;
+  if (option.map) {
+    map = *option.map;
+  } else if (const auto data = installed_data_folder()) {
+    map = *data / "feeds" / "xplane" /
+          (feed.output == server::XPlaneFeed::Output::data ? "data-output.map" : "datarefs.map");
+  } else {
+    throw std::runtime_error("--feed: this bench is not installed and has no feeds/xplane mapping of its own: give map=FILE");
+  }
+  feed.map_text = flights::mapping_file_text(map);
+  feed.map_name = map.string();
+  return feed;
 }
 
 // Takes SIGINT and SIGTERM on a thread of its own (they are blocked
@@ -142,6 +151,9 @@ void serve(const ServeCommandOptions& options) {
   const panels::PanelArgument panel = panels::find_panel(options.panel);
   if (!options.gauge_folders.empty()) panels::refuse_for_module_folder(panel, "--gauges folders");
   const bool module_folder = panel.is_module_folder();
+  const std::optional<server::FeedOption> feed =
+      options.feed.empty() ? std::nullopt : std::optional(server::read_feed_option(options.feed));
+  std::optional<server::XPlaneFeed> xplane = feed ? xplane_feed_of(*feed) : std::nullopt;
   std::cerr << "gauge-bench: serve: loading " << printable(options.panel) << "\n";
   {
     server::LiveServer live({.panel = options.panel,
@@ -156,7 +168,8 @@ void serve(const ServeCommandOptions& options) {
                                                    : std::nullopt,
                              .reactions = std::move(reactions),
                              .require_token = options.require_token,
-                             .feed_port = options.feed.empty() ? std::nullopt : feed_port(options.feed),
+                             .feed_port = feed ? std::optional(feed->port) : std::nullopt,
+                             .xplane = std::move(xplane),
                              .limits = options.limits,
                              .note = note});
     std::cout << "gauge-bench: serving " << printable(options.panel) << " at " << live.url() << std::endl;
@@ -214,13 +227,25 @@ void add_serve_command(CLI::App& app) {
   command
       ->add_option("--feed", options->feed,
                    "take token values from UDP datagrams on PORT of the --host address (0: any free port; GET "
-                   "/api/feed tells which): FlightGear's generic protocol with feeds/flightgear/Protocol/gauge-bench.xml "
+                   "/api/feed tells which): with udp:PORT, FlightGear's generic protocol with "
+                   "feeds/flightgear/Protocol/gauge-bench.xml "
                    "(fgfs --data=feeds/flightgear --generic=socket,out,10,127.0.0.1,PORT,udp,gauge-bench), or "
                    "lines such as airspeed=95 or a timeline's header and rows from any program (bench/README.md)"
-                   "; with the access token, beyond loopback every datagram begins with token=TOKEN")
-      ->type_name("udp:PORT")
+                   "; with the access token, beyond loopback every datagram begins with token=TOKEN. "
+                   "xplane-data:PORT[,from=ADDRESS][,map=FILE]: X-Plane's Data Output (DATA) sent to PORT, its rows "
+                   "mapped to tokens by FILE (default feeds/xplane/data-output.map); from= hears only that "
+                   "address, which is required beyond loopback or with --require-token. "
+                   "xplane-rref:ADDRESS[:PORT][,map=FILE][,rate=N]: asks X-Plane at ADDRESS (port 49000) for the "
+                   "datarefs of FILE (default feeds/xplane/datarefs.map) N times a second (20), from any free "
+                   "port, hearing only ADDRESS")
+      ->type_name("udp:PORT|xplane-data:PORT|xplane-rref:ADDRESS")
       ->check([](const std::string& feed) {
-        return feed_port(feed) ? std::string() : fmt::format("'{}' is not udp:PORT with a port from 0 to 65535", feed);
+        try {
+          server::read_feed_option(feed);
+          return std::string();
+        } catch (const std::invalid_argument& error) {
+          return std::string(error.what());
+        }
       });
   command
       ->add_option("--max-connections", options->limits.connections,

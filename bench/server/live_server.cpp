@@ -68,9 +68,25 @@ LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), rec
   policy_.port = http_->port();
   if (options_.feed_port) {
     // Beyond loopback, a forged sender address is anyone's to give.
-    feed_ = std::make_unique<UdpFeed>(
-        options_.host, *options_.feed_port,
-        UdpFeed::Access{.token = policy_.token, .in_every_datagram = !is_loopback(options_.host)});
+    UdpFeed::Access access{.token = policy_.token, .in_every_datagram = !is_loopback(options_.host)};
+    std::unique_ptr<FeedSource> source;
+    if (options_.xplane) {
+      // X-Plane's datagrams carry no token: where one is required, only X-Plane's address is heard.
+      if (policy_.token && !options_.xplane->x_plane_host)
+        throw std::runtime_error(
+            "--feed xplane-data: beyond loopback or with --require-token, name X-Plane's address "
+            "(xplane-data:PORT,from=ADDRESS): its datagrams cannot carry the access token");
+      // X-Plane answers the socket that asked: one on loopback cannot be answered from another machine.
+      if (options_.xplane->output == XPlaneFeed::Output::rref && is_loopback(options_.host) &&
+          !is_loopback(*options_.xplane->x_plane_host))
+        throw std::runtime_error(fmt::format(
+            "--feed xplane-rref: X-Plane at {} cannot answer the bench on {}: give --host an address of this machine "
+            "that X-Plane reaches (0.0.0.0: any)",
+            *options_.xplane->x_plane_host, options_.host));
+      access.only_from = options_.xplane->x_plane_host;
+      source = xplane_source(*options_.xplane);
+    }
+    feed_ = std::make_unique<UdpFeed>(options_.host, *options_.feed_port, std::move(access), std::move(source));
     options_.note(fmt::format("taking token values on UDP {}", feed_->address()));
   }
 }

@@ -37,6 +37,7 @@
 #include "route_table.h"
 #include "timeline_player.h"
 #include "udp_feed.h"
+#include "xplane_feed.h"
 
 namespace bench::server {
 
@@ -52,6 +53,7 @@ struct ServeOptions {
   flights::ReactionTable reactions;
   bool require_token = false;  // also on a loopback address
   std::optional<int> feed_port;  // a UDP feed on the same host (0: any free port)
+  std::optional<XPlaneFeed> xplane;  // the feed's datagrams are X-Plane's
   HttpLimits limits;
   std::function<void(const std::string&)> note = [](const std::string&) {};
 };

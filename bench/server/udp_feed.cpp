@@ -25,7 +25,9 @@ constexpr size_t admitted_kept = 64;
 // Arrivals kept for the rate: a flood counts as this many a second.
 constexpr size_t recent_records_kept = 100000;
 
-std::string sender_name(const sockaddr_storage& address) {
+// The sender's address as text, an IPv4 address that came through an IPv6
+// socket as its own, and its port.
+std::pair<std::string, int> sender_of(const sockaddr_storage& address) {
   char text[INET6_ADDRSTRLEN] = "?";
   int port = 0;
   if (address.ss_family == AF_INET6) {
@@ -37,8 +39,63 @@ std::string sender_name(const sockaddr_storage& address) {
     inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
     port = ntohs(v4.sin_port);
   }
-  return fmt::format("{} port {}", text, port);
+  std::string host = text;
+  if (host.starts_with("::ffff:") && host.find('.') != std::string::npos) host.erase(0, 7);
+  return {host, port};
 }
+
+// Every numeric address `host` names; throws naming it when it names none.
+std::vector<std::string> numeric_addresses(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (const int error = getaddrinfo(host.c_str(), nullptr, &hints, &found); error != 0)
+    throw std::runtime_error(fmt::format("--feed: cannot find the address {}: {}", host, gai_strerror(error)));
+  std::vector<std::string> addresses;
+  for (const addrinfo* at = found; at; at = at->ai_next) {
+    sockaddr_storage address{};
+    std::memcpy(&address, at->ai_addr, at->ai_addrlen);
+    addresses.push_back(sender_of(address).first);
+  }
+  freeaddrinfo(found);
+  return addresses;
+}
+
+// The peer's address, of the family the feed's socket is bound in.
+std::pair<sockaddr_storage, socklen_t> peer_address(int socket_fd, const std::string& host, int port) {
+  sockaddr_storage bound{};
+  socklen_t bound_length = sizeof bound;
+  getsockname(socket_fd, reinterpret_cast<sockaddr*>(&bound), &bound_length);
+  addrinfo hints{};
+  hints.ai_family = bound.ss_family;
+  hints.ai_socktype = SOCK_DGRAM;
+  if (bound.ss_family == AF_INET6) hints.ai_flags = AI_V4MAPPED;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (const int error = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); error != 0)
+    throw std::runtime_error(fmt::format("--feed: cannot find the address {}: {}", host, gai_strerror(error)));
+  std::pair<sockaddr_storage, socklen_t> peer{};
+  std::memcpy(&peer.first, found->ai_addr, found->ai_addrlen);
+  peer.second = found->ai_addrlen;
+  freeaddrinfo(found);
+  return peer;
+}
+
+// The bench's own lines.
+class LineSource : public FeedSource {
+ public:
+  flights::FeedReading read(std::string_view datagram, std::string_view sender) override {
+    return reader_.read(datagram, fmt::format("datagram from {}", sender));
+  }
+  bool carries_token() const override { return true; }
+  void describe(nlohmann::ordered_json& status) const override { status["source"] = "lines"; }
+
+ private:
+  flights::FeedReader reader_;
+};
+
+// How often a source that sends is asked what is due.
+constexpr int sending_tick_ms = 100;
 
 int bound_socket(const std::string& host, int port, int& bound_port) {
   addrinfo hints{};
@@ -76,8 +133,18 @@ double seconds_between(UdpFeed::Clock::time_point from, UdpFeed::Clock::time_poi
 
 }  // namespace
 
-UdpFeed::UdpFeed(const std::string& host, int port, Access access) : access_(std::move(access)) {
+UdpFeed::UdpFeed(const std::string& host, int port, Access access, std::unique_ptr<FeedSource> source)
+    : access_(std::move(access)), source_(source ? std::move(source) : std::make_unique<LineSource>()) {
+  if (access_.only_from) only_from_ = numeric_addresses(*access_.only_from);
   socket_ = bound_socket(host, port, port_);
+  if (const auto peer = source_->peer()) {
+    try {
+      peer_ = peer_address(socket_, peer->first, peer->second);
+    } catch (...) {
+      close(socket_);
+      throw;
+    }
+  }
   address_ = fmt::format("{}:{}", host.find(':') != std::string::npos ? "[" + host + "]" : host, port_);
   if (pipe2(stop_pipe_, O_CLOEXEC) != 0) {
     close(socket_);
@@ -90,6 +157,7 @@ UdpFeed::~UdpFeed() {
   const char stop = 0;
   (void)!write(stop_pipe_[1], &stop, 1);
   thread_.join();
+  send_to_peer(source_->farewell());
   for (int fd : {socket_, stop_pipe_[0], stop_pipe_[1]}) close(fd);
 }
 
@@ -97,7 +165,8 @@ void UdpFeed::listen() {
   std::string buffer(largest_datagram + 1, '\0');
   pollfd waiting[2] = {{socket_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
   for (;;) {
-    if (poll(waiting, 2, -1) < 0 && errno != EINTR) return;
+    if (peer_) send_to_peer(source_->due(Clock::now(), peer_heard_));
+    if (poll(waiting, 2, peer_ ? sending_tick_ms : -1) < 0 && errno != EINTR) return;
     if (waiting[1].revents) return;
     if (!(waiting[0].revents & POLLIN)) continue;
     sockaddr_storage from{};
@@ -107,11 +176,22 @@ void UdpFeed::listen() {
                                   reinterpret_cast<sockaddr*>(&from), &length);
     if (size < 0) continue;
     const size_t kept = std::min(static_cast<size_t>(size), buffer.size());
-    take_datagram(std::string_view(buffer.data(), kept), static_cast<size_t>(size), sender_name(from), Clock::now());
+    const auto [host, port] = sender_of(from);
+    take_datagram(std::string_view(buffer.data(), kept), static_cast<size_t>(size), fmt::format("{} port {}", host, port),
+                  host, Clock::now());
   }
 }
 
-void UdpFeed::take_datagram(std::string_view bytes, size_t size, const std::string& sender, Clock::time_point now) {
+void UdpFeed::send_to_peer(const std::vector<std::string>& datagrams) {
+  for (const std::string& datagram : datagrams) {
+    // A peer that is not there yet is asked again when next due.
+    (void)sendto(socket_, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                 reinterpret_cast<const sockaddr*>(&peer_->first), peer_->second);
+  }
+}
+
+void UdpFeed::take_datagram(std::string_view bytes, size_t size, const std::string& sender,
+                            const std::string& sender_host, Clock::time_point now) {
   {
     std::lock_guard lock(mutex_);
     ++datagrams_;
@@ -119,7 +199,10 @@ void UdpFeed::take_datagram(std::string_view bytes, size_t size, const std::stri
   if (size > largest_datagram)
     return refuse(fmt::format("datagram from {}: {} bytes, larger than the feed takes ({} bytes at most)", sender, size,
                               largest_datagram));
-  if (access_.token) {
+  if (!only_from_.empty() && std::ranges::find(only_from_, sender_host) == only_from_.end())
+    return refuse(fmt::format("datagram from {}: not from {}, the only sender this feed hears", sender,
+                              *access_.only_from));
+  if (access_.token && source_->carries_token()) {
     auto given = flights::access_token_of(bytes);
     if (given && given->empty()) given.reset();  // the protocol file's, its property not set
     if (given && !same_secret(*given, *access_.token))
@@ -135,7 +218,8 @@ void UdpFeed::take_datagram(std::string_view bytes, size_t size, const std::stri
           sender, access_.in_every_datagram ? "every" : "a"));
     }
   }
-  flights::FeedReading reading = reader_.read(bytes, fmt::format("datagram from {}", sender));
+  flights::FeedReading reading = source_->read(bytes, sender);
+  if (peer_ && !reading.records.empty()) peer_heard_ = now;
   std::lock_guard lock(mutex_);
   if (!reading.records.empty()) {
     if (!last_record_ || now - *last_record_ > quiet_limit) fed_tokens_.clear();
@@ -178,7 +262,7 @@ nlohmann::ordered_json UdpFeed::status_json(Clock::time_point now) {
   if (receiving) {
     for (uint32_t token : fed_tokens_) tokens.push_back(token_key(token));
   }
-  return {{"address", address_},
+  nlohmann::ordered_json status = {{"address", address_},
           {"receiving", receiving},
           {"records_per_second", recent_records_.size()},
           {"last_record_age", last_record_ ? json_number(seconds_between(*last_record_, now)) : nullptr},
@@ -187,6 +271,8 @@ nlohmann::ordered_json UdpFeed::status_json(Clock::time_point now) {
           {"refused", refused_},
           {"last_refusal", last_refusal_ ? nlohmann::ordered_json(*last_refusal_) : nullptr},
           {"tokens", std::move(tokens)}};
+  source_->describe(status);
+  return status;
 }
 
 }  // namespace bench::server

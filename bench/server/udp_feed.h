@@ -9,13 +9,18 @@
 // pair of the first record): a datagram's sender address can be forged by
 // anyone on the path. Only where the feed is on loopback, where no one
 // beyond the machine can send, may a sender give it once, in its first
-// datagram, and be heard from its address and port from then on.
+// datagram, and be heard from its address and port from then on. A source
+// whose datagrams cannot carry the token (X-Plane's) is heard only from the
+// one address the user names.
 #pragma once
 
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <netinet/in.h>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -26,6 +31,27 @@
 #include "feed_reader.h"
 
 namespace bench::server {
+
+// What a feed's datagrams are: the bench's lines unless the feed is given
+// another source. A source may also ask for its datagrams: it sends to its
+// peer what `due` returns, from the feed's own socket, and `farewell`'s as
+// the feed ends. All of it is called on the feed's reading thread, but
+// `describe`, on any thread, under the feed's lock.
+class FeedSource {
+ public:
+  using Clock = std::chrono::steady_clock;
+  virtual ~FeedSource() = default;
+  virtual flights::FeedReading read(std::string_view datagram, std::string_view sender) = 0;
+  // Whether the access token is in its datagrams, as in the bench's lines.
+  virtual bool carries_token() const { return false; }
+  // Where it sends, "HOST:PORT" parted; nothing: it only listens.
+  virtual std::optional<std::pair<std::string, int>> peer() const { return std::nullopt; }
+  // `heard`: the latest datagram from the peer that gave a record.
+  virtual std::vector<std::string> due(Clock::time_point, std::optional<Clock::time_point> /*heard*/) { return {}; }
+  virtual std::vector<std::string> farewell() { return {}; }
+  // Its own fields of the feed's status.
+  virtual void describe(nlohmann::ordered_json& status) const = 0;
+};
 
 class UdpFeed {
  public:
@@ -44,8 +70,12 @@ class UdpFeed {
     std::optional<std::string> token;  // required when set
     // Whether the token must be in every datagram, not once a sender.
     bool in_every_datagram = true;
+    // The one sender address heard, when set, at any port: for a source
+    // whose datagrams carry no token.
+    std::optional<std::string> only_from;
   };
-  UdpFeed(const std::string& host, int port, Access access);
+  // `source`: the bench's lines when none.
+  UdpFeed(const std::string& host, int port, Access access, std::unique_ptr<FeedSource> source = nullptr);
   ~UdpFeed();
   UdpFeed(const UdpFeed&) = delete;
   UdpFeed& operator=(const UdpFeed&) = delete;
@@ -60,8 +90,10 @@ class UdpFeed {
 
  private:
   void listen();
-  void take_datagram(std::string_view bytes, size_t size, const std::string& sender, Clock::time_point now);
+  void take_datagram(std::string_view bytes, size_t size, const std::string& sender, const std::string& sender_host,
+                     Clock::time_point now);
   void refuse(std::string reason);
+  void send_to_peer(const std::vector<std::string>& datagrams);
 
   std::string address_;
   int port_ = 0;
@@ -69,8 +101,12 @@ class UdpFeed {
   int stop_pipe_[2] = {-1, -1};
   Access access_;
 
+  std::unique_ptr<FeedSource> source_;
+  std::vector<std::string> only_from_;  // Access::only_from's addresses, numeric
+  std::optional<std::pair<sockaddr_storage, socklen_t>> peer_;
+
   // The reading thread's own.
-  flights::FeedReader reader_;
+  std::optional<Clock::time_point> peer_heard_;
   std::deque<std::string> admitted_;  // senders that gave the token, the latest last
 
   std::mutex mutex_;  // guards what follows
