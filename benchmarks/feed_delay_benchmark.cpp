@@ -4,7 +4,7 @@
 // frame placed), for the aircraft's panel (native modules) at 60 and at 20
 // frames a second. Each record is sent at a random moment of the frame, as
 // FlightGear's are. Prints the median, the 95th percentile and the largest
-// (bench/README.md has them).
+// (docs/benchmarks.md has them).
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // resident size; then how long it takes to stop once signalled, in each
 // state; and its resident size after 100,000 random requests (window
 // backgrounds spelled a thousand ways among them). Prints tables
-// (bench/README.md has them). `--seconds N` runs each load N seconds (30),
+// (docs/benchmarks.md has them). `--seconds N` runs each load N seconds (30),
 // `--loads-only` skips the stops and the random requests.
 #include <fmt/format.h>
 #include <signal.h>

@@ -98,12 +98,12 @@ void add_check_command(CLI::App& app) {
   auto options = std::make_shared<CheckOptions>();
   auto* command = app.add_subcommand(
       "check", "Run a scenario (a panel flown through a timeline and steps) and check its expectations and snapshots");
-  command->add_option("scenario", options->scenario, "the scenario file (JSON; bench/README.md documents it)")
+  command->add_option("scenario", options->scenario, "the scenario file (JSON; docs/file-formats.md documents it)")
       ->type_name("SCENARIO.json")
       ->required();
   command->add_option("--mapping", options->mapping,
                       "the scenario's timeline is a logger's CSV file, read through this mapping file instead of the "
-                      "scenario's own (bench/README.md)")
+                      "scenario's own (docs/file-formats.md)")
       ->type_name("FILE");
   command->add_option("--junit", options->junit, "also write the results as JUnit XML")->type_name("FILE");
   add_reactions_option(*command, options->reactions);

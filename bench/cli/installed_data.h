@@ -2,8 +2,8 @@
 // aircraft's panel folders and the feeds' files (feeds/flightgear: the
 // protocol file for `fgfs --data=`), in its data folder (<prefix>/share/gauge-bench
 // beside <prefix>/bin/gauge-bench), and its documentation, laid out as in the
-// source tree (<prefix>/share/doc/gauge-bench: README.md, bench/README.md,
-// ...). Both are found from the executable's own path, so that an
+// source tree (<prefix>/share/doc/gauge-bench: README.md, docs/*.md,
+// bench/README.md, ...). Both are found from the executable's own path, so that an
 // installation works wherever its prefix is; a bench run from its build
 // folder has neither.
 #pragma once

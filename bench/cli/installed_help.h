@@ -1,5 +1,5 @@
 // The help names what the bench ships by its path in the source tree
-// (bench/README.md, feeds/flightgear/Protocol/gauge-bench.xml); an installed
+// (docs/file-formats.md, feeds/flightgear/Protocol/gauge-bench.xml); an installed
 // bench names it where it installed it, so that the path can be opened as
 // given (the manual pages are made from this help).
 #pragma once

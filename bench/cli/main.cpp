@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", fmt::format("gauge-bench {} (worker protocol {})", GAUGE_BENCH_VERSION,
                                                 bench::worker::protocol_version));
   app.footer(
-      "Run `gauge-bench help COMMAND` for a command's options; bench/README.md documents the formats.\n"
+      "Run `gauge-bench help COMMAND` for a command's options; docs/file-formats.md documents the formats, docs/commands.md the commands.\n"
       "Environment: GAUGE_WORKER_TIMEOUT=SECONDS, how long a module's worker may take to start, load it or answer "
       "one call before it counts as hung and is ended (default 10).\n"
       "Exit status: 0 done, 1 a check failed (check), 2 an argument, module or file could not be used (one line on "

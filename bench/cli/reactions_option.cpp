@@ -13,7 +13,7 @@ namespace bench {
 void add_reactions_option(CLI::App& command, std::string& file) {
   command
       .add_option("--reactions", file,
-                  "a JSON table of what key events do to tokens, instead of the built-in one (bench/README.md)")
+                  "a JSON table of what key events do to tokens, instead of the built-in one (docs/file-formats.md)")
       ->type_name("FILE");
 }
 

@@ -172,7 +172,7 @@ void add_replay_command(CLI::App& app) {
                                      "Fly a panel file's windows (or a folder's modules in a grid) through a timeline "
                                      "of token values, frame by frame, into a video (ffmpeg)");
   command->add_option("panel", options->panel, panel_argument_help)->type_name("PANEL")->required();
-  command->add_option("timeline", options->timeline, "a timeline: CSV of token values over time (bench/README.md)")
+  command->add_option("timeline", options->timeline, "a timeline: CSV of token values over time (docs/file-formats.md)")
       ->type_name("TIMELINE.csv")
       ->required();
   command->add_option("--video", options->video, "the video to write; .mp4 (H.264), .webm (VP9) or .gif")
@@ -183,7 +183,7 @@ void add_replay_command(CLI::App& app) {
                       "seconds of flight per second of video, 1 by default; 10 plays an hour in six minutes")
       ->type_name("N");
   command->add_option("--mapping", options->mapping,
-                      "the timeline is a logger's CSV file, read through this mapping file (bench/README.md)")
+                      "the timeline is a logger's CSV file, read through this mapping file (docs/file-formats.md)")
       ->type_name("FILE");
   command->add_option("--from", options->from,
                       "the first frame's time: seconds, h:mm:ss or mm:ss into the flight, or the log's clock time "
@@ -202,7 +202,7 @@ void add_replay_command(CLI::App& app) {
       "logger's CSV. A flight-data log's NormAc is read as its avionics write it, gravity taken off (0 g in level\n"
       "flight: the load factor is 1 + NormAc), LatAc positive to the right; the ball goes against LatAc, held\n"
       "within the tube's ends (+/-127). A mapping names its separator, decimal mark (decimal = , for 95,5; the\n"
-      "default where the separator is ;) and date format (date format = dd.mm.yyyy); bench/README.md,\n"
+      "default where the separator is ;) and date format (date format = dd.mm.yyyy); docs/file-formats.md,\n"
       "\"Replaying a flight log\", has the columns and keys. Times: seconds (95.5), h:mm:ss or mm:ss into the\n"
       "flight (1:05:30, 5:30), or the time of day a log's clock showed (10:30:00); where one could be either,\n"
       "+1:05:30 is into the flight and @10:30:00 on the clock. A time other than seconds must fall within the\n"

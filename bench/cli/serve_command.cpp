@@ -191,7 +191,7 @@ void add_serve_command(CLI::App& app) {
       "the page sets tokens and presets, clicks, and logs key events, which the reaction table turns into token "
       "changes; it records the tokens, clicks and key events (downloaded as a timeline CSV and JSON) and plays "
       "a timeline CSV on the panel (play, pause, seek, 0.25x to 4x); a module whose file changes is restarted "
-      "within a second. bench/README.md documents the page's HTTP API. Stops on Ctrl-C (SIGINT) or SIGTERM, ending "
+      "within a second. docs/http-api.md documents the page's HTTP API. Stops on Ctrl-C (SIGINT) or SIGTERM, ending "
       "every worker");
   command->add_option("panel", options->panel, panel_argument_help)->type_name("PANEL")->required();
   command
@@ -230,7 +230,7 @@ void add_serve_command(CLI::App& app) {
                    "/api/feed tells which): with udp:PORT, FlightGear's generic protocol with "
                    "feeds/flightgear/Protocol/gauge-bench.xml "
                    "(fgfs --data=feeds/flightgear --generic=socket,out,10,127.0.0.1,PORT,udp,gauge-bench), or "
-                   "lines such as airspeed=95 or a timeline's header and rows from any program (bench/README.md)"
+                   "lines such as airspeed=95 or a timeline's header and rows from any program (docs/file-formats.md)"
                    "; with the access token, beyond loopback every datagram begins with token=TOKEN. "
                    "xplane-data:PORT[,from=ADDRESS][,map=FILE]: X-Plane's Data Output (DATA) sent to PORT, its rows "
                    "mapped to tokens by FILE (default feeds/xplane/data-output.map); from= hears only that "

@@ -1,7 +1,7 @@
 // A scenario: a panel flown through a timeline and scripted steps, with
 // expectations of what its gauges show at given moments and snapshots of
 // their pictures compared with golden PNGs. The format is a JSON object
-// (bench/README.md, "Scenarios"); this is the reading of it into checked
+// (docs/file-formats.md, "The scenario file"); this is the reading of it into checked
 // values, every path made relative to the scenario file's folder.
 #pragma once
 

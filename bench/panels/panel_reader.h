@@ -6,7 +6,7 @@
 // or after a space or tab; CR LF or LF line ends, an optional UTF-8
 // byte-order mark (panel_line_reader.h reads each line). Which
 // keys mean what, and what happens to gaps, repeats and keys the bench does not
-// use, is in bench/README.md.
+// use, is in docs/file-formats.md.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // What `gauge-bench run` reports: one JSON object (its fields are described in
-// bench/README.md; other tools read it, so it changes only by adding fields),
+// docs/run.md; other tools read it, so it changes only by adding fields),
 // and a short summary for people, made from the same object.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The layout editor's routes (bench/README.md, "The HTTP API"): each edit is
+// The layout editor's routes (docs/http-api.md, "Editing the panel file"): each edit is
 // made on the panel file's text (panels/panel_edits.h), which the panel is
 // then laid out from; an edit whose text cannot be is refused and changes
 // nothing. The server writes only the panel file it was started with.

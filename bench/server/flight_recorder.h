@@ -4,7 +4,7 @@
 // that read_timeline reads (a row for each frame in which something changed,
 // a `#!click` line before the row of the frame that took the click), the
 // clicks and key events also as JSON (superseded by the timeline's clicks;
-// both formats in bench/README.md).
+// both formats in docs/http-api.md).
 //
 // A continuous token that jumps after standing still gets a row with its old
 // value one frame before the jump, so that playing the timeline does not ramp

@@ -1,4 +1,4 @@
-// The live panel's HTTP API (bench/README.md): who may ask, the routes, and
+// The live panel's HTTP API (docs/http-api.md): who may ask, the routes, and
 // what each answers. Every answer is taken under the panel's lock, briefly.
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 // `gauge-bench serve`: a live panel in the browser. The server holds the
 // panel (LivePanel: each module in a worker of its own) and owns its clock:
 // a frame thread runs one frame of every module per tick at the given rate.
-// The HTTP API (bench/README.md) reads what the last frame placed and
+// The HTTP API (docs/http-api.md) reads what the last frame placed and
 // changes tokens, sends clicks, restarts modules, records the panel and plays
 // timelines on it (its routes are in live_routes.cpp); the page follows the
 // frames through server-sent events. The connections are HttpServer's, on a

@@ -1,7 +1,7 @@
 // The JSON the HTTP API sends about a live panel: what does not change from
 // frame to frame (GET /api/panel) and the latest frame (GET /api/state, and
 // each `frame` event of the stream). The fields are documented in
-// bench/README.md; the page ignores what it does not know, so they only grow.
+// docs/http-api.md; the page ignores what it does not know, so they only grow.
 #pragma once
 
 #include <cstdint>

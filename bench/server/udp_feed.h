@@ -85,7 +85,7 @@ class UdpFeed {
   // The latest value of each token received since the last call.
   std::vector<flights::TokenValue> take();
   // {"address", "receiving", "records_per_second", "last_record_age", "records",
-  //  "datagrams", "refused", "last_refusal", "tokens"}: bench/README.md.
+  //  "datagrams", "refused", "last_refusal", "tokens"}: docs/http-api.md.
   nlohmann::ordered_json status_json(Clock::time_point now = Clock::now());
 
  private:

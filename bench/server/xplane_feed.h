@@ -1,4 +1,4 @@
-// X-Plane as the live feed's source (bench/README.md, "Flying the panel from
+// X-Plane as the live feed's source (docs/xplane.md, "Flying the panel from
 // X-Plane"): the Data Output screen's DATA datagrams, sent to the feed's
 // port, or the datarefs the bench asks X-Plane for by RREF, at X-Plane's
 // address and port. A subscription lasts while X-Plane answers: when no

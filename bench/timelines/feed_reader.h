@@ -1,5 +1,5 @@
 // What a live feed sends, read one datagram at a time into records of token
-// values (bench/README.md, "Flying the panel from FlightGear"). A datagram
+// values (docs/file-formats.md, "Feeds"). A datagram
 // holds whole lines, each one of:
 //   airspeed=95.3,altitude=3012     name=value pairs, one record: what
 //                                   FlightGear's generic protocol writes with

@@ -8,7 +8,7 @@
 // first row with a time (Lcl Date and Lcl Time; rows before the first fix
 // may have no date). Each token is its column in the simulator's units; the
 // rate of turn, the inclinometer ball, the power and the single probes of
-// CHT and EGT are derived (bench/README.md, "Replaying a flight log", has
+// CHT and EGT are derived (docs/file-formats.md, "Replaying a flight log", has
 // the table).
 #pragma once
 

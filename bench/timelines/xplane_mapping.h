@@ -1,5 +1,5 @@
 // Which of X-Plane's numbers feed which token, read from the mapping files
-// of feeds/xplane (bench/README.md, "Flying the panel from X-Plane"):
+// of feeds/xplane (docs/file-formats.md, "X-Plane's mapping files"):
 //   data-output.map  INDEX SLOT TOKEN [CONVERSION]: a Data Output row's index
 //                    (0 and up), the slot in it (0 to 7), the token
 //   datarefs.map     TOKEN DATAREF [CONVERSION]: the token, the dataref's path

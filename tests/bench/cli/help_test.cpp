@@ -88,7 +88,8 @@ TEST(HelpTest, TheFilesItNamesAreInTheSourceTree) {
       named.push_back((*match)[2]);
     }
   }
-  for (const char* expected : {"bench/README.md", "feeds/flightgear/Protocol/gauge-bench.xml"}) {
+  for (const char* expected : {"docs/file-formats.md", "docs/commands.md", "docs/http-api.md",
+                               "feeds/flightgear/Protocol/gauge-bench.xml"}) {
     EXPECT_NE(std::find(named.begin(), named.end(), expected), named.end()) << expected;
   }
   for (const std::string& path : named) EXPECT_TRUE(std::filesystem::exists(source / path)) << path;
