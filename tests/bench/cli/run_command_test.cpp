@@ -2,10 +2,12 @@
 // steps, and its refusals (exit status 2, one line on standard error, nothing
 // on standard output).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "command_runner.h"
@@ -130,7 +132,8 @@ TEST_P(RunCommandTest, StepsThatFindNoLiveInstanceSaySo) {
 }
 
 TEST_P(RunCommandTest, DrawsAPictureWhereverItStandsInTheSteps) {
-  const auto directory = std::filesystem::temp_directory_path() / ("run-pictures-" + GetParam().backend);
+  const auto directory = std::filesystem::temp_directory_path() /
+                         ("run-pictures-" + GetParam().backend + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(directory);
   const auto slow = directory / "slow.png", fast = directory / "fast.png", again = directory / "again.png";
   run({"--set", "0x301=1", "--set", "0x3D=60", "--frames", "2", "--png", slow.string(), "--set", "0x3D=150",
@@ -146,7 +149,8 @@ TEST_P(RunCommandTest, AClickOutsideEveryClickAreaSendsNothing) {
 }
 
 TEST_P(RunCommandTest, DrawsThePictureWithoutTouchingTheReport) {
-  const auto picture = std::filesystem::temp_directory_path() / ("run-command-" + GetParam().backend + ".png");
+  const auto picture = std::filesystem::temp_directory_path() /
+                       ("run-command-" + GetParam().backend + "-" + std::to_string(::getpid()) + ".png");
   const json report = run({"--set", "0x301=1", "--set", "0x3D=95.5", "--frames", "2", "--png", picture.string()});
   EXPECT_EQ(report["elements"][1]["value"], 95.5);
   std::ifstream file(picture, std::ios::binary);
