@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "emulated_backend.h"
-#include "gauge_session.h"
+#include "emulated/emulated_backend.h"
+#include "host/gauge_session.h"
 
 namespace {
 

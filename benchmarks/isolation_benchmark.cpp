@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cruise_state.h"
-#include "open_module.h"
+#include "host/cruise_state.h"
+#include "worker/open_module.h"
 
 namespace {
 

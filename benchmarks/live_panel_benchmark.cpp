@@ -19,11 +19,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "cruise_state.h"
-#include "frame_step.h"
-#include "live_panel.h"
-#include "panel_json.h"
-#include "panel_reader.h"
+#include "host/cruise_state.h"
+#include "panels/panel_reader.h"
+#include "running/frame_step.h"
+#include "running/live_panel.h"
+#include "server/panel_json.h"
 
 namespace {
 

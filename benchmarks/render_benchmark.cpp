@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "cruise_state.h"
-#include "gauge_renderer.h"
-#include "gauge_session.h"
+#include "host/cruise_state.h"
+#include "host/gauge_session.h"
+#include "render/gauge_renderer.h"
 
 namespace {
 

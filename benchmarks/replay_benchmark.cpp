@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "live_panel.h"
-#include "open_module.h"
-#include "panel_reader.h"
-#include "replay.h"
-#include "rgba_frame.h"
-#include "timeline.h"
+#include "flights/replay.h"
+#include "flights/rgba_frame.h"
+#include "panels/panel_reader.h"
+#include "running/live_panel.h"
+#include "timelines/timeline.h"
+#include "worker/open_module.h"
 
 namespace {
 

@@ -50,7 +50,7 @@ foreach(file IN LISTS FILES)
 endforeach()
 file(WRITE "${OUTPUT}.new"
 "// Made by cmake/embed_files.cmake from the files it names; not edited by hand.
-#include \"embedded_files.h\"
+#include \"server/embedded_files.h\"
 
 namespace bench::server {
 namespace {

@@ -1,4 +1,4 @@
-#include "check_command.h"
+#include "cli/check_command.h"
 
 #include <fmt/format.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "printable.h"
-#include "progress_bar.h"
-#include "reactions_option.h"
-#include "scenario.h"
-#include "scenario_run.h"
+#include "cli/progress_bar.h"
+#include "cli/reactions_option.h"
+#include "flights/scenario.h"
+#include "flights/scenario_run.h"
+#include "model/printable.h"
 
 namespace bench {
 namespace {

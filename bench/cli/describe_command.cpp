@@ -1,4 +1,4 @@
-#include "describe_command.h"
+#include "cli/describe_command.h"
 
 #include <fmt/format.h>
 
@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "cause_report.h"
-#include "dib_reader.h"
-#include "gauge_renderer.h"
-#include "latin1.h"
-#include "module_argument.h"
-#include "open_module.h"
-#include "run_report.h"
-#include "run_steps.h"
-#include "token_catalogue.h"
-#include "token_dependence.h"
-#include "units.h"
+#include "cli/module_argument.h"
+#include "host/run_steps.h"
+#include "host/token_catalogue.h"
+#include "host/token_dependence.h"
+#include "host/units.h"
+#include "model/latin1.h"
+#include "render/dib_reader.h"
+#include "render/gauge_renderer.h"
+#include "reports/cause_report.h"
+#include "reports/run_report.h"
+#include "worker/open_module.h"
 
 namespace bench {
 namespace {

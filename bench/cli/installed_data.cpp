@@ -1,8 +1,8 @@
-#include "installed_data.h"
+#include "cli/installed_data.h"
 
 #include <system_error>
 
-#include "own_executable.h"
+#include "model/own_executable.h"
 
 namespace bench {
 namespace {

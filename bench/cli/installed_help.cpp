@@ -1,8 +1,8 @@
-#include "installed_help.h"
+#include "cli/installed_help.h"
 
 #include <utility>
 
-#include "installed_data.h"
+#include "cli/installed_data.h"
 
 namespace bench {
 namespace {

@@ -10,21 +10,21 @@
 #include <string_view>
 #include <vector>
 
-#include "check_command.h"
-#include "describe_command.h"
-#include "edit_distance.h"
-#include "installed_help.h"
-#include "interrupted.h"
-#include "panel_command.h"
-#include "printable.h"
-#include "protocol.h"
-#include "replay_command.h"
-#include "run_command.h"
-#include "serve_command.h"
-#include "sweep_command.h"
-#include "worker_command.h"
-#include "worker_launcher.h"
-#include "worker_process.h"
+#include "cli/check_command.h"
+#include "cli/describe_command.h"
+#include "cli/installed_help.h"
+#include "cli/interrupted.h"
+#include "cli/panel_command.h"
+#include "cli/replay_command.h"
+#include "cli/run_command.h"
+#include "cli/serve_command.h"
+#include "cli/sweep_command.h"
+#include "cli/worker_command.h"
+#include "model/edit_distance.h"
+#include "model/printable.h"
+#include "worker/protocol.h"
+#include "worker/worker_launcher.h"
+#include "worker/worker_process.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "module_argument.h"
+#include "cli/module_argument.h"
 
 #include <fmt/format.h>
 
@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "edit_distance.h"
-#include "file_lookup.h"
-#include "installed_data.h"
-#include "letter_case.h"
-#include "module_loader.h"
-#include "panel_argument.h"
-#include "panel_reader.h"
-#include "run_steps.h"
+#include "cli/installed_data.h"
+#include "host/module_loader.h"
+#include "host/run_steps.h"
+#include "model/edit_distance.h"
+#include "model/letter_case.h"
+#include "panels/file_lookup.h"
+#include "panels/panel_reader.h"
+#include "running/panel_argument.h"
 
 namespace bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "panel_command.h"
+#include "cli/panel_command.h"
 
 #include <fmt/format.h>
 
@@ -8,17 +8,17 @@
 #include <memory>
 #include <stdexcept>
 
-#include "cruise_state.h"
-#include "gauge_renderer.h"
-#include "open_module.h"
-#include "output_extension.h"
-#include "panel_argument.h"
-#include "panel_drawing.h"
-#include "panel_options.h"
-#include "panel_picture.h"
-#include "panel_reader.h"
-#include "printable.h"
-#include "run_steps.h"
+#include "cli/panel_options.h"
+#include "host/cruise_state.h"
+#include "host/run_steps.h"
+#include "model/printable.h"
+#include "panels/panel_reader.h"
+#include "render/gauge_renderer.h"
+#include "render/output_extension.h"
+#include "render/panel_picture.h"
+#include "running/panel_argument.h"
+#include "running/panel_drawing.h"
+#include "worker/open_module.h"
 
 namespace bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "panel_options.h"
+#include "cli/panel_options.h"
 
 #include <fmt/format.h>
 
@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "installed_data.h"
-#include "run_steps.h"
+#include "cli/installed_data.h"
+#include "host/run_steps.h"
 
 namespace bench {
 namespace {

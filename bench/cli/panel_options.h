@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "live_panel.h"
-#include "panel_argument.h"
+#include "running/live_panel.h"
+#include "running/panel_argument.h"
 
 namespace bench {
 

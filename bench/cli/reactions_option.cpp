@@ -1,4 +1,4 @@
-#include "reactions_option.h"
+#include "cli/reactions_option.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "built_in_reactions.h"
+#include "running/built_in_reactions.h"
 
 namespace bench {
 

@@ -5,7 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "reactions.h"
+#include "running/reactions.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "replay_command.h"
+#include "cli/replay_command.h"
 
 #include <fmt/format.h>
 #include <signal.h>
@@ -8,19 +8,19 @@
 #include <memory>
 #include <optional>
 
-#include "flight_file.h"
-#include "flight_time.h"
-#include "interrupted.h"
-#include "gauge_places.h"
-#include "live_panel.h"
-#include "panel_argument.h"
-#include "panel_options.h"
-#include "progress_bar.h"
-#include "reactions_option.h"
-#include "replay.h"
-#include "run_steps.h"
-#include "timeline.h"
-#include "video_file.h"
+#include "cli/interrupted.h"
+#include "cli/panel_options.h"
+#include "cli/progress_bar.h"
+#include "cli/reactions_option.h"
+#include "flights/replay.h"
+#include "flights/video_file.h"
+#include "host/run_steps.h"
+#include "running/gauge_places.h"
+#include "running/live_panel.h"
+#include "running/panel_argument.h"
+#include "timelines/flight_file.h"
+#include "timelines/flight_time.h"
+#include "timelines/timeline.h"
 
 namespace bench {
 namespace {

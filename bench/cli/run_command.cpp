@@ -1,4 +1,4 @@
-#include "run_command.h"
+#include "cli/run_command.h"
 
 #include <fmt/format.h>
 
@@ -11,13 +11,13 @@
 #include <variant>
 #include <vector>
 
-#include "gauge_renderer.h"
-#include "module_argument.h"
-#include "open_module.h"
-#include "output_extension.h"
-#include "printable.h"
-#include "run_report.h"
-#include "run_steps.h"
+#include "cli/module_argument.h"
+#include "host/run_steps.h"
+#include "model/printable.h"
+#include "render/gauge_renderer.h"
+#include "render/output_extension.h"
+#include "reports/run_report.h"
+#include "worker/open_module.h"
 
 namespace bench {
 namespace {

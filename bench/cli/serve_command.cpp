@@ -1,4 +1,4 @@
-#include "serve_command.h"
+#include "cli/serve_command.h"
 
 #include <fmt/format.h>
 #include <signal.h>
@@ -12,15 +12,15 @@
 #include <sstream>
 #include <thread>
 
-#include "embedded_files.h"
-#include "feed_option.h"
-#include "xplane_mapping.h"
-#include "installed_data.h"
-#include "live_server.h"
-#include "panel_argument.h"
-#include "panel_options.h"
-#include "printable.h"
-#include "reactions_option.h"
+#include "cli/installed_data.h"
+#include "cli/panel_options.h"
+#include "cli/reactions_option.h"
+#include "model/printable.h"
+#include "running/panel_argument.h"
+#include "server/embedded_files.h"
+#include "server/feed_option.h"
+#include "server/live_server.h"
+#include "timelines/xplane_mapping.h"
 
 namespace bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "sweep_command.h"
+#include "cli/sweep_command.h"
 
 #include <fmt/format.h>
 
@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "module_argument.h"
-#include "open_module.h"
-#include "progress_bar.h"
-#include "run_report.h"
-#include "run_steps.h"
-#include "sweep_findings.h"
-#include "sweep_plot.h"
-#include "token_catalogue.h"
-#include "token_sweep.h"
-#include "units.h"
+#include "cli/module_argument.h"
+#include "cli/progress_bar.h"
+#include "flights/sweep_findings.h"
+#include "flights/sweep_plot.h"
+#include "flights/token_sweep.h"
+#include "host/run_steps.h"
+#include "host/token_catalogue.h"
+#include "host/units.h"
+#include "reports/run_report.h"
+#include "worker/open_module.h"
 
 namespace bench {
 namespace {

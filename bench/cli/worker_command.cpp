@@ -1,9 +1,9 @@
-#include "worker_command.h"
+#include "cli/worker_command.h"
 
 #include <cstdlib>
 #include <memory>
 
-#include "worker_main.h"
+#include "worker/worker_main.h"
 
 namespace bench {
 

@@ -1,17 +1,17 @@
-#include "emulated_backend.h"
+#include "emulated/emulated_backend.h"
 
 #include <fmt/format.h>
 
 #include <array>
 #include <map>
 
-#include "emulated_host.h"
-#include "pe_image.h"
-#include "pe_loader.h"
+#include "emulated/emulated_host.h"
+#include "emulated/pe_image.h"
+#include "emulated/pe_loader.h"
+#include "emulated/x86_machine.h"
+#include "model/record_reader.h"
+#include "model/text_buffer.h"
 #include "record_layout32.h"
-#include "record_reader.h"
-#include "text_buffer.h"
-#include "x86_machine.h"
 
 namespace bench {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "gauge_backend.h"
+#include "model/gauge_backend.h"
 
 namespace bench {
 

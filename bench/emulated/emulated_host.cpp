@@ -1,4 +1,4 @@
-#include "emulated_host.h"
+#include "emulated/emulated_host.h"
 
 #include <fmt/format.h>
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "imported_calls.h"
-#include "panel_services.h"
-#include "x86_machine.h"
+#include "emulated/imported_calls.h"
+#include "emulated/x86_machine.h"
+#include "model/panel_services.h"
 
 namespace bench {
 

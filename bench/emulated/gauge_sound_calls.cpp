@@ -2,7 +2,7 @@
 // GetProcAddress. Only TerminateSounds is ever called by these gauges.
 #include <fmt/format.h>
 
-#include "imported_calls.h"
+#include "emulated/imported_calls.h"
 
 namespace bench {
 

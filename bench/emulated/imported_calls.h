@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "panel_services.h"
-#include "x86_machine.h"
+#include "emulated/x86_machine.h"
+#include "model/panel_services.h"
 
 namespace bench {
 

@@ -2,7 +2,7 @@
 // it reaches the sound library. All four are __stdcall.
 #include <fmt/format.h>
 
-#include "imported_calls.h"
+#include "emulated/imported_calls.h"
 
 namespace bench {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "imported_calls.h"
-#include "printable.h"
+#include "emulated/imported_calls.h"
+#include "model/printable.h"
 
 namespace bench {
 namespace {

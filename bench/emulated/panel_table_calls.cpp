@@ -3,8 +3,8 @@
 // the panel services; any other slot is noted as a fault.
 #include <fmt/format.h>
 
+#include "emulated/imported_calls.h"
 #include "gauge_records.h"
-#include "imported_calls.h"
 #include "record_layout32.h"
 
 namespace bench {

@@ -1,10 +1,10 @@
-#include "pe_check.h"
+#include "emulated/pe_check.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "gauge_backend.h"
+#include "model/gauge_backend.h"
 
 namespace bench {
 namespace {

@@ -1,14 +1,14 @@
-#include "pe_image.h"
+#include "emulated/pe_image.h"
 
 #include <fmt/format.h>
 
 #include <LIEF/PE.hpp>
 #include <LIEF/logging.hpp>
 
-#include "gauge_backend.h"
-#include "file_bytes.h"
-#include "pe_check.h"
-#include "printable.h"
+#include "emulated/pe_check.h"
+#include "model/file_bytes.h"
+#include "model/gauge_backend.h"
+#include "model/printable.h"
 
 namespace bench {
 namespace {

@@ -1,9 +1,9 @@
-#include "pe_loader.h"
+#include "emulated/pe_loader.h"
 
 #include <fmt/format.h>
 
-#include "gauge_backend.h"
-#include "printable.h"
+#include "model/gauge_backend.h"
+#include "model/printable.h"
 
 namespace bench {
 namespace {

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "emulated_host.h"
-#include "pe_image.h"
-#include "x86_machine.h"
+#include "emulated/emulated_host.h"
+#include "emulated/pe_image.h"
+#include "emulated/x86_machine.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "x86_machine.h"
+#include "emulated/x86_machine.h"
 
 #include <fmt/format.h>
 #include <sys/mman.h>

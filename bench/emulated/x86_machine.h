@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "module_memory.h"
+#include "model/module_memory.h"
 
 struct uc_struct;
 

@@ -1,4 +1,4 @@
-#include "json_place.h"
+#include "flights/json_place.h"
 
 #include <algorithm>
 

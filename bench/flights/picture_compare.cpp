@@ -1,4 +1,4 @@
-#include "picture_compare.h"
+#include "flights/picture_compare.h"
 
 #include <cairo.h>
 #include <fmt/format.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "cairo_handles.h"
+#include "render/cairo_handles.h"
 
 namespace bench::flights {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "gauge_image.h"
+#include "render/gauge_image.h"
 
 namespace bench::flights {
 

@@ -1,7 +1,7 @@
-#include "replay.h"
+#include "flights/replay.h"
 
-#include "frame_step.h"
-#include "timeline_cursor.h"
+#include "running/frame_step.h"
+#include "running/timeline_cursor.h"
 
 namespace bench::flights {
 

@@ -14,10 +14,10 @@
 #include <cmath>
 #include <functional>
 
-#include "gauge_image.h"
-#include "live_panel.h"
-#include "reactions.h"
-#include "timeline.h"
+#include "render/gauge_image.h"
+#include "running/live_panel.h"
+#include "running/reactions.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 

@@ -1,4 +1,4 @@
-#include "rgba_frame.h"
+#include "flights/rgba_frame.h"
 
 #include <cairo.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gauge_image.h"
+#include "render/gauge_image.h"
 
 namespace bench::flights {
 

@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "flights/scenario.h"
 
 #include <fmt/format.h>
 
@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "json_place.h"
-#include "run_steps.h"
+#include "flights/json_place.h"
+#include "host/run_steps.h"
 
 namespace bench::flights {
 namespace {

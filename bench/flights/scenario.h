@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "gauge_model.h"
-#include "flight_time.h"
-#include "gauge_ref.h"
-#include "timeline.h"
+#include "model/gauge_model.h"
+#include "timelines/flight_time.h"
+#include "timelines/gauge_ref.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 

@@ -1,4 +1,4 @@
-#include "scenario_run.h"
+#include "flights/scenario_run.h"
 
 #include <fmt/format.h>
 
@@ -7,15 +7,15 @@
 #include <map>
 #include <optional>
 
-#include "element_placement.h"
-#include "flight_file.h"
-#include "frame_step.h"
-#include "gauge_places.h"
-#include "live_panel.h"
-#include "panel_argument.h"
-#include "picture_compare.h"
-#include "timeline.h"
-#include "timeline_cursor.h"
+#include "flights/picture_compare.h"
+#include "render/element_placement.h"
+#include "running/frame_step.h"
+#include "running/gauge_places.h"
+#include "running/live_panel.h"
+#include "running/panel_argument.h"
+#include "running/timeline_cursor.h"
+#include "timelines/flight_file.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 namespace {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "module_session.h"
-#include "open_module.h"
-#include "reactions.h"
-#include "scenario.h"
+#include "flights/scenario.h"
+#include "host/module_session.h"
+#include "running/reactions.h"
+#include "worker/open_module.h"
 
 namespace bench::flights {
 

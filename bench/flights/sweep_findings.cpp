@@ -1,4 +1,4 @@
-#include "sweep_findings.h"
+#include "flights/sweep_findings.h"
 
 #include <algorithm>
 #include <cmath>

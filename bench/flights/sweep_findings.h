@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "token_sweep.h"
+#include "flights/token_sweep.h"
 
 namespace bench::flights {
 

@@ -1,4 +1,4 @@
-#include "sweep_plot.h"
+#include "flights/sweep_plot.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -10,10 +10,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cairo_handles.h"
-#include "output_extension.h"
-#include "png_file.h"
-#include "unwritable_file.h"
+#include "model/unwritable_file.h"
+#include "render/cairo_handles.h"
+#include "render/output_extension.h"
+#include "render/png_file.h"
 
 namespace bench::flights {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sweep_findings.h"
-#include "token_sweep.h"
+#include "flights/sweep_findings.h"
+#include "flights/token_sweep.h"
 
 namespace bench::flights {
 

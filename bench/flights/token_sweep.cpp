@@ -1,12 +1,12 @@
-#include "token_sweep.h"
+#include "flights/token_sweep.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 
-#include "same_value.h"
-#include "token_catalogue.h"
+#include "host/token_catalogue.h"
+#include "model/same_value.h"
 
 namespace bench::flights {
 

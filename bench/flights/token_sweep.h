@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
-#include "element_placement.h"
-#include "gauge_renderer.h"
-#include "module_session.h"
-#include "run_steps.h"
+#include "host/module_session.h"
+#include "host/run_steps.h"
+#include "render/element_placement.h"
+#include "render/gauge_renderer.h"
 
 namespace bench::flights {
 

@@ -1,4 +1,4 @@
-#include "video_file.h"
+#include "flights/video_file.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "output_extension.h"
-#include "rgba_frame.h"
-#include "unwritable_file.h"
+#include "flights/rgba_frame.h"
+#include "model/unwritable_file.h"
+#include "render/output_extension.h"
 
 extern char** environ;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gauge_image.h"
+#include "render/gauge_image.h"
 
 namespace bench::flights {
 

@@ -1,6 +1,6 @@
-#include "cruise_state.h"
+#include "host/cruise_state.h"
 
-#include "units.h"
+#include "host/units.h"
 
 namespace bench {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "module_session.h"
-#include "run_steps.h"
+#include "host/module_session.h"
+#include "host/run_steps.h"
 
 namespace bench {
 

@@ -1,7 +1,7 @@
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 
-#include "gauge_frame_services.h"
-#include "module_loader.h"
+#include "host/gauge_frame_services.h"
+#include "host/module_loader.h"
 
 namespace bench {
 

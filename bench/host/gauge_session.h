@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "gauge_backend.h"
-#include "module_session.h"
+#include "host/module_session.h"
+#include "model/gauge_backend.h"
 
 namespace bench {
 

@@ -1,13 +1,13 @@
 // Tells a module's format by its first bytes and hands it to its backend.
-#include "module_loader.h"
+#include "host/module_loader.h"
 
 #include <fmt/format.h>
 
 #include <array>
 #include <fstream>
 
-#include "emulated_backend.h"
-#include "native_backend.h"
+#include "emulated/emulated_backend.h"
+#include "native/native_backend.h"
 
 namespace bench {
 

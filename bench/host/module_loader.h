@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "gauge_backend.h"
+#include "model/gauge_backend.h"
 
 namespace bench {
 

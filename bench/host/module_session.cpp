@@ -1,4 +1,4 @@
-#include "module_session.h"
+#include "host/module_session.h"
 
 namespace bench {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gauge_backend.h"
-#include "gauge_model.h"
-#include "panel_services.h"
+#include "model/gauge_backend.h"
+#include "model/gauge_model.h"
+#include "model/panel_services.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "run_steps.h"
+#include "host/run_steps.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "token_catalogue.h"
+#include "host/token_catalogue.h"
 
 namespace bench {
 namespace {

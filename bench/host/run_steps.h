@@ -9,8 +9,8 @@
 #include <string_view>
 #include <variant>
 
-#include "gauge_model.h"
-#include "module_session.h"
+#include "host/module_session.h"
+#include "model/gauge_model.h"
 
 namespace bench {
 

@@ -1,8 +1,8 @@
-#include "token_catalogue.h"
+#include "host/token_catalogue.h"
 
 #include <algorithm>
 
-#include "letter_case.h"
+#include "model/letter_case.h"
 
 namespace bench {
 namespace {

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "units.h"
+#include "host/units.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "token_dependence.h"
+#include "host/token_dependence.h"
 
 #include <fmt/format.h>
 
@@ -6,9 +6,9 @@
 #include <optional>
 #include <set>
 
-#include "cruise_state.h"
-#include "same_value.h"
-#include "token_catalogue.h"
+#include "host/cruise_state.h"
+#include "host/token_catalogue.h"
+#include "model/same_value.h"
 
 namespace bench {
 namespace {

@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "module_session.h"
+#include "host/module_session.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "units.h"
+#include "host/units.h"
 
 namespace bench {
 namespace {

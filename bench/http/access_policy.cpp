@@ -1,4 +1,4 @@
-#include "access_policy.h"
+#include "http/access_policy.h"
 
 #include <arpa/inet.h>
 #include <fmt/format.h>

@@ -16,7 +16,7 @@
 #include <optional>
 #include <set>
 
-#include "http_server.h"
+#include "http/http_server.h"
 
 namespace bench::http {
 

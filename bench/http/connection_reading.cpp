@@ -5,7 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/read.hpp>
 
-#include "connection.h"
+#include "http/connection.h"
 
 namespace bench::http {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <boost/asio/write.hpp>
 
-#include "connection.h"
+#include "http/connection.h"
 
 namespace bench::http {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <boost/asio/post.hpp>
 
-#include "connection.h"
+#include "http/connection.h"
 
 namespace bench::http {
 namespace {

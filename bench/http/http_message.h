@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "event_stream.h"
+#include "http/event_stream.h"
 
 namespace bench::http {
 

@@ -1,4 +1,4 @@
-#include "connection.h"
+#include "http/connection.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -6,7 +6,7 @@
 
 #include <boost/asio/post.hpp>
 
-#include "port_holder.h"
+#include "http/port_holder.h"
 
 namespace bench::http {
 namespace {

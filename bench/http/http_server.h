@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "event_stream.h"
-#include "http_message.h"
+#include "http/event_stream.h"
+#include "http/http_message.h"
 
 namespace bench::http {
 

@@ -1,4 +1,4 @@
-#include "port_holder.h"
+#include "http/port_holder.h"
 
 #include <fmt/format.h>
 

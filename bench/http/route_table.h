@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "http_message.h"
+#include "http/http_message.h"
 
 namespace bench::http {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gauge_model.h"
-#include "panel_services.h"
+#include "model/gauge_model.h"
+#include "model/panel_services.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "gauge_model.h"
+#include "model/gauge_model.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "panel_services.h"
+#include "model/panel_services.h"
 
 namespace bench {
 

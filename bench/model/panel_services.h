@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sound_host.h"
+#include "model/sound_host.h"
 
 namespace bench {
 

@@ -1,13 +1,13 @@
-#include "record_reader.h"
+#include "model/record_reader.h"
 
 #include <fmt/format.h>
 
 #include <cstring>
 #include <set>
 
-#include "gauge_backend.h"
+#include "model/gauge_backend.h"
+#include "model/record_layout_native.h"
 #include "record_layout32.h"
-#include "record_layout_native.h"
 
 namespace bench {
 namespace {

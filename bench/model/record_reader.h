@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gauge_model.h"
-#include "module_memory.h"
+#include "model/gauge_model.h"
+#include "model/module_memory.h"
 
 namespace bench {
 

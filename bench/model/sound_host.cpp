@@ -1,10 +1,10 @@
-#include "sound_host.h"
+#include "model/sound_host.h"
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
-#include "printable.h"
+#include "model/printable.h"
 
 namespace bench {
 

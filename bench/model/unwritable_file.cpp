@@ -1,4 +1,4 @@
-#include "unwritable_file.h"
+#include "model/unwritable_file.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "elf_check.h"
+#include "native/elf_check.h"
 
 #include <elf.h>
 #include <fmt/format.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "gauge_backend.h"
+#include "model/gauge_backend.h"
 
 namespace bench {
 namespace {

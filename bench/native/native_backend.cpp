@@ -1,4 +1,4 @@
-#include "native_backend.h"
+#include "native/native_backend.h"
 
 #include <dlfcn.h>
 #include <fmt/format.h>
@@ -9,12 +9,12 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "elf_check.h"
-#include "file_bytes.h"
-#include "native_host.h"
-#include "printable.h"
-#include "record_reader.h"
-#include "text_buffer.h"
+#include "model/file_bytes.h"
+#include "model/printable.h"
+#include "model/record_reader.h"
+#include "model/text_buffer.h"
+#include "native/elf_check.h"
+#include "native/native_host.h"
 
 namespace bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "gauge_backend.h"
+#include "model/gauge_backend.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "native_host.h"
+#include "native/native_host.h"
 
 #include <dlfcn.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "own_executable.h"
+#include "model/own_executable.h"
 #include "windows_loader.h"
 
 namespace bench {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gauge_records.h"
-#include "panel_services.h"
+#include "model/panel_services.h"
 
 namespace bench {
 

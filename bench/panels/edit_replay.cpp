@@ -1,14 +1,14 @@
-#include "edit_replay.h"
+#include "panels/edit_replay.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <optional>
 
-#include "line_matching.h"
-#include "panel_edits.h"
-#include "panel_reader.h"
-#include "printable.h"
+#include "model/printable.h"
+#include "panels/line_matching.h"
+#include "panels/panel_edits.h"
+#include "panels/panel_reader.h"
 
 namespace bench::panels {
 namespace {

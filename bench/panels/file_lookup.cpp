@@ -1,4 +1,4 @@
-#include "file_lookup.h"
+#include "panels/file_lookup.h"
 
 #include <algorithm>
 #include <string>

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "letter_case.h"  // same_ignoring_case, as file names are compared
+#include "model/letter_case.h"  // same_ignoring_case, as file names are compared
 
 namespace bench::panels {
 

@@ -1,8 +1,8 @@
-#include "gauge_line.h"
+#include "panels/gauge_line.h"
 
 #include <algorithm>
 
-#include "panel_line_reader.h"
+#include "panels/panel_line_reader.h"
 
 namespace bench::panels {
 namespace {

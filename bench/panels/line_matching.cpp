@@ -1,4 +1,4 @@
-#include "line_matching.h"
+#include "panels/line_matching.h"
 
 #include <algorithm>
 #include <cstdint>

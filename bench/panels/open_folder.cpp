@@ -1,4 +1,4 @@
-#include "open_folder.h"
+#include "panels/open_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,14 +1,14 @@
-#include "panel_edits.h"
+#include "panels/panel_edits.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 
-#include "gauge_line.h"
-#include "letter_case.h"
-#include "panel_lines.h"
-#include "panel_reader.h"
+#include "model/letter_case.h"
+#include "panels/gauge_line.h"
+#include "panels/panel_lines.h"
+#include "panels/panel_reader.h"
 
 namespace bench::panels {
 namespace {

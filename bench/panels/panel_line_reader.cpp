@@ -1,10 +1,10 @@
-#include "panel_line_reader.h"
+#include "panels/panel_line_reader.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "letter_case.h"
+#include "model/letter_case.h"
 
 namespace bench::panels {
 namespace {

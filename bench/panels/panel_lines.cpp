@@ -1,10 +1,10 @@
-#include "panel_lines.h"
+#include "panels/panel_lines.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "letter_case.h"
+#include "model/letter_case.h"
 
 namespace bench::panels {
 namespace {

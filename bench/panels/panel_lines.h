@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "panel_line_reader.h"
+#include "panels/panel_line_reader.h"
 
 namespace bench::panels {
 

@@ -1,4 +1,4 @@
-#include "panel_reader.h"
+#include "panels/panel_reader.h"
 
 #include <fmt/format.h>
 
@@ -12,11 +12,11 @@
 #include <set>
 #include <span>
 
-#include "edit_distance.h"
-#include "file_lookup.h"
-#include "letter_case.h"
-#include "panel_line_reader.h"
-#include "windows1252.h"
+#include "model/edit_distance.h"
+#include "model/letter_case.h"
+#include "model/windows1252.h"
+#include "panels/file_lookup.h"
+#include "panels/panel_line_reader.h"
 
 namespace bench::panels {
 namespace {

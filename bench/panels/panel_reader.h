@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "panel_model.h"
+#include "panels/panel_model.h"
 
 namespace bench::panels {
 

@@ -1,4 +1,4 @@
-#include "panel_save.h"
+#include "panels/panel_save.h"
 
 #include <fmt/format.h>
 
@@ -6,8 +6,8 @@
 #include <optional>
 #include <system_error>
 
-#include "open_folder.h"
-#include "unwritable_file.h"
+#include "model/unwritable_file.h"
+#include "panels/open_folder.h"
 
 namespace bench::panels {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "unified_diff.h"
+#include "panels/unified_diff.h"
 
 namespace bench::panels {
 

@@ -1,11 +1,11 @@
-#include "unified_diff.h"
+#include "panels/unified_diff.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "line_matching.h"
+#include "panels/line_matching.h"
 
 namespace bench::panels {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "gauge_model.h"
-#include "panel_model.h"
+#include "model/gauge_model.h"
+#include "panels/panel_model.h"
 
 namespace bench::panels {
 

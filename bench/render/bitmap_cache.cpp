@@ -1,8 +1,8 @@
-#include "bitmap_cache.h"
+#include "render/bitmap_cache.h"
 
 #include <fmt/format.h>
 
-#include "dib_reader.h"
+#include "render/dib_reader.h"
 
 namespace bench {
 namespace {

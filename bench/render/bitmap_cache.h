@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cairo_handles.h"
+#include "render/cairo_handles.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "bitmap_file.h"
+#include "render/bitmap_file.h"
 
 #include <fmt/format.h>
 #include <gauge/bmp.h>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "dib_reader.h"
-#include "file_bytes.h"
+#include "model/file_bytes.h"
+#include "render/dib_reader.h"
 
 namespace bench {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <span>
 
-#include "gauge_image.h"
+#include "render/gauge_image.h"
 
 namespace bench {
 

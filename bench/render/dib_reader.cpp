@@ -1,4 +1,4 @@
-#include "dib_reader.h"
+#include "render/dib_reader.h"
 
 #include <cstdlib>
 #include <string>

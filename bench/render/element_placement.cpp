@@ -1,11 +1,11 @@
-#include "element_placement.h"
+#include "render/element_placement.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "needle_geometry.h"
+#include "render/needle_geometry.h"
 
 namespace bench {
 namespace {

@@ -25,9 +25,9 @@
 #include <span>
 #include <string>
 
-#include "bitmap_cache.h"
-#include "gauge_model.h"
-#include "module_session.h"
+#include "host/module_session.h"
+#include "model/gauge_model.h"
+#include "render/bitmap_cache.h"
 
 namespace bench {
 

@@ -1,12 +1,12 @@
-#include "gauge_image.h"
+#include "render/gauge_image.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "output_extension.h"
-#include "png_file.h"
+#include "render/output_extension.h"
+#include "render/png_file.h"
 
 namespace bench {
 

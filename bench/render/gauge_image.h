@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "cairo_handles.h"
-#include "gauge_model.h"
+#include "model/gauge_model.h"
+#include "render/cairo_handles.h"
 
 namespace bench {
 

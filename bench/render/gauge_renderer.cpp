@@ -1,4 +1,4 @@
-#include "gauge_renderer.h"
+#include "render/gauge_renderer.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "string_painter.h"
+#include "render/string_painter.h"
 
 namespace bench {
 namespace {

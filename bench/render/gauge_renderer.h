@@ -26,12 +26,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bitmap_cache.h"
-#include "element_placement.h"
-#include "gauge_backend.h"
-#include "gauge_image.h"
-#include "gauge_model.h"
-#include "module_session.h"
+#include "host/module_session.h"
+#include "model/gauge_backend.h"
+#include "model/gauge_model.h"
+#include "render/bitmap_cache.h"
+#include "render/element_placement.h"
+#include "render/gauge_image.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "needle_geometry.h"
+#include "render/needle_geometry.h"
 
 #include <cmath>
 #include <numbers>

@@ -17,7 +17,7 @@
 #include <optional>
 #include <span>
 
-#include "gauge_model.h"
+#include "model/gauge_model.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "output_extension.h"
+#include "render/output_extension.h"
 
 #include <fmt/format.h>
 

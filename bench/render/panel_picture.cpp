@@ -1,4 +1,4 @@
-#include "panel_picture.h"
+#include "render/panel_picture.h"
 
 #include <glib.h>
 #include <pango/pangocairo.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "windows1252.h"
+#include "model/windows1252.h"
 
 namespace bench {
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "gauge_image.h"
-#include "gauge_model.h"
+#include "model/gauge_model.h"
+#include "render/gauge_image.h"
 
 namespace bench {
 

@@ -1,4 +1,4 @@
-#include "string_painter.h"
+#include "render/string_painter.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "latin1.h"
+#include "model/latin1.h"
 
 namespace bench {
 namespace {

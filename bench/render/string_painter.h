@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-#include "gauge_model.h"
+#include "model/gauge_model.h"
 
 namespace bench {
 

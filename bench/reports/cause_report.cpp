@@ -1,12 +1,12 @@
-#include "cause_report.h"
+#include "reports/cause_report.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 
-#include "run_report.h"
-#include "token_catalogue.h"
-#include "units.h"
+#include "host/token_catalogue.h"
+#include "host/units.h"
+#include "reports/run_report.h"
 
 namespace bench {
 namespace {

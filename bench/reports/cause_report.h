@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "token_dependence.h"
+#include "host/token_dependence.h"
 
 namespace bench {
 

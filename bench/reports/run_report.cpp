@@ -1,12 +1,12 @@
-#include "run_report.h"
+#include "reports/run_report.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "latin1.h"
-#include "token_catalogue.h"
+#include "host/token_catalogue.h"
+#include "model/latin1.h"
 
 namespace bench {
 namespace {

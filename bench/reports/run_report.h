@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "element_placement.h"
-#include "module_session.h"
+#include "host/module_session.h"
+#include "render/element_placement.h"
 
 namespace bench {
 

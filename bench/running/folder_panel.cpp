@@ -1,11 +1,11 @@
-#include "folder_panel.h"
+#include "running/folder_panel.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "panel_argument.h"
+#include "running/panel_argument.h"
 
 namespace bench::panels {
 namespace {

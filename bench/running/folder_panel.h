@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "live_panel.h"
+#include "running/live_panel.h"
 
 namespace bench::panels {
 

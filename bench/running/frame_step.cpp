@@ -1,8 +1,8 @@
-#include "frame_step.h"
+#include "running/frame_step.h"
 
 #include <fmt/format.h>
 
-#include "gauge_places.h"
+#include "running/gauge_places.h"
 
 namespace bench::running {
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "element_placement.h"
-#include "live_panel.h"
-#include "reactions.h"
-#include "timeline.h"
+#include "render/element_placement.h"
+#include "running/live_panel.h"
+#include "running/reactions.h"
+#include "timelines/timeline.h"
 
 namespace bench::running {
 

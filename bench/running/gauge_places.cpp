@@ -1,10 +1,10 @@
-#include "gauge_places.h"
+#include "running/gauge_places.h"
 
 #include <fmt/format.h>
 
 #include <vector>
 
-#include "letter_case.h"
+#include "model/letter_case.h"
 
 namespace bench::flights {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "gauge_ref.h"
-#include "live_panel.h"
+#include "running/live_panel.h"
+#include "timelines/gauge_ref.h"
 
 namespace bench::flights {
 

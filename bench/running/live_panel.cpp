@@ -1,15 +1,15 @@
-#include "live_panel.h"
+#include "running/live_panel.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "bitmap_file.h"
-#include "file_lookup.h"
-#include "panel_picture.h"
-#include "panel_reader.h"
-#include "printable.h"
+#include "model/printable.h"
+#include "panels/file_lookup.h"
+#include "panels/panel_reader.h"
+#include "render/bitmap_file.h"
+#include "render/panel_picture.h"
 
 namespace bench::panels {
 namespace {

@@ -13,8 +13,8 @@
 // afresh.
 #pragma once
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,11 +27,11 @@
 #include <variant>
 #include <vector>
 
-#include "gauge_image.h"
-#include "gauge_renderer.h"
-#include "open_module.h"
-#include "panel_model.h"
-#include "window_layout.h"
+#include "panels/panel_model.h"
+#include "panels/window_layout.h"
+#include "render/gauge_image.h"
+#include "render/gauge_renderer.h"
+#include "worker/open_module.h"
 
 namespace bench::panels {
 

@@ -1,14 +1,14 @@
-#include "panel_argument.h"
+#include "running/panel_argument.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 
-#include "file_lookup.h"
-#include "folder_panel.h"
-#include "module_loader.h"
-#include "panel_reader.h"
+#include "host/module_loader.h"
+#include "panels/file_lookup.h"
+#include "panels/panel_reader.h"
+#include "running/folder_panel.h"
 
 namespace bench::panels {
 namespace {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "live_panel.h"
+#include "running/live_panel.h"
 
 namespace bench::panels {
 

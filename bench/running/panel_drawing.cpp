@@ -1,6 +1,6 @@
-#include "panel_drawing.h"
+#include "running/panel_drawing.h"
 
-#include "cruise_state.h"
+#include "host/cruise_state.h"
 
 namespace bench::panels {
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "gauge_image.h"
-#include "live_panel.h"
-#include "panel_model.h"
-#include "panel_warnings.h"
-#include "run_steps.h"
+#include "host/run_steps.h"
+#include "panels/panel_model.h"
+#include "render/gauge_image.h"
+#include "running/live_panel.h"
+#include "running/panel_warnings.h"
 
 namespace bench::panels {
 

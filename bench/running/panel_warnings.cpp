@@ -1,10 +1,10 @@
-#include "panel_warnings.h"
+#include "running/panel_warnings.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "panel_reader.h"
+#include "panels/panel_reader.h"
 
 namespace bench::panels {
 namespace {

@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "gauge_model.h"
-#include "live_panel.h"
-#include "panel_model.h"
-#include "window_layout.h"
+#include "model/gauge_model.h"
+#include "panels/panel_model.h"
+#include "panels/window_layout.h"
+#include "running/live_panel.h"
 
 namespace bench::panels {
 

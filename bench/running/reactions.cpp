@@ -1,11 +1,11 @@
-#include "reactions.h"
+#include "running/reactions.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "token_catalogue.h"
+#include "host/token_catalogue.h"
 
 namespace bench::flights {
 namespace {

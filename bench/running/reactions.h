@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "run_steps.h"
+#include "host/run_steps.h"
 
 namespace bench::flights {
 

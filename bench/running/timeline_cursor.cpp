@@ -1,8 +1,8 @@
-#include "timeline_cursor.h"
+#include "running/timeline_cursor.h"
 
 #include <fmt/format.h>
 
-#include "gauge_places.h"
+#include "running/gauge_places.h"
 
 namespace bench::running {
 

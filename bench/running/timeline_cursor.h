@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "frame_step.h"
-#include "live_panel.h"
-#include "timeline.h"
+#include "running/frame_step.h"
+#include "running/live_panel.h"
+#include "timelines/timeline.h"
 
 namespace bench::running {
 

@@ -1,9 +1,9 @@
-#include "edit_json.h"
+#include "server/edit_json.h"
 
 #include <fmt/format.h>
 
-#include "panel_encoding.h"
-#include "panel_lines.h"
+#include "panels/panel_lines.h"
+#include "server/panel_encoding.h"
 
 namespace bench::server {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "panel_editing.h"
+#include "server/panel_editing.h"
 
 namespace bench::server {
 

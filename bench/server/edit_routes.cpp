@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "json_requests.h"
-#include "letter_case.h"
-#include "live_server.h"
-#include "panel_edits.h"
-#include "panel_encoding.h"
-#include "panel_reader.h"
+#include "model/letter_case.h"
+#include "panels/panel_edits.h"
+#include "panels/panel_reader.h"
+#include "server/json_requests.h"
+#include "server/live_server.h"
+#include "server/panel_encoding.h"
 
 namespace bench::server {
 namespace {

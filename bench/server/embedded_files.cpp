@@ -1,4 +1,4 @@
-#include "embedded_files.h"
+#include "server/embedded_files.h"
 
 #include <algorithm>
 

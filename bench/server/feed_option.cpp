@@ -1,4 +1,4 @@
-#include "feed_option.h"
+#include "server/feed_option.h"
 
 #include <fmt/format.h>
 

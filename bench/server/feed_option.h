@@ -15,7 +15,7 @@
 #include <optional>
 #include <string_view>
 
-#include "xplane_feed.h"
+#include "server/xplane_feed.h"
 
 namespace bench::server {
 

@@ -1,4 +1,4 @@
-#include "flight_recorder.h"
+#include "server/flight_recorder.h"
 
 #include <fmt/format.h>
 
@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "same_value.h"
-#include "token_catalogue.h"
-#include "token_keys.h"
+#include "host/token_catalogue.h"
+#include "model/same_value.h"
+#include "server/token_keys.h"
 
 namespace bench::server {
 namespace {

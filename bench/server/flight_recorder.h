@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "gauge_model.h"
-#include "gauge_ref.h"
-#include "panel_services.h"
-#include "shared_log.h"
+#include "model/gauge_model.h"
+#include "model/panel_services.h"
+#include "server/shared_log.h"
+#include "timelines/gauge_ref.h"
 
 namespace bench::server {
 

@@ -1,4 +1,4 @@
-#include "frame_news.h"
+#include "server/frame_news.h"
 
 namespace bench::server {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "event_stream.h"
+#include "http/event_stream.h"
 
 namespace bench::server {
 

@@ -1,4 +1,4 @@
-#include "json_requests.h"
+#include "server/json_requests.h"
 
 #include <fmt/format.h>
 

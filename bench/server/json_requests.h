@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "http_message.h"
+#include "http/http_message.h"
 
 namespace bench::server {
 

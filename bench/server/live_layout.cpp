@@ -7,9 +7,9 @@
 
 #include <chrono>
 
-#include "file_lookup.h"
-#include "live_server.h"
-#include "panel_reader.h"
+#include "panels/file_lookup.h"
+#include "panels/panel_reader.h"
+#include "server/live_server.h"
 
 namespace bench::server {
 namespace {

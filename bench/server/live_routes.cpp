@@ -5,17 +5,17 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "gauge_places.h"
-#include "json_requests.h"
-#include "flight_file.h"
-#include "flight_time.h"
-#include "live_server.h"
-#include "page_files.h"
-#include "png_bytes.h"
-#include "presets.h"
-#include "recording_scenario.h"
-#include "run_report.h"
-#include "token_keys.h"
+#include "reports/run_report.h"
+#include "running/gauge_places.h"
+#include "server/json_requests.h"
+#include "server/live_server.h"
+#include "server/page_files.h"
+#include "server/png_bytes.h"
+#include "server/presets.h"
+#include "server/recording_scenario.h"
+#include "server/token_keys.h"
+#include "timelines/flight_file.h"
+#include "timelines/flight_time.h"
 
 namespace bench::server {
 namespace {

@@ -1,20 +1,20 @@
-#include "live_server.h"
+#include "server/live_server.h"
 
 #include <fmt/format.h>
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "cruise_state.h"
-#include "frame_step.h"
-#include "gauge_places.h"
-#include "page_files.h"
-#include "panel_argument.h"
-#include "png_bytes.h"
-#include "presets.h"
-#include "run_report.h"
-#include "token_catalogue.h"
-#include "token_keys.h"
+#include "host/cruise_state.h"
+#include "host/token_catalogue.h"
+#include "reports/run_report.h"
+#include "running/frame_step.h"
+#include "running/gauge_places.h"
+#include "running/panel_argument.h"
+#include "server/page_files.h"
+#include "server/png_bytes.h"
+#include "server/presets.h"
+#include "server/token_keys.h"
 
 namespace bench::server {
 namespace {

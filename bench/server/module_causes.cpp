@@ -6,10 +6,10 @@
 // or the module change.
 #include <fmt/format.h>
 
-#include "cause_report.h"
-#include "json_requests.h"
-#include "live_server.h"
-#include "run_report.h"
+#include "reports/cause_report.h"
+#include "reports/run_report.h"
+#include "server/json_requests.h"
+#include "server/live_server.h"
 
 namespace bench::server {
 

@@ -1,8 +1,8 @@
-#include "page_files.h"
+#include "server/page_files.h"
 
 #include <string>
 
-#include "embedded_files.h"
+#include "server/embedded_files.h"
 
 namespace bench::server {
 namespace {

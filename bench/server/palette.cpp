@@ -1,15 +1,15 @@
-#include "palette.h"
+#include "server/palette.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "cruise_state.h"
-#include "latin1.h"
-#include "letter_case.h"
-#include "live_panel.h"
-#include "panel_argument.h"
-#include "png_bytes.h"
+#include "host/cruise_state.h"
+#include "model/latin1.h"
+#include "model/letter_case.h"
+#include "running/live_panel.h"
+#include "running/panel_argument.h"
+#include "server/png_bytes.h"
 
 namespace bench::server {
 namespace {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "panel_watch.h"
+#include "server/panel_watch.h"
 
 namespace bench::server {
 

@@ -1,9 +1,9 @@
-#include "panel_editing.h"
+#include "server/panel_editing.h"
 
 #include <algorithm>
 
-#include "panel_encoding.h"
-#include "unified_diff.h"
+#include "panels/unified_diff.h"
+#include "server/panel_encoding.h"
 
 namespace bench::server {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "edit_replay.h"
-#include "panel_save.h"
+#include "panels/edit_replay.h"
+#include "panels/panel_save.h"
 
 namespace bench::server {
 

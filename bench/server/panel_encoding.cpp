@@ -1,8 +1,8 @@
-#include "panel_encoding.h"
+#include "server/panel_encoding.h"
 
 #include <algorithm>
 
-#include "windows1252.h"
+#include "model/windows1252.h"
 
 namespace bench::server {
 

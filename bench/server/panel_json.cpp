@@ -1,15 +1,15 @@
-#include "panel_json.h"
+#include "server/panel_json.h"
 
 #include <fmt/format.h>
 
-#include "latin1.h"
-#include "panel_warnings.h"
-#include "presets.h"
-#include "run_report.h"
-#include "token_catalogue.h"
-#include "token_keys.h"
-#include "units.h"
-#include "windows1252.h"
+#include "host/token_catalogue.h"
+#include "host/units.h"
+#include "model/latin1.h"
+#include "model/windows1252.h"
+#include "reports/run_report.h"
+#include "running/panel_warnings.h"
+#include "server/presets.h"
+#include "server/token_keys.h"
 
 namespace bench::server {
 namespace {

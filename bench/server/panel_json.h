@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "live_panel.h"
-#include "reactions.h"
+#include "running/live_panel.h"
+#include "running/reactions.h"
 
 namespace bench::server {
 

@@ -1,4 +1,4 @@
-#include "panel_watch.h"
+#include "server/panel_watch.h"
 
 namespace bench::server {
 

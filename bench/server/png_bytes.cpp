@@ -1,4 +1,4 @@
-#include "png_bytes.h"
+#include "server/png_bytes.h"
 
 #include <stdexcept>
 

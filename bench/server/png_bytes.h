@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "bitmap_cache.h"
-#include "gauge_image.h"
+#include "render/bitmap_cache.h"
+#include "render/gauge_image.h"
 
 namespace bench::server {
 

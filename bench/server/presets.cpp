@@ -1,8 +1,8 @@
-#include "presets.h"
+#include "server/presets.h"
 
-#include "cruise_state.h"
-#include "token_catalogue.h"
-#include "units.h"
+#include "host/cruise_state.h"
+#include "host/token_catalogue.h"
+#include "host/units.h"
 
 namespace bench::server {
 namespace {

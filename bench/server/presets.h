@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run_steps.h"
+#include "host/run_steps.h"
 
 namespace bench::server {
 

@@ -1,11 +1,11 @@
-#include "recording_scenario.h"
+#include "server/recording_scenario.h"
 
 #include <cmath>
 #include <set>
 #include <stdexcept>
 #include <string_view>
 
-#include "gauge_places.h"
+#include "running/gauge_places.h"
 
 namespace bench::server {
 

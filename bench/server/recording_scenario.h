@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "flight_recorder.h"
-#include "live_panel.h"
+#include "running/live_panel.h"
+#include "server/flight_recorder.h"
 
 namespace bench::server {
 

@@ -1,11 +1,11 @@
-#include "timeline_player.h"
+#include "server/timeline_player.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "token_keys.h"
+#include "server/token_keys.h"
 
 namespace bench::server {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "flight_time.h"
-#include "frame_step.h"
-#include "timeline.h"
+#include "running/frame_step.h"
+#include "timelines/flight_time.h"
+#include "timelines/timeline.h"
 
 namespace bench::server {
 

@@ -1,10 +1,10 @@
-#include "token_keys.h"
+#include "server/token_keys.h"
 
 #include <fmt/format.h>
 
 #include <limits>
 
-#include "run_steps.h"
+#include "host/run_steps.h"
 
 namespace bench::server {
 

@@ -1,4 +1,4 @@
-#include "udp_feed.h"
+#include "server/udp_feed.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "access_policy.h"
-#include "run_report.h"
-#include "token_keys.h"
+#include "http/access_policy.h"
+#include "reports/run_report.h"
+#include "server/token_keys.h"
 
 namespace bench::server {
 namespace {

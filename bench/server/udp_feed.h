@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "feed_reader.h"
+#include "timelines/feed_reader.h"
 
 namespace bench::server {
 

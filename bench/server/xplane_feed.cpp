@@ -1,9 +1,9 @@
-#include "xplane_feed.h"
+#include "server/xplane_feed.h"
 
 #include <fmt/format.h>
 
-#include "xplane_datagrams.h"
-#include "xplane_reading.h"
+#include "timelines/xplane_datagrams.h"
+#include "timelines/xplane_reading.h"
 
 namespace bench::server {
 namespace {

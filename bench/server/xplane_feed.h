@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "udp_feed.h"
-#include "xplane_mapping.h"
+#include "server/udp_feed.h"
+#include "timelines/xplane_mapping.h"
 
 namespace bench::server {
 

@@ -1,4 +1,4 @@
-#include "csv_text.h"
+#include "timelines/csv_text.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "timeline.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 namespace {

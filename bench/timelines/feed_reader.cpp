@@ -1,4 +1,4 @@
-#include "feed_reader.h"
+#include "timelines/feed_reader.h"
 
 #include <fmt/format.h>
 
@@ -6,9 +6,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "csv_text.h"
-#include "run_steps.h"
-#include "token_catalogue.h"
+#include "host/run_steps.h"
+#include "host/token_catalogue.h"
+#include "timelines/csv_text.h"
 
 namespace bench::flights {
 namespace {

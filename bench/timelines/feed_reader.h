@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "timeline.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 

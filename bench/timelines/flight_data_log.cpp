@@ -1,4 +1,4 @@
-#include "flight_data_log.h"
+#include "timelines/flight_data_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "log_table.h"
-#include "units.h"
+#include "host/units.h"
+#include "timelines/log_table.h"
 
 namespace bench::flights {
 namespace {

@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-#include "timeline.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 

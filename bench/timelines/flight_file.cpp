@@ -1,7 +1,7 @@
-#include "flight_file.h"
+#include "timelines/flight_file.h"
 
-#include "csv_text.h"
-#include "flight_data_log.h"
+#include "timelines/csv_text.h"
+#include "timelines/flight_data_log.h"
 
 namespace bench::flights {
 

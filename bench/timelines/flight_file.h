@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "log_mapping.h"
-#include "timeline.h"
+#include "timelines/log_mapping.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 

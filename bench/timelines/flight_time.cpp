@@ -1,12 +1,12 @@
-#include "flight_time.h"
+#include "timelines/flight_time.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <vector>
 
-#include "csv_text.h"
-#include "units.h"
+#include "host/units.h"
+#include "timelines/csv_text.h"
 
 namespace bench::flights {
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "timeline.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 

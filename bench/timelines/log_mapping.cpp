@@ -1,4 +1,4 @@
-#include "log_mapping.h"
+#include "timelines/log_mapping.h"
 
 #include <fmt/format.h>
 
@@ -6,10 +6,10 @@
 #include <cmath>
 #include <map>
 
-#include "csv_text.h"
-#include "letter_case.h"
-#include "run_steps.h"
-#include "token_catalogue.h"
+#include "host/run_steps.h"
+#include "host/token_catalogue.h"
+#include "model/letter_case.h"
+#include "timelines/csv_text.h"
 
 namespace bench::flights {
 namespace {

@@ -33,8 +33,8 @@
 #include <string_view>
 #include <vector>
 
-#include "log_table.h"
-#include "timeline.h"
+#include "timelines/log_table.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 

@@ -1,4 +1,4 @@
-#include "log_table.h"
+#include "timelines/log_table.h"
 
 #include <fmt/format.h>
 
@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "csv_text.h"
-#include "letter_case.h"
-#include "token_catalogue.h"
-#include "units.h"
+#include "host/token_catalogue.h"
+#include "host/units.h"
+#include "model/letter_case.h"
+#include "timelines/csv_text.h"
 
 namespace bench::flights {
 namespace {

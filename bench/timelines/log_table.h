@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "csv_text.h"
-#include "timeline.h"
+#include "timelines/csv_text.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 

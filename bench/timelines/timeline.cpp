@@ -1,4 +1,4 @@
-#include "timeline.h"
+#include "timelines/timeline.h"
 
 #include <fmt/format.h>
 
@@ -7,10 +7,10 @@
 #include <cmath>
 #include <map>
 
-#include "csv_text.h"
-#include "letter_case.h"
-#include "run_steps.h"
-#include "token_catalogue.h"
+#include "host/run_steps.h"
+#include "host/token_catalogue.h"
+#include "model/letter_case.h"
+#include "timelines/csv_text.h"
 
 namespace bench::flights {
 namespace {

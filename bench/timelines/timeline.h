@@ -38,8 +38,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gauge_model.h"
-#include "gauge_ref.h"
+#include "model/gauge_model.h"
+#include "timelines/gauge_ref.h"
 
 namespace bench::flights {
 

@@ -1,4 +1,4 @@
-#include "xplane_datagrams.h"
+#include "timelines/xplane_datagrams.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "xplane_mapping.h"
+#include "timelines/xplane_mapping.h"
 
 #include <fmt/format.h>
 
@@ -9,10 +9,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "csv_text.h"
-#include "run_steps.h"
-#include "token_catalogue.h"
-#include "xplane_datagrams.h"
+#include "host/run_steps.h"
+#include "host/token_catalogue.h"
+#include "timelines/csv_text.h"
+#include "timelines/xplane_datagrams.h"
 
 namespace bench::flights {
 namespace {

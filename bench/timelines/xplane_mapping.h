@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "units.h"
+#include "host/units.h"
 
 namespace bench::flights {
 

@@ -1,10 +1,10 @@
-#include "xplane_reading.h"
+#include "timelines/xplane_reading.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 
-#include "xplane_datagrams.h"
+#include "timelines/xplane_datagrams.h"
 
 namespace bench::flights {
 namespace {

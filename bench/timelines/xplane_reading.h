@@ -10,8 +10,8 @@
 
 #include <string_view>
 
-#include "feed_reader.h"
-#include "xplane_mapping.h"
+#include "timelines/feed_reader.h"
+#include "timelines/xplane_mapping.h"
 
 namespace bench::flights {
 

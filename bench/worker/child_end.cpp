@@ -1,4 +1,4 @@
-#include "child_end.h"
+#include "worker/child_end.h"
 
 #include <signal.h>
 #include <sys/wait.h>

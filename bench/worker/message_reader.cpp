@@ -1,4 +1,4 @@
-#include "message_reader.h"
+#include "worker/message_reader.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "protocol.h"
+#include "worker/protocol.h"
 
 namespace bench::worker {
 namespace {

@@ -1,8 +1,8 @@
-#include "open_module.h"
+#include "worker/open_module.h"
 
-#include "gauge_session.h"
-#include "module_loader.h"
-#include "worker_session.h"
+#include "host/gauge_session.h"
+#include "host/module_loader.h"
+#include "worker/worker_session.h"
 
 namespace bench {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "module_session.h"
-#include "worker_process.h"
+#include "host/module_session.h"
+#include "worker/worker_process.h"
 
 namespace bench {
 

@@ -19,9 +19,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "gauge_model.h"
-#include "message_reader.h"
-#include "module_session.h"
+#include "host/module_session.h"
+#include "model/gauge_model.h"
+#include "worker/message_reader.h"
 
 namespace bench::worker {
 

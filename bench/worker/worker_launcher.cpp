@@ -1,4 +1,4 @@
-#include "worker_launcher.h"
+#include "worker/worker_launcher.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "child_end.h"
-#include "worker_main.h"
+#include "worker/child_end.h"
+#include "worker/worker_main.h"
 
 namespace bench::worker {
 namespace {

@@ -1,4 +1,4 @@
-#include "worker_main.h"
+#include "worker/worker_main.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "gauge_session.h"
-#include "protocol.h"
+#include "host/gauge_session.h"
+#include "worker/protocol.h"
 
 namespace bench::worker {
 namespace {

@@ -1,4 +1,4 @@
-#include "worker_process.h"
+#include "worker/worker_process.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "child_end.h"
-#include "own_executable.h"
-#include "protocol.h"
-#include "worker_launcher.h"
+#include "model/own_executable.h"
+#include "worker/child_end.h"
+#include "worker/protocol.h"
+#include "worker/worker_launcher.h"
 
 extern char** environ;
 

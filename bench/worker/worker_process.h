@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "message_reader.h"
+#include "worker/message_reader.h"
 
 namespace bench::worker {
 

@@ -1,4 +1,4 @@
-#include "worker_session.h"
+#include "worker/worker_session.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "protocol.h"
+#include "worker/protocol.h"
 
 namespace bench {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "module_session.h"
-#include "worker_process.h"
+#include "host/module_session.h"
+#include "worker/worker_process.h"
 
 namespace bench {
 

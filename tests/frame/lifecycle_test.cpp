@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "gauge_frame_services.h"
-#include "gauge_session.h"
+#include "host/gauge_frame_services.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
 
 namespace bench::testing {

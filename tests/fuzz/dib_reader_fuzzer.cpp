@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dib_reader.h"
+#include "render/dib_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gauge::bmp::IndexedBitmap bitmap;

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "panel_edits.h"
-#include "panel_lines.h"
-#include "panel_reader.h"
-#include "unified_diff.h"
+#include "panels/panel_edits.h"
+#include "panels/panel_lines.h"
+#include "panels/panel_reader.h"
+#include "panels/unified_diff.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <span>
 
-#include "emulated_host.h"
-#include "gauge_backend.h"
-#include "pe_image.h"
-#include "pe_loader.h"
-#include "record_reader.h"
-#include "x86_machine.h"
+#include "emulated/emulated_host.h"
+#include "emulated/pe_image.h"
+#include "emulated/pe_loader.h"
+#include "emulated/x86_machine.h"
+#include "model/gauge_backend.h"
+#include "model/record_reader.h"
 
 namespace {
 

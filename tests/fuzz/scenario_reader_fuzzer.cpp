@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "json_place.h"
-#include "scenario.h"
+#include "flights/json_place.h"
+#include "flights/scenario.h"
 
 namespace {
 

@@ -9,19 +9,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstddef>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include "access_policy.h"
-#include "http_server.h"
-#include "route_table.h"
+#include "http/access_policy.h"
+#include "http/http_server.h"
+#include "http/route_table.h"
 
 namespace {
 

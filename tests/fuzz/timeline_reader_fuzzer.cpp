@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "flight_file.h"
+#include "timelines/flight_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "xplane_reading.h"
+#include "timelines/xplane_reading.h"
 
 namespace {
 

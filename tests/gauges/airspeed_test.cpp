@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
 
 namespace bench::testing {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "gauge_renderer.h"
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
+#include "render/gauge_renderer.h"
 
 namespace bench::testing {
 namespace annunciator_test {

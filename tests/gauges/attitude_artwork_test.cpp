@@ -8,10 +8,10 @@
 #include <numbers>
 #include <string>
 
-#include "dib_reader.h"
-#include "gauge_renderer.h"
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
+#include "render/dib_reader.h"
+#include "render/gauge_renderer.h"
 
 namespace bench::testing {
 namespace attitude_artwork_test {

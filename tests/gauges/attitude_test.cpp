@@ -9,11 +9,11 @@
 #include <numbers>
 #include <optional>
 
-#include "dib_reader.h"
-#include "gauge_renderer.h"
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
 #include "record_expectations.h"
+#include "render/dib_reader.h"
+#include "render/gauge_renderer.h"
 
 namespace bench::testing {
 namespace attitude_test {

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "dib_reader.h"
-#include "gauge_renderer.h"
-#include "gauge_session.h"
+#include "host/gauge_session.h"
+#include "host/module_loader.h"
 #include "module_builds.h"
-#include "module_loader.h"
-#include "needle_geometry.h"
+#include "render/dib_reader.h"
+#include "render/gauge_renderer.h"
+#include "render/needle_geometry.h"
 
 namespace bench::testing {
 

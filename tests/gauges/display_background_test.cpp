@@ -5,9 +5,9 @@
 #include <array>
 #include <cstring>
 
-#include "gauge_renderer.h"
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
+#include "render/gauge_renderer.h"
 
 namespace bench::testing {
 namespace display_background_test {

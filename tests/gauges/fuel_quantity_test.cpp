@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "gauge_renderer.h"
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
-#include "needle_geometry.h"
+#include "render/gauge_renderer.h"
+#include "render/needle_geometry.h"
 
 namespace bench::testing {
 namespace fuel_quantity_test {

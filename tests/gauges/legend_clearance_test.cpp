@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "gauge_renderer.h"
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
+#include "render/gauge_renderer.h"
 
 namespace bench::testing {
 namespace legend_clearance_test {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
 
 namespace bench::testing {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "dib_reader.h"
-#include "gauge_backend.h"
+#include "model/gauge_backend.h"
+#include "render/dib_reader.h"
 
 namespace bench::testing {
 

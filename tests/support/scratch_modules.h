@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 
 namespace bench::testing {
 

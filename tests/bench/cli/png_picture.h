@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "gauge_image.h"
-#include "gauge_model.h"
+#include "model/gauge_model.h"
+#include "render/gauge_image.h"
 
 namespace bench::testing {
 

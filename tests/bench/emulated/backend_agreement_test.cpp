@@ -12,7 +12,7 @@
 #include <random>
 #include <set>
 
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
 
 namespace bench::testing {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gauge_session.h"
+#include "host/gauge_session.h"
 #include "probe_modules.h"
 #include "scratch_modules.h"
 

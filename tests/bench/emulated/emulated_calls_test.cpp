@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "emulated_backend.h"
-#include "gauge_session.h"
+#include "emulated/emulated_backend.h"
+#include "host/gauge_session.h"
 #include "probe_modules.h"
 
 namespace bench::testing {

@@ -1,6 +1,6 @@
 // Pictures held against goldens: the tolerance per channel, transparent
 // pixels, pictures of another size, and the diff picture.
-#include "picture_compare.h"
+#include "flights/picture_compare.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cairo_handles.h"
+#include "render/cairo_handles.h"
 
 namespace bench::flights {
 namespace picture_compare_test {

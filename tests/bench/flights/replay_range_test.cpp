@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "replay.h"
+#include "flights/replay.h"
 
 namespace bench::flights {
 namespace replay_range_test {

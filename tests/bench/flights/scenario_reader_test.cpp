@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "scenario.h"
+#include "flights/scenario.h"
 
 namespace bench::flights {
 namespace scenario_reader_test {

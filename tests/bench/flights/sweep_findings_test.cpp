@@ -1,7 +1,7 @@
 // Sweep findings: each fault a needle can show, from angle series made to
 // show it, and the findings of real sweeps of the airspeed indicator on
 // every build: clean over its dial, pinned at both stops beyond it.
-#include "sweep_findings.h"
+#include "flights/sweep_findings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "host/token_catalogue.h"
 #include "module_builds.h"
-#include "open_module.h"
-#include "token_catalogue.h"
+#include "worker/open_module.h"
 
 namespace bench::flights {
 namespace sweep_findings_test {

@@ -1,7 +1,7 @@
 // The token catalogue: every entry found by its number and by its name, names
 // fit for column headers and URLs, and ranges a slider can sweep from the
 // panel's cruise state.
-#include "token_catalogue.h"
+#include "host/token_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "cruise_state.h"
-#include "gauge_session.h"
+#include "host/cruise_state.h"
+#include "host/gauge_session.h"
 #include "module_builds.h"
 #include "unit_conversions.h"
 

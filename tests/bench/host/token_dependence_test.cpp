@@ -1,15 +1,15 @@
 // Finding what a gauge reads and what each token moves, from the outside: the
 // same in the bench's process and through a worker, whatever the number of
 // instances, and within the hold the probe gives each value.
-#include "token_dependence.h"
+#include "host/token_dependence.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "cruise_state.h"
+#include "host/cruise_state.h"
 #include "module_builds.h"
-#include "open_module.h"
+#include "worker/open_module.h"
 
 namespace bench::testing {
 namespace token_dependence_test {

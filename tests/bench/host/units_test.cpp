@@ -1,7 +1,7 @@
 // The bench's units: a value set so that a dial shows a figure reads back as
 // that figure through the gauge's own step, the exact relations agree with
 // each other, and every unit keeps the name and symbol the reports print.
-#include "units.h"
+#include "host/units.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The server's connections, with routes of the tests' own: HTTP as the
 // standard says, the limits on connections, times and sizes, and the event
 // streams, whatever the client sends.
-#include "http_server.h"
+#include "http/http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <future>
 #include <thread>
 
-#include "frame_news.h"
 #include "http_client.h"
 #include "patience.h"
+#include "server/frame_news.h"
 
 namespace bench::testing {
 namespace http_server_test {

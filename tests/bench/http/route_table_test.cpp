@@ -1,13 +1,13 @@
 // The routes: each declares how it is served beside its handler, and the
 // server reads a request's body as its route says, refusing a larger one.
-#include "route_table.h"
+#include "http/route_table.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "http/http_server.h"
 #include "http_client.h"
-#include "http_server.h"
 #include "patience.h"
 
 namespace bench::http {

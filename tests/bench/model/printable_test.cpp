@@ -1,6 +1,6 @@
 // Text a module supplies reaches messages only with every byte outside
 // printable ASCII written as \xNN.
-#include "printable.h"
+#include "model/printable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Windows-1252 text, as panel files hold it, to UTF-8 and back.
-#include "windows1252.h"
+#include "model/windows1252.h"
 
 #include <gtest/gtest.h>
 

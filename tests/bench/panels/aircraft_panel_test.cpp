@@ -6,7 +6,7 @@
 #include <string>
 
 #include "aircraft/panel/instrument_places.h"
-#include "panel_reader.h"
+#include "panels/panel_reader.h"
 
 namespace bench::panels {
 namespace aircraft_panel_test {

@@ -2,14 +2,14 @@
 // an edit whose lines are as it found them is made again, in its place; one
 // whose lines changed is left out with the line to blame; the others still
 // are made. The edits are made by panel_edits.h, as the layout editor makes them.
-#include "edit_replay.h"
+#include "panels/edit_replay.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "panel_edits.h"
+#include "panels/panel_edits.h"
 
 namespace bench::panels {
 namespace edit_replay_test {

@@ -1,6 +1,6 @@
 // Finding a panel's files as Windows would: folders in order, letter case
 // not counting, the exact name before one that differs only in case.
-#include "file_lookup.h"
+#include "panels/file_lookup.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

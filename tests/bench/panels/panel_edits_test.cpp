@@ -2,7 +2,7 @@
 // (quirky_panels/): each edit changes exactly its own lines, written in the
 // file's style, and every other byte stays; an edit the reader would read as
 // something else is refused with the line to blame.
-#include "panel_edits.h"
+#include "panels/panel_edits.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <functional>
 #include <iterator>
 
-#include "panel_lines.h"
-#include "panel_reader.h"
-#include "unified_diff.h"
+#include "panels/panel_lines.h"
+#include "panels/panel_reader.h"
+#include "panels/unified_diff.h"
 
 namespace bench::panels {
 namespace panel_edits_test {

@@ -2,16 +2,16 @@
 // line ends, what it says and where its parts stand; and edits of files whose
 // lines end in the odd ways files from the wild do, which the editor must
 // read as the reader reads them.
-#include "panel_line_reader.h"
+#include "panels/panel_line_reader.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "panel_edits.h"
-#include "panel_lines.h"
-#include "panel_reader.h"
+#include "panels/panel_edits.h"
+#include "panels/panel_lines.h"
+#include "panels/panel_reader.h"
 
 namespace bench::panels {
 namespace panel_line_reader_test {

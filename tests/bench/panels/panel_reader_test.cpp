@@ -1,7 +1,7 @@
 // Reading panel files: what a well-formed file becomes, the quirks of real
 // files (read, or passed over with a note), and for each malformed line the
 // error with its line and column.
-#include "panel_reader.h"
+#include "panels/panel_reader.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "panel_save.h"
+#include "panels/panel_save.h"
 
 namespace bench::panels {
 namespace panel_save_race_test {

@@ -3,7 +3,7 @@
 // old ones kept as .bak, and on any failure the file as it was; nothing
 // planted in the folder is followed. (Raced by another program's saves:
 // panel_save_race_test.cpp.)
-#include "panel_save.h"
+#include "panels/panel_save.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "panel_edits.h"
+#include "panels/panel_edits.h"
 
 namespace bench::panels {
 namespace panel_save_test {

@@ -1,6 +1,6 @@
 // The diff of an edited panel file as `diff -u` writes it: hunks with three
 // lines of context, line ends shown as they are, a missing final newline said.
-#include "unified_diff.h"
+#include "panels/unified_diff.h"
 
 #include <gtest/gtest.h>
 

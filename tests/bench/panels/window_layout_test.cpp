@@ -1,6 +1,6 @@
 // Where a panel's pieces go: the background a window shows, its design space,
 // each gauge's box in it, and the window's place on a screen.
-#include "window_layout.h"
+#include "panels/window_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Window backgrounds: BMP files of 8, 24 and 32 bits per pixel, stored
 // bottom-up or top-down, read into pictures whose pure black is transparent;
 // what the bench does not read is refused by name.
-#include "bitmap_file.h"
+#include "render/bitmap_file.h"
 
 #include <gauge/bmp.h>
 #include <gtest/gtest.h>

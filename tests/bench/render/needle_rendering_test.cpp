@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "needle_geometry.h"
+#include "render/needle_geometry.h"
 #include "render_fixture.h"
 
 namespace bench::testing {

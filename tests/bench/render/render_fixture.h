@@ -9,7 +9,7 @@
 #include <map>
 #include <numbers>
 
-#include "gauge_renderer.h"
+#include "render/gauge_renderer.h"
 
 namespace bench::testing {
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "live_panel.h"
 #include "module_builds.h"
-#include "open_module.h"
-#include "panel_reader.h"
+#include "panels/panel_reader.h"
+#include "running/live_panel.h"
+#include "worker/open_module.h"
 
 namespace bench::panels {
 namespace live_panel_layout_test {

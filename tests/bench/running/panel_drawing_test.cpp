@@ -1,6 +1,6 @@
 // A module that several gauge lines name is loaded once, with an instance per
 // place, and every place shows the module's one state.
-#include "panel_drawing.h"
+#include "running/panel_drawing.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "module_builds.h"
-#include "panel_reader.h"
+#include "panels/panel_reader.h"
 
 namespace bench::panels {
 namespace panel_drawing_test {

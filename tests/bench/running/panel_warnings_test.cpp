@@ -1,13 +1,13 @@
 // The warnings of a laid-out panel: a table of small windows, each gauge's box
 // as its line gives it, and what each must warn of (or not).
-#include "panel_warnings.h"
+#include "running/panel_warnings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "panel_reader.h"
+#include "panels/panel_reader.h"
 
 namespace bench::panels {
 namespace panel_warnings_test {

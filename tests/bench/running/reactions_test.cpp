@@ -1,11 +1,11 @@
-#include "reactions.h"
+#include "running/reactions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "built_in_reactions.h"
+#include "running/built_in_reactions.h"
 
 namespace bench::flights {
 namespace reactions_test {

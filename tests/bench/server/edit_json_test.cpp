@@ -1,12 +1,12 @@
 // What GET /api/panel tells of each window's keys as the file writes them:
 // the value the reader reads from the line it reads, however the line is
 // written.
-#include "edit_json.h"
+#include "server/edit_json.h"
 
 #include <gtest/gtest.h>
 
-#include "panel_reader.h"
-#include "windows1252.h"
+#include "model/windows1252.h"
+#include "panels/panel_reader.h"
 
 namespace bench::server {
 namespace edit_json_test {

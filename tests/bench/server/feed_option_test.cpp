@@ -1,7 +1,7 @@
 // serve's --feed read: the bench's lines on a port, X-Plane's DATA rows on a
 // port, or X-Plane asked by RREF at its address; and every malformed option
 // refused with what is wrong in it.
-#include "feed_option.h"
+#include "server/feed_option.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The live panel's recorder: what it writes must play back as what happened,
 // frame by frame, through the same reader the timelines go through.
-#include "flight_recorder.h"
+#include "server/flight_recorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "random_requests.h"
-#include "timeline.h"
+#include "timelines/timeline.h"
 
 namespace bench::server {
 namespace flight_recorder_test {

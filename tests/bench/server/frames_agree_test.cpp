@@ -11,17 +11,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "built_in_reactions.h"
-#include "live_panel.h"
+#include "flights/replay.h"
+#include "flights/scenario.h"
+#include "flights/scenario_run.h"
 #include "module_builds.h"
-#include "open_module.h"
-#include "panel_argument.h"
-#include "reactions.h"
-#include "replay.h"
-#include "scenario.h"
-#include "scenario_run.h"
+#include "running/built_in_reactions.h"
+#include "running/live_panel.h"
+#include "running/panel_argument.h"
+#include "running/reactions.h"
 #include "served_panel.h"
-#include "timeline.h"
+#include "timelines/timeline.h"
+#include "worker/open_module.h"
 
 namespace bench::testing {
 namespace frames_agree_test {

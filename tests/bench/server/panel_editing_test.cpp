@@ -1,5 +1,5 @@
 // The panel file's text through edits, undo, redo, a reload and a save.
-#include "panel_editing.h"
+#include "server/panel_editing.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

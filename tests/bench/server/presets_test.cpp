@@ -1,12 +1,12 @@
-#include "presets.h"
+#include "server/presets.h"
 
 #include <gtest/gtest.h>
 
-#include "element_placement.h"
-#include "gauge_renderer.h"
+#include "host/token_catalogue.h"
 #include "module_builds.h"
-#include "open_module.h"
-#include "token_catalogue.h"
+#include "render/element_placement.h"
+#include "render/gauge_renderer.h"
+#include "worker/open_module.h"
 
 namespace bench::server {
 namespace presets_test {

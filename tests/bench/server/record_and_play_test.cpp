@@ -11,7 +11,7 @@
 
 #include "module_builds.h"
 #include "served_panel.h"
-#include "timeline.h"
+#include "timelines/timeline.h"
 
 namespace bench::testing {
 namespace record_and_play_test {

@@ -12,9 +12,9 @@
 #include <map>
 #include <memory>
 
-#include "embedded_files.h"
 #include "module_builds.h"
 #include "served_panel.h"
+#include "server/embedded_files.h"
 
 namespace bench::testing {
 namespace serve_test {

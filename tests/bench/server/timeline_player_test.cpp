@@ -1,5 +1,5 @@
 // The live panel's timeline player: its clock, its limits and what it refuses.
-#include "timeline_player.h"
+#include "server/timeline_player.h"
 
 #include <gtest/gtest.h>
 

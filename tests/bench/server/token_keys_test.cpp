@@ -1,4 +1,4 @@
-#include "token_keys.h"
+#include "server/token_keys.h"
 
 #include <gtest/gtest.h>
 

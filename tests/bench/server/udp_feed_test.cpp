@@ -13,7 +13,7 @@
 
 #include "module_builds.h"
 #include "served_panel.h"
-#include "udp_feed.h"
+#include "server/udp_feed.h"
 #include "udp_sender.h"
 
 namespace bench::testing {

@@ -13,13 +13,13 @@
 #include <cmath>
 #include <set>
 
+#include "host/token_catalogue.h"
+#include "host/units.h"
 #include "module_builds.h"
 #include "served_panel.h"
-#include "token_catalogue.h"
+#include "timelines/xplane_datagrams.h"
+#include "timelines/xplane_mapping.h"
 #include "udp_sender.h"
-#include "units.h"
-#include "xplane_datagrams.h"
-#include "xplane_mapping.h"
 
 namespace bench::testing {
 namespace xplane_feed_test {

@@ -1,7 +1,7 @@
 // The live feed's lines: name=value records as FlightGear's generic protocol
 // writes them, a timeline's header and rows, and every line it must refuse
 // without losing the others.
-#include "feed_reader.h"
+#include "timelines/feed_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <map>
 #include <string>
 
-#include "flight_data_log.h"
-#include "flight_file.h"
-#include "log_mapping.h"
 #include "timeline_values.h"
+#include "timelines/flight_data_log.h"
+#include "timelines/flight_file.h"
+#include "timelines/log_mapping.h"
 
 namespace bench::flights {
 namespace flight_log_test {

@@ -2,15 +2,15 @@
 // the time of day a log's clock showed; each placed in a flight, or refused
 // with the flight's range in the form it was written in. And the clock a log
 // brings with it.
-#include "flight_time.h"
+#include "timelines/flight_time.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 
-#include "flight_file.h"
-#include "log_mapping.h"
+#include "timelines/flight_file.h"
+#include "timelines/log_mapping.h"
 
 namespace bench::flights {
 namespace flight_time_test {

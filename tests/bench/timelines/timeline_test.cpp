@@ -1,6 +1,6 @@
 // Timelines: what a good file becomes, the error (file:line:column and what
 // was expected) for each bad one, and the values at, between and beyond rows.
-#include "timeline.h"
+#include "timelines/timeline.h"
 #include "timeline_values.h"
 
 #include <fmt/format.h>

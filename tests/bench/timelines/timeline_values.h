@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "timeline.h"
+#include "timelines/timeline.h"
 
 namespace bench::flights {
 

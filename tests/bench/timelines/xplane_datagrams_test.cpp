@@ -8,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#include "xplane_datagrams.h"
-#include "xplane_mapping.h"
-#include "xplane_reading.h"
+#include "timelines/xplane_datagrams.h"
+#include "timelines/xplane_mapping.h"
+#include "timelines/xplane_reading.h"
 
 namespace bench::flights {
 namespace xplane_datagrams_test {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cruise_state.h"
+#include "host/cruise_state.h"
 #include "module_builds.h"
-#include "open_module.h"
-#include "protocol.h"
+#include "worker/open_module.h"
+#include "worker/protocol.h"
 
 namespace bench::testing {
 namespace worker_agreement_test {

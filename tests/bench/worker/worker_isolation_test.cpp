@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "open_module.h"
-#include "worker_session.h"
+#include "worker/open_module.h"
+#include "worker/worker_session.h"
 
 namespace bench::testing {
 namespace worker_isolation_test {
