@@ -42,22 +42,22 @@ std::vector<std::string> module_names() {
 }
 
 // Powered, and past the first draw, so that every frame measured is alike.
-std::unique_ptr<bench::GaugeSession> running_session(const std::string& backend, const std::string& module) {
-  auto session = std::make_unique<bench::GaugeSession>(module_directory(backend) / (module + ".gau"));
+std::unique_ptr<bench::host::GaugeSession> running_session(const std::string& backend, const std::string& module) {
+  auto session = std::make_unique<bench::host::GaugeSession>(module_directory(backend) / (module + ".gau"));
   session->add_instance();
   session->set_token(power_token, 1.0);
   session->run_frames(2);
   return session;
 }
 
-uint64_t instructions(const std::vector<std::unique_ptr<bench::GaugeSession>>& sessions) {
+uint64_t instructions(const std::vector<std::unique_ptr<bench::host::GaugeSession>>& sessions) {
   uint64_t total = 0;
-  for (const auto& session : sessions) total += bench::emulated_instructions(session->backend()).value_or(0);
+  for (const auto& session : sessions) total += bench::emulated::emulated_instructions(session->backend()).value_or(0);
   return total;
 }
 
 void run_frames(benchmark::State& state, const std::string& backend, const std::vector<std::string>& modules) {
-  std::vector<std::unique_ptr<bench::GaugeSession>> sessions;
+  std::vector<std::unique_ptr<bench::host::GaugeSession>> sessions;
   for (const auto& module : modules) sessions.push_back(running_session(backend, module));
   const uint64_t before = instructions(sessions);
   for (auto _ : state) {

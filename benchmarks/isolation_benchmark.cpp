@@ -30,23 +30,23 @@ std::vector<fs::path> modules_in(const fs::path& directory) {
   return modules;
 }
 
-void panel_frame(benchmark::State& state, const fs::path& directory, bench::Isolation isolation) {
-  std::vector<std::unique_ptr<bench::ModuleSession>> panel;
+void panel_frame(benchmark::State& state, const fs::path& directory, bench::worker::Isolation isolation) {
+  std::vector<std::unique_ptr<bench::host::ModuleSession>> panel;
   for (const fs::path& module : modules_in(directory)) {
-    auto session = bench::open_module(module, {.isolation = isolation, .executable = GAUGE_BENCH_EXECUTABLE});
-    bench::set_cruise_state(*session);
+    auto session = bench::worker::open_module(module, {.isolation = isolation, .executable = GAUGE_BENCH_EXECUTABLE});
+    bench::host::set_cruise_state(*session);
     session->add_instance();
     session->run_frames(2);
     panel.push_back(std::move(session));
   }
   if (panel.empty()) state.SkipWithError("no modules");
-  std::vector<bench::ModuleSession*> sessions;
+  std::vector<bench::host::ModuleSession*> sessions;
   for (auto& session : panel) sessions.push_back(session.get());
   double airspeed = 100;
   for (auto _ : state) {
     airspeed = airspeed > 150 ? 100 : airspeed + 0.5;  // a live panel's tokens change every frame
     for (auto* session : sessions) session->set_token(0x3D, airspeed);
-    bench::run_frames_together(sessions);
+    bench::host::run_frames_together(sessions);
   }
   state.counters["modules"] = static_cast<double>(panel.size());
 }
@@ -89,9 +89,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   for (const auto& [name, directory] : std::map<std::string, fs::path>{{"ShippedPanel", GAUGE_SHIPPED_MODULES},
                                                                        {"NativePanel", GAUGE_NATIVE_MODULES}}) {
-    benchmark::RegisterBenchmark((name + "/in_process").c_str(), panel_frame, directory, bench::Isolation::in_process)
+    benchmark::RegisterBenchmark((name + "/in_process").c_str(), panel_frame, directory, bench::worker::Isolation::in_process)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((name + "/workers").c_str(), panel_frame, directory, bench::Isolation::worker)
+    benchmark::RegisterBenchmark((name + "/workers").c_str(), panel_frame, directory, bench::worker::Isolation::worker)
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);

@@ -36,7 +36,7 @@ double own_processor_seconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-double workers_processor_seconds(const bench::panels::LivePanel& panel) {
+double workers_processor_seconds(const bench::running::LivePanel& panel) {
   double seconds = 0;
   for (const auto& module : panel.modules()) {
     if (module->session) seconds += module->session->processor_seconds().value_or(0.0);
@@ -50,22 +50,22 @@ void live_panel_frame(benchmark::State& state, const fs::path& modules) {
     state.SkipWithError(("no modules in " + modules.string()).c_str());
     return;
   }
-  bench::panels::LivePanel panel(bench::panels::read_panel_file(panel_file),
+  bench::running::LivePanel panel(bench::panels::read_panel_file(panel_file),
                                  {.panel_folder = panel_file.parent_path(),
                                   .gauge_folders = {modules},
-                                  .windows = bench::panels::AllWindows{},
+                                  .windows = bench::running::AllWindows{},
                                   .open = [](const fs::path& module) {
-                                    return bench::open_module(module, {.executable = GAUGE_BENCH_EXECUTABLE});
+                                    return bench::worker::open_module(module, {.executable = GAUGE_BENCH_EXECUTABLE});
                                   }});
-  for (const auto& setting : bench::cruise_state()) panel.set_token(setting.token, setting.value);
-  const bench::flights::ReactionTable reactions;
+  for (const auto& setting : bench::host::cruise_state()) panel.set_token(setting.token, setting.value);
+  const bench::running::ReactionTable reactions;
   bench::running::FrameStep step(panel, reactions);
   for (int frame = 0; frame < 60; ++frame) step.run();
   int running = 0;
   for (const auto& module : panel.modules()) running += module->running();
   if (running == 0) state.SkipWithError("no module runs");
 
-  const std::map<const bench::panels::LiveModule*, bench::server::ModuleRecord> records;
+  const std::map<const bench::running::LiveModule*, bench::server::ModuleRecord> records;
   const std::deque<bench::server::LoggedKeyEvent> key_events;
   double airspeed = 100;
   double state_json_seconds = 0;

@@ -18,11 +18,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void draw_gauge(benchmark::State& state, const std::filesystem::path& module) {
-  bench::GaugeSession session(module);
-  bench::set_cruise_state(session);
+  bench::host::GaugeSession session(module);
+  bench::host::set_cruise_state(session);
   session.add_instance();
   session.run_frames(2);
-  bench::GaugeRenderer renderer(session.backend());
+  bench::render::GaugeRenderer renderer(session.backend());
   renderer.draw_frame(session.last_frame());  // bitmaps are read once, before the timing
 
   Clock::duration gauge{};

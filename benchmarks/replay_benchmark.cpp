@@ -31,21 +31,21 @@ void replay_circuit(benchmark::State& state, const fs::path& modules) {
     return;
   }
   const fs::path panel_file = fs::path(GAUGE_SOURCE_DIRECTORY) / "aircraft/panel/panel.cfg";
-  const bench::flights::Timeline circuit =
-      bench::flights::read_timeline_file(fs::path(GAUGE_SOURCE_DIRECTORY) / "scenarios/circuit.csv");
-  bench::panels::LivePanel panel(bench::panels::read_panel_file(panel_file),
+  const bench::timelines::Timeline circuit =
+      bench::timelines::read_timeline_file(fs::path(GAUGE_SOURCE_DIRECTORY) / "scenarios/circuit.csv");
+  bench::running::LivePanel panel(bench::panels::read_panel_file(panel_file),
                                  {.panel_folder = panel_file.parent_path(),
                                   .gauge_folders = {modules},
-                                  .windows = bench::panels::MainWindow{},
+                                  .windows = bench::running::MainWindow{},
                                   .open = [](const fs::path& module) {
-                                    return bench::open_module(module, {.executable = GAUGE_BENCH_EXECUTABLE});
+                                    return bench::worker::open_module(module, {.executable = GAUGE_BENCH_EXECUTABLE});
                                   }});
   std::vector<uint8_t> frame;
   double from = circuit.start();
   long long frames = 0;
   for (auto _ : state) {
     const bench::flights::ReplayRange range{.from = from, .to = from + slice_seconds, .rate = frames_per_second};
-    bench::flights::replay(panel, circuit, range, [&](const bench::GaugeImage& picture, long long) {
+    bench::flights::replay(panel, circuit, range, [&](const bench::render::GaugeImage& picture, long long) {
       bench::flights::rgba_frame(picture, frame);
       benchmark::DoNotOptimize(frame.data());
       ++frames;

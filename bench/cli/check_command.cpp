@@ -16,7 +16,7 @@
 #include "flights/scenario_run.h"
 #include "model/printable.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 struct CheckOptions {
@@ -29,7 +29,7 @@ struct CheckOptions {
 
 std::string xml_escaped(std::string_view text) {
   std::string escaped;
-  for (char c : printable(text)) {
+  for (char c : model::printable(text)) {
     switch (c) {
       case '&': escaped += "&amp;"; break;
       case '<': escaped += "&lt;"; break;
@@ -68,7 +68,7 @@ int check(const CheckOptions& options) {
       scenario, {.update_goldens = options.update,
                  .mapping = options.mapping,
                  .reactions = reactions_of(options.reactions),
-                 .note = [](const std::string& text) { std::cerr << "gauge-bench: check: note: " << printable(text) << "\n"; },
+                 .note = [](const std::string& text) { std::cerr << "gauge-bench: check: note: " << model::printable(text) << "\n"; },
                  .progress = [&progress](long long done, long long total) {
                    if (!progress) progress.emplace("check", total);
                    progress->update(done, fmt::format("frame {}/{}", done, total));
@@ -79,10 +79,10 @@ int check(const CheckOptions& options) {
   size_t failed = 0;
   for (const auto& result : results) {
     failed += !result.passed;
-    std::cout << fmt::format("{} {}: {}: expected {}, got {}\n", result.passed ? "pass" : "FAIL", printable(result.where),
-                             printable(result.name), printable(result.expected), printable(result.actual));
+    std::cout << fmt::format("{} {}: {}: expected {}, got {}\n", result.passed ? "pass" : "FAIL", model::printable(result.where),
+                             model::printable(result.name), model::printable(result.expected), model::printable(result.actual));
   }
-  std::cout << fmt::format("{}: {} checks, {} passed, {} failed\n", printable(options.scenario), results.size(),
+  std::cout << fmt::format("{}: {} checks, {} passed, {} failed\n", model::printable(options.scenario), results.size(),
                            results.size() - failed, failed);
   if (!options.junit.empty()) {
     std::ofstream junit(options.junit, std::ios::binary);
@@ -124,4 +124,4 @@ void add_check_command(CLI::App& app) {
   });
 }
 
-}  // namespace bench
+}  // namespace bench::cli

@@ -4,6 +4,6 @@
 
 #include <CLI/CLI.hpp>
 
-namespace bench {
+namespace bench::cli {
 void add_check_command(CLI::App& app);
 }

@@ -21,7 +21,7 @@
 #include "reports/run_report.h"
 #include "worker/open_module.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 struct DescribeOptions {
@@ -41,17 +41,17 @@ struct Background {
 // What describe shows of a gauge: its records, the values of a powered frame,
 // what each element follows at that state, and the tokens it reads.
 struct Description {
-  const ModuleSession& session;
+  const host::ModuleSession& session;
   Background background;
-  std::vector<ElementValues> frame;
-  std::vector<Placement> placements;
-  std::vector<ElementCause> causes;
+  std::vector<host::ElementValues> frame;
+  std::vector<render::Placement> placements;
+  std::vector<host::ElementCause> causes;
   std::map<uint32_t, double> state;  // the values of the tokens the elements follow
-  std::vector<RefreshedToken> tokens;
+  std::vector<host::RefreshedToken> tokens;
   double value_of(uint32_t token) const { return state.at(token); }
 };
 
-Background read_background(const ModuleSession& session) {
+Background read_background(const host::ModuleSession& session) {
   const auto& elements = session.description().elements;
   if (elements.empty()) return {.problem = "the gauge has no elements"};
   Background background{.resource = elements.front().resource};
@@ -61,7 +61,7 @@ Background read_background(const ModuleSession& session) {
     return background;
   }
   try {
-    const auto bitmap = read_dib(*bytes);
+    const auto bitmap = render::read_dib(*bytes);
     background.width = bitmap.width;
     background.height = bitmap.height;
   } catch (const std::exception& error) {
@@ -77,10 +77,10 @@ std::string moves_text(const std::vector<size_t>& moves) {
   return text;
 }
 
-std::string element_line(const Element& element, size_t index, const ElementValues* values) {
-  std::string line = fmt::format("  {:>2} {:<7} bitmap 0x{:04X} at ({}, {})", index + 1, kind_name(element.kind),
+std::string element_line(const model::Element& element, size_t index, const host::ElementValues* values) {
+  std::string line = fmt::format("  {:>2} {:<7} bitmap 0x{:04X} at ({}, {})", index + 1, model::kind_name(element.kind),
                                  static_cast<uint32_t>(element.resource), element.position.x, element.position.y);
-  if (element.kind == ElementKind::needle) {
+  if (element.kind == model::ElementKind::needle) {
     line += fmt::format(" pivot ({}, {}), table", element.offset.x, element.offset.y);
     for (const auto& entry : element.needle.calibration) {
       line += fmt::format(" ({},{})={}", entry.point.x, entry.point.y, entry.value);
@@ -97,7 +97,7 @@ std::string text_of(const Description& described) {
   const auto& gauge = described.session.description();
   std::string text =
       fmt::format("{} ({} module): gauge {}, tooltip {}\n", gauge.module_name, described.session.format(),
-                  gauge.gauge_name, gauge.tooltip ? "\"" + latin1_to_utf8(*gauge.tooltip) + "\"" : "none");
+                  gauge.gauge_name, gauge.tooltip ? "\"" + model::latin1_to_utf8(*gauge.tooltip) + "\"" : "none");
   const Background& background = described.background;
   text += background.problem.empty()
               ? fmt::format("background: bitmap 0x{:04X}, {} x {} pixels\n", static_cast<uint32_t>(background.resource),
@@ -105,7 +105,7 @@ std::string text_of(const Description& described) {
               : fmt::format("background: {}\n", background.problem);
   text += "elements, in drawing order, with their values after a powered frame:\n";
   for (size_t index = 0; index < gauge.elements.size(); ++index) {
-    const ElementValues* values = index < described.frame.size() ? &described.frame[index] : nullptr;
+    const host::ElementValues* values = index < described.frame.size() ? &described.frame[index] : nullptr;
     text += element_line(gauge.elements[index], index, values) + "\n";
   }
   for (const auto& area : gauge.click_areas) {
@@ -113,16 +113,16 @@ std::string text_of(const Description& described) {
   }
   if (described.tokens.empty()) return text + "tokens: it looks up none\n";
   text += "tokens looked up on every update, in order, and the elements each moves:\n";
-  for (const RefreshedToken& token : described.tokens) {
-    const TokenInfo* info = find_token(token.token);
-    const std::string what = info ? fmt::format("{}, {}", info->name, unit_name(info->unit)) : "not in the catalogue";
+  for (const host::RefreshedToken& token : described.tokens) {
+    const host::TokenInfo* info = host::find_token(token.token);
+    const std::string what = info ? fmt::format("{}, {}", info->name, host::unit_name(info->unit)) : "not in the catalogue";
     text += fmt::format("  {:<7} {}: {}\n", fmt::format("0x{:X}", token.token), what, moves_text(token.moves));
   }
   text += "what each element follows at the state of that frame, and the values there:\n";
   const auto value_of = [&](uint32_t token) { return described.value_of(token); };
   for (size_t index = 0; index < described.causes.size() && index < gauge.elements.size(); ++index) {
-    text += fmt::format("  {:>2} {:<7} {}\n", index + 1, kind_name(gauge.elements[index].kind),
-                        cause_text(described.causes[index], value_of));
+    text += fmt::format("  {:>2} {:<7} {}\n", index + 1, model::kind_name(gauge.elements[index].kind),
+                        reports::cause_text(described.causes[index], value_of));
   }
   return text;
 }
@@ -131,8 +131,8 @@ nlohmann::ordered_json json_of(const Description& described) {
   const auto& gauge = described.session.description();
   nlohmann::ordered_json report{{"module", gauge.module_name},
                                 {"format", described.session.format()},
-                                {"gauge", latin1_to_utf8(gauge.gauge_name)},
-                                {"tooltip", gauge.tooltip ? nlohmann::ordered_json(latin1_to_utf8(*gauge.tooltip))
+                                {"gauge", model::latin1_to_utf8(gauge.gauge_name)},
+                                {"tooltip", gauge.tooltip ? nlohmann::ordered_json(model::latin1_to_utf8(*gauge.tooltip))
                                                           : nlohmann::ordered_json(nullptr)}};
   const Background& background = described.background;
   report["background"] = background.problem.empty() ? nlohmann::ordered_json{{"resource", background.resource},
@@ -141,44 +141,44 @@ nlohmann::ordered_json json_of(const Description& described) {
                                                     : nlohmann::ordered_json(nullptr);
   nlohmann::ordered_json elements = nlohmann::ordered_json::array();
   for (size_t index = 0; index < gauge.elements.size() && index < described.placements.size(); ++index) {
-    const ElementValues* values = index < described.frame.size() ? &described.frame[index] : nullptr;
-    elements.push_back(element_report(gauge.elements[index], index, values, described.placements[index]));
+    const host::ElementValues* values = index < described.frame.size() ? &described.frame[index] : nullptr;
+    elements.push_back(reports::element_report(gauge.elements[index], index, values, described.placements[index]));
   }
   report["elements"] = std::move(elements);
-  report["click_areas"] = click_areas_report(gauge);
+  report["click_areas"] = reports::click_areas_report(gauge);
   nlohmann::ordered_json tokens = nlohmann::ordered_json::array();
-  for (const RefreshedToken& token : described.tokens) {
-    const TokenInfo* info = find_token(token.token);
+  for (const host::RefreshedToken& token : described.tokens) {
+    const host::TokenInfo* info = host::find_token(token.token);
     nlohmann::ordered_json moves = nlohmann::ordered_json::array();
     for (size_t element : token.moves) moves.push_back(element + 1);
     tokens.push_back({{"token", token.token},
                       {"name", info ? nlohmann::ordered_json(info->name) : nlohmann::ordered_json(nullptr)},
-                      {"unit", info ? nlohmann::ordered_json(unit_name(info->unit)) : nlohmann::ordered_json(nullptr)},
+                      {"unit", info ? nlohmann::ordered_json(host::unit_name(info->unit)) : nlohmann::ordered_json(nullptr)},
                       {"moves", std::move(moves)}});
   }
   report["tokens"] = std::move(tokens);
-  report["causes"] = causes_report(described.causes, [&](uint32_t token) { return described.value_of(token); });
+  report["causes"] = reports::causes_report(described.causes, [&](uint32_t token) { return described.value_of(token); });
   return report;
 }
 
 void describe(const DescribeOptions& options) {
-  std::vector<SetToken> settings;
-  for (const std::string& setting : options.settings) settings.push_back(parse_setting(setting));
-  const auto opened = open_module(find_module_argument(options.module));
-  ModuleSession& session = *opened;
-  session.set_token(power_token, 1.0);
-  for (const SetToken& setting : settings) session.set_token(setting.token, setting.value);
+  std::vector<host::SetToken> settings;
+  for (const std::string& setting : options.settings) settings.push_back(host::parse_setting(setting));
+  const auto opened = worker::open_module(find_module_argument(options.module));
+  host::ModuleSession& session = *opened;
+  session.set_token(host::power_token, 1.0);
+  for (const host::SetToken& setting : settings) session.set_token(setting.token, setting.value);
   session.add_instance();
   session.run_frames(2);  // the first frame's draw resets power_on; the second shows the powered gauge
   Description described{.session = session, .background = read_background(session), .frame = session.last_frame()};
-  GaugeRenderer renderer(session);
+  render::GaugeRenderer renderer(session);
   described.placements = renderer.place(described.frame);
   // Before the token probe, which leaves the tokens in the cruise state.
-  described.causes = probe_causes(session);
-  for (const ElementCause& cause : described.causes) {
+  described.causes = host::probe_causes(session);
+  for (const host::ElementCause& cause : described.causes) {
     for (uint32_t token : cause.tokens) described.state[token] = session.services().token(token);
   }
-  described.tokens = probe_tokens(session);
+  described.tokens = host::probe_tokens(session);
   session.kill_all();
   // Built whole before anything is written, so a failure leaves standard output empty.
   std::cout << (options.json
@@ -205,4 +205,4 @@ void add_describe_command(CLI::App& app) {
   command->callback([options] { describe(*options); });
 }
 
-}  // namespace bench
+}  // namespace bench::cli

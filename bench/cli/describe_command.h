@@ -7,6 +7,6 @@
 
 #include <CLI/CLI.hpp>
 
-namespace bench {
+namespace bench::cli {
 void add_describe_command(CLI::App& app);
 }

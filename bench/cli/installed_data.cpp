@@ -4,11 +4,11 @@
 
 #include "model/own_executable.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 std::optional<std::filesystem::path> beside_executable(const std::filesystem::path& relative) {
-  const std::filesystem::path executable = own_executable();
+  const std::filesystem::path executable = model::own_executable();
   if (executable.empty()) return std::nullopt;
   std::error_code error;
   const std::filesystem::path folder = executable.parent_path() / relative;
@@ -33,4 +33,4 @@ std::vector<std::filesystem::path> gauge_folders_or_installed(const std::vector<
   return {*data / "Gauges"};
 }
 
-}  // namespace bench
+}  // namespace bench::cli

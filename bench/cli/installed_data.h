@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace bench::cli {
 
 // The installed data folder, when the running executable has one.
 std::optional<std::filesystem::path> installed_data_folder();
@@ -25,4 +25,4 @@ std::optional<std::filesystem::path> installed_documentation_folder();
 // (if any): where a panel's modules are searched after its own folder.
 std::vector<std::filesystem::path> gauge_folders_or_installed(const std::vector<std::string>& folders);
 
-}  // namespace bench
+}  // namespace bench::cli

@@ -4,7 +4,7 @@
 
 #include "cli/installed_data.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 bool in_path(char c) {
@@ -52,4 +52,4 @@ std::string InstalledHelpFormatter::make_help(const CLI::App* app, std::string n
   return with_installed_paths(CLI::Formatter::make_help(app, std::move(name), mode), data_, documentation_);
 }
 
-}  // namespace bench
+}  // namespace bench::cli

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace bench {
+namespace bench::cli {
 
 // `text` with each source-tree path of a shipped file in it made the installed
 // one: a README.md or docs/ file in `documentation`, a feeds/ file in `data`.
@@ -29,4 +29,4 @@ class InstalledHelpFormatter : public CLI::Formatter {
   std::optional<std::filesystem::path> documentation_;
 };
 
-}  // namespace bench
+}  // namespace bench::cli

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace bench {
+namespace bench::cli {
 
 class Interrupted : public std::runtime_error {
  public:
@@ -18,4 +18,4 @@ class Interrupted : public std::runtime_error {
   int signal_;
 };
 
-}  // namespace bench
+}  // namespace bench::cli

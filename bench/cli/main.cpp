@@ -58,7 +58,7 @@ std::string no_such_command(const CLI::App& app, std::string_view word) {
   for (const CLI::App* command : app.get_subcommands({})) {
     if (command->get_group().empty()) continue;  // the worker mode, not a user's command
     names.push_back(command->get_name());
-    if (meant.empty() && bench::edit_distance(word, command->get_name()) <= 2) meant = command->get_name();
+    if (meant.empty() && bench::model::edit_distance(word, command->get_name()) <= 2) meant = command->get_name();
   }
   return fmt::format("no command '{}'{}; the commands are {} (gauge-bench help COMMAND tells one)", word,
                      meant.empty() ? "" : fmt::format(" (did you mean {}?)", meant), fmt::join(names, ", "));
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
       "and native Linux builds alike. Each module runs in a worker process of its own, so a module that "
       "crashes or hangs fails alone."};
   app.name("gauge-bench");
-  app.formatter(std::make_shared<bench::InstalledHelpFormatter>());  // before the commands, which take it over
+  app.formatter(std::make_shared<bench::cli::InstalledHelpFormatter>());  // before the commands, which take it over
   app.set_version_flag("--version", fmt::format("gauge-bench {} (worker protocol {})", GAUGE_BENCH_VERSION,
                                                 bench::worker::protocol_version));
   app.footer(
@@ -84,15 +84,15 @@ int main(int argc, char** argv) {
       "Exit status: 0 done, 1 a check failed (check), 2 an argument, module or file could not be used (one line on "
       "standard error), 130 interrupted by Ctrl-C (143 by SIGTERM) after cleaning up (replay).");
   app.require_subcommand(1);
-  bench::add_describe_command(app);
-  bench::add_run_command(app);
-  bench::add_panel_command(app);
-  bench::add_replay_command(app);
-  bench::add_serve_command(app);
-  bench::add_sweep_command(app);
-  bench::add_check_command(app);
+  bench::cli::add_describe_command(app);
+  bench::cli::add_run_command(app);
+  bench::cli::add_panel_command(app);
+  bench::cli::add_replay_command(app);
+  bench::cli::add_serve_command(app);
+  bench::cli::add_sweep_command(app);
+  bench::cli::add_check_command(app);
   add_help_command(app);
-  bench::add_worker_command(app);
+  bench::cli::add_worker_command(app);
   if (argc == 1) {
     std::cerr << app.help() << "gauge-bench: a command is required\n";
     return 2;
@@ -100,23 +100,23 @@ int main(int argc, char** argv) {
   const std::string_view first = argv[1];
   const auto named = [&](CLI::App* command) { return command->check_name(std::string(first)); };
   if (!first.starts_with('-') && app.get_subcommands(named).empty()) {
-    std::cerr << "gauge-bench: " << bench::printable(no_such_command(app, first)) << "\n";
+    std::cerr << "gauge-bench: " << bench::model::printable(no_such_command(app, first)) << "\n";
     return 2;
   }
   try {
     bench::worker::default_worker_timeout();  // a bad GAUGE_WORKER_TIMEOUT is refused before any work
     app.parse(argc, argv);
-  } catch (const bench::Interrupted& interrupted) {
+  } catch (const bench::cli::Interrupted& interrupted) {
     std::cerr << "gauge-bench: " << interrupted.what() << "\n";
     return interrupted.exit_status();
   } catch (const CLI::RuntimeError& error) {
     return error.get_exit_code();  // a command's own failure, already reported (check: a failed expectation)
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);
-    std::cerr << "gauge-bench: " << bench::printable(error.what()) << "\n";
+    std::cerr << "gauge-bench: " << bench::model::printable(error.what()) << "\n";
     return 2;
   } catch (const std::exception& error) {
-    std::cerr << "gauge-bench: " << bench::printable(error.what()) << "\n";
+    std::cerr << "gauge-bench: " << bench::model::printable(error.what()) << "\n";
     return 2;
   }
   return 0;

@@ -16,23 +16,23 @@
 #include "panels/panel_reader.h"
 #include "running/panel_argument.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 // Near names listed when a module is not found.
 constexpr size_t near_names_shown = 5;
 
 bool ends_in_gau(std::string_view name) {
-  return name.size() >= 4 && same_ignoring_case(name.substr(name.size() - 4), ".gau");
+  return name.size() >= 4 && model::same_ignoring_case(name.substr(name.size() - 4), ".gau");
 }
 
 // How far a module's name is from the name asked for, in any letter case;
 // nothing when it is not near: a few letters off, or one holding the other.
 std::optional<size_t> nearness(std::string_view asked, std::string_view module) {
-  const std::string a = lower_case(asked), b = lower_case(module);
+  const std::string a = model::lower_case(asked), b = model::lower_case(module);
   if (a.empty()) return std::nullopt;
   if (b.find(a) != std::string::npos || a.find(b) != std::string::npos) return 0;
-  const size_t distance = edit_distance(a, b);
+  const size_t distance = model::edit_distance(a, b);
   if (distance <= std::max<size_t>(2, a.size() / 4)) return distance;
   return std::nullopt;
 }
@@ -48,7 +48,7 @@ std::string listed(const std::vector<std::filesystem::path>& paths) {
   std::vector<std::pair<size_t, std::filesystem::path>> near;
   size_t modules = 0;
   for (const auto& folder : folders) {
-    for (const auto& module : panels::modules_in(folder)) {
+    for (const auto& module : running::modules_in(folder)) {
       ++modules;
       if (const auto distance = nearness(stem, module.stem().string())) near.emplace_back(*distance, module);
     }
@@ -63,7 +63,7 @@ std::string listed(const std::vector<std::filesystem::path>& paths) {
     advice =
         modules == 0 ? "; no .gau module is there" : fmt::format("; none of the {} modules there is near it", modules);
   }
-  throw UsageError(
+  throw host::UsageError(
       fmt::format("module {}: no such file: {} in {}, in any letter case{}", stem, file_name, listed(folders), advice));
 }
 
@@ -71,28 +71,28 @@ std::string listed(const std::vector<std::filesystem::path>& paths) {
 void refuse_panel_given(const std::filesystem::path& given) {
   std::error_code error;
   if (std::filesystem::is_directory(given, error)) {
-    panels::PanelArgument panel;
+    running::PanelArgument panel;
     try {
-      panel = panels::find_panel(given);
+      panel = running::find_panel(given);
     } catch (const std::exception&) {
       return;  // neither a panel's folder nor one of modules: the loader says what it is
     }
     if (!panel.is_module_folder())
-      throw UsageError(
+      throw host::UsageError(
           fmt::format("{} is a directory holding a panel file, not a module file; panel, serve and replay take it",
                       given.string()));
     std::vector<std::filesystem::path> names;
-    for (const auto& module : panels::modules_in(given)) {
+    for (const auto& module : running::modules_in(given)) {
       if (names.size() == near_names_shown) break;
       names.push_back(module.filename());
     }
-    throw UsageError(
+    throw host::UsageError(
         fmt::format("{} is a directory of modules, not a module file; name one of them ({}{}), or give "
                     "the directory to panel or serve",
-                    given.string(), listed(names), names.size() < panels::modules_in(given).size() ? ", ..." : ""));
+                    given.string(), listed(names), names.size() < running::modules_in(given).size() ? ", ..." : ""));
   }
-  if (!std::filesystem::is_regular_file(given, error) || looks_like_module(given)) return;
-  bool panel_file = same_ignoring_case(given.extension().string(), ".cfg");
+  if (!std::filesystem::is_regular_file(given, error) || host::looks_like_module(given)) return;
+  bool panel_file = model::same_ignoring_case(given.extension().string(), ".cfg");
   try {
     const panels::PanelFile read = panels::read_panel_file(given);
     panel_file = panel_file || !read.windows.empty() || !read.alias.empty();
@@ -100,7 +100,7 @@ void refuse_panel_given(const std::filesystem::path& given) {
     // not a panel file either: the loader says what it is
   }
   if (panel_file)
-    throw UsageError(
+    throw host::UsageError(
         fmt::format("{} is a panel file, not a gauge module; panel, serve and replay take it, and "
                     "describe, run and sweep a module it names",
                     given.string()));
@@ -131,4 +131,4 @@ std::filesystem::path find_module_argument(const std::string& given) {
   refuse_not_found(ends_in_gau(name) ? name.substr(0, name.size() - 4) : name, names.back(), folders);
 }
 
-}  // namespace bench
+}  // namespace bench::cli

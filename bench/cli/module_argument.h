@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace bench {
+namespace bench::cli {
 
 // The module file to open. Throws UsageError when the name finds none; a
 // file that exists but is no module is returned for the loader to refuse.
@@ -19,4 +19,4 @@ std::filesystem::path find_module_argument(const std::string& given);
 inline constexpr const char* module_argument_help =
     "the .gau module: a file, or its name in any letter case, with or without .gau";
 
-}  // namespace bench
+}  // namespace bench::cli

@@ -20,7 +20,7 @@
 #include "running/panel_drawing.h"
 #include "worker/open_module.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 struct PanelOptions {
@@ -31,30 +31,30 @@ struct PanelOptions {
   bool strict = false;
 };
 
-std::vector<SetToken> token_settings(const PanelOptions& options) {
-  std::vector<SetToken> settings;
-  for (const std::string& setting : options.settings) settings.push_back(parse_setting(setting));
+std::vector<host::SetToken> token_settings(const PanelOptions& options) {
+  std::vector<host::SetToken> settings;
+  for (const std::string& setting : options.settings) settings.push_back(host::parse_setting(setting));
   return settings;
 }
 
 // A folder of modules: every one in a grid.
-void draw_folder(const PanelOptions& options, const panels::PanelArgument& folder) {
+void draw_folder(const PanelOptions& options, const running::PanelArgument& folder) {
   options.panel_file.refuse_for_module_folder(folder);
-  const std::vector<SetToken> settings = token_settings(options);
-  const std::vector<std::filesystem::path> modules = panels::modules_in(folder.module_folder);
-  std::vector<std::unique_ptr<ModuleSession>> sessions(modules.size());
+  const std::vector<host::SetToken> settings = token_settings(options);
+  const std::vector<std::filesystem::path> modules = running::modules_in(folder.module_folder);
+  std::vector<std::unique_ptr<host::ModuleSession>> sessions(modules.size());
   std::vector<std::optional<std::string>> errors(modules.size());
   const auto skip = [&](size_t gauge, const std::string& error) {
     if (!errors[gauge]) errors[gauge] = error;
     sessions[gauge].reset();
   };
-  std::vector<ModuleSession*> running;
+  std::vector<host::ModuleSession*> running;
   std::vector<size_t> running_gauges;
   for (size_t gauge = 0; gauge < modules.size(); ++gauge) {
     try {
-      sessions[gauge] = open_module(modules[gauge]);
-      set_cruise_state(*sessions[gauge]);
-      for (const SetToken& setting : settings) sessions[gauge]->set_token(setting.token, setting.value);
+      sessions[gauge] = worker::open_module(modules[gauge]);
+      host::set_cruise_state(*sessions[gauge]);
+      for (const host::SetToken& setting : settings) sessions[gauge]->set_token(setting.token, setting.value);
       sessions[gauge]->add_instance();
       running.push_back(sessions[gauge].get());
       running_gauges.push_back(gauge);
@@ -64,18 +64,18 @@ void draw_folder(const PanelOptions& options, const panels::PanelArgument& folde
   }
   // Two frames of the cruise state, every module's side by side, so that the
   // picture is of a frame past the first draw's one-off values.
-  const auto frame_errors = run_frames_together(running, 2);
+  const auto frame_errors = host::run_frames_together(running, 2);
   for (size_t i = 0; i < running.size(); ++i) {
     if (frame_errors[i]) skip(running_gauges[i], *frame_errors[i]);
   }
 
-  std::vector<PanelGauge> gauges;
+  std::vector<render::PanelGauge> gauges;
   bool any_drawn = false;
   for (size_t gauge = 0; gauge < modules.size(); ++gauge) {
-    PanelGauge drawn{modules[gauge].stem().string(), std::nullopt};
+    render::PanelGauge drawn{modules[gauge].stem().string(), std::nullopt};
     try {
       if (sessions[gauge]) {
-        drawn.picture = GaugeRenderer(*sessions[gauge]).draw_frame(sessions[gauge]->last_frame());
+        drawn.picture = render::GaugeRenderer(*sessions[gauge]).draw_frame(sessions[gauge]->last_frame());
         sessions[gauge]->kill_all();
         any_drawn = true;
       }
@@ -84,21 +84,21 @@ void draw_folder(const PanelOptions& options, const panels::PanelArgument& folde
       skip(gauge, error.what());
     }
     if (errors[gauge]) {
-      std::cerr << "gauge-bench: panel: skipping " << printable(modules[gauge].filename().string()) << ": "
-                << printable(*errors[gauge]) << "\n";
+      std::cerr << "gauge-bench: panel: skipping " << model::printable(modules[gauge].filename().string()) << ": "
+                << model::printable(*errors[gauge]) << "\n";
     }
     gauges.push_back(std::move(drawn));
   }
   if (!any_drawn) throw std::runtime_error(fmt::format("panel: no module in {} could be drawn", options.panel));
-  compose_panel(gauges).save_png(options.png);
+  render::compose_panel(gauges).save_png(options.png);
 }
 
 // A panel file: its windows as the simulator lays them out. Returns the
 // number of warnings, each told on standard error.
-size_t draw_panel_file(const PanelOptions& options, const panels::PanelArgument& argument) {
+size_t draw_panel_file(const PanelOptions& options, const running::PanelArgument& argument) {
   const std::filesystem::path& panel_file = argument.panel_file;
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: panel: note: " << text << "\n"; };
-  const panels::PanelDrawingOptions drawing{.panel_folder = PanelFileOptions::panel_folder(panel_file),
+  const running::PanelDrawingOptions drawing{.panel_folder = PanelFileOptions::panel_folder(panel_file),
                                             .gauge_folders = options.panel_file.gauge_paths(),
                                             .windows = options.panel_file.window_choice(),
                                             .settings = token_settings(options),
@@ -106,12 +106,12 @@ size_t draw_panel_file(const PanelOptions& options, const panels::PanelArgument&
   const panels::PanelFile panel = panels::read_panel_file(panel_file);
   for (const std::string& text : argument.notes) note(text);
   for (const std::string& text : panel.notes) note(text);
-  const panels::PanelPicture drawn = panels::draw_panel(panel, drawing);
+  const running::PanelPicture drawn = running::draw_panel(panel, drawing);
   if (!drawn.anything_drawn)
     throw std::runtime_error(fmt::format("panel: nothing in {} could be drawn", options.panel));
   drawn.picture.save_png(options.png);
-  for (const panels::PanelWarning& warning : drawn.warnings)
-    std::cerr << panels::warning_line(panel.file_name, warning) << "\n";
+  for (const running::PanelWarning& warning : drawn.warnings)
+    std::cerr << running::warning_line(panel.file_name, warning) << "\n";
   return drawn.warnings.size();
 }
 
@@ -140,8 +140,8 @@ void add_panel_command(CLI::App& app) {
       "Exit status: 0 the picture was written; 1 it was written and --strict was given and there is a warning; 2 "
       "nothing could be drawn, or the panel file cannot be read.");
   command->callback([options] {
-    expect_extension(options->png, "a PNG picture", {".png"});
-    const panels::PanelArgument panel = panels::find_panel(options->panel);
+    render::expect_extension(options->png, "a PNG picture", {".png"});
+    const running::PanelArgument panel = running::find_panel(options->panel);
     if (panel.is_module_folder()) {
       draw_folder(*options, panel);
     } else if (draw_panel_file(*options, panel) > 0 && options->strict) {
@@ -150,4 +150,4 @@ void add_panel_command(CLI::App& app) {
   });
 }
 
-}  // namespace bench
+}  // namespace bench::cli

@@ -6,6 +6,6 @@
 
 #include <CLI/CLI.hpp>
 
-namespace bench {
+namespace bench::cli {
 void add_panel_command(CLI::App& app);
 }

@@ -9,7 +9,7 @@
 #include "cli/installed_data.h"
 #include "host/run_steps.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 // The largest screen the bench composes, as the largest bitmap it draws.
@@ -24,28 +24,28 @@ std::optional<int> whole_number(std::string_view text) {
 
 }  // namespace
 
-panels::WindowChoice PanelFileOptions::window_choice() const {
+running::WindowChoice PanelFileOptions::window_choice() const {
   if (!screen.empty()) {
     const size_t by = screen.find('x');
     const auto width = whole_number(std::string_view(screen).substr(0, by));
     const auto height = by == std::string::npos ? std::nullopt : whole_number(std::string_view(screen).substr(by + 1));
     const auto fits = [](std::optional<int> side) { return side && *side >= 1 && *side <= largest_screen_side; };
     if (!fits(width) || !fits(height))
-      throw UsageError(fmt::format("--screen {}: expected WIDTHxHEIGHT in pixels, 1 to {} each, such as 1600x1200",
+      throw host::UsageError(fmt::format("--screen {}: expected WIDTHxHEIGHT in pixels, 1 to {} each, such as 1600x1200",
                                    screen, largest_screen_side));
-    return panels::OnScreen{*width, *height};
+    return running::OnScreen{*width, *height};
   }
-  if (window.empty()) return panels::MainWindow{};
-  if (window == "all") return panels::AllWindows{};
+  if (window.empty()) return running::MainWindow{};
+  if (window == "all") return running::AllWindows{};
   const auto number = whole_number(window);
   if (!number || *number < 0)
-    throw UsageError(fmt::format("--window {}: expected a window's number (00, 1, ...) or all", window));
-  return panels::OneWindow{*number};
+    throw host::UsageError(fmt::format("--window {}: expected a window's number (00, 1, ...) or all", window));
+  return running::OneWindow{*number};
 }
 
 std::vector<std::filesystem::path> PanelFileOptions::gauge_paths() const {
   for (const std::string& folder : gauge_folders) {
-    if (!std::filesystem::is_directory(folder)) throw UsageError(fmt::format("--gauges {}: not a folder", folder));
+    if (!std::filesystem::is_directory(folder)) throw host::UsageError(fmt::format("--gauges {}: not a folder", folder));
   }
   return gauge_folders_or_installed(gauge_folders);
 }
@@ -55,9 +55,9 @@ std::filesystem::path PanelFileOptions::panel_folder(const std::filesystem::path
   return folder.empty() ? "." : folder;
 }
 
-void PanelFileOptions::refuse_for_module_folder(const panels::PanelArgument& panel) const {
+void PanelFileOptions::refuse_for_module_folder(const running::PanelArgument& panel) const {
   if (!gauge_folders.empty() || !window.empty() || !screen.empty())
-    panels::refuse_for_module_folder(panel, "--gauges, --window and --screen");
+    running::refuse_for_module_folder(panel, "--gauges, --window and --screen");
 }
 
 void add_panel_file_options(CLI::App& command, PanelFileOptions& options) {
@@ -77,4 +77,4 @@ void add_panel_file_options(CLI::App& command, PanelFileOptions& options) {
       ->excludes(window);
 }
 
-}  // namespace bench
+}  // namespace bench::cli

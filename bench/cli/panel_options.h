@@ -11,7 +11,7 @@
 #include "running/live_panel.h"
 #include "running/panel_argument.h"
 
-namespace bench {
+namespace bench::cli {
 
 // PANEL's help, the same for every command that takes one.
 inline constexpr const char* panel_argument_help =
@@ -23,15 +23,15 @@ struct PanelFileOptions {
   std::string screen;
 
   // Throws UsageError naming the option that cannot be used.
-  panels::WindowChoice window_choice() const;
+  running::WindowChoice window_choice() const;
   std::vector<std::filesystem::path> gauge_paths() const;
   // The panel file's folder, where its backgrounds are and modules are searched first.
   static std::filesystem::path panel_folder(const std::filesystem::path& panel_file);
   // Throws PanelError when `panel` is a folder of modules and any of these was given.
-  void refuse_for_module_folder(const panels::PanelArgument& panel) const;
+  void refuse_for_module_folder(const running::PanelArgument& panel) const;
 };
 
 // --gauges, --window and --screen, filling `options`.
 void add_panel_file_options(CLI::App& command, PanelFileOptions& options);
 
-}  // namespace bench
+}  // namespace bench::cli

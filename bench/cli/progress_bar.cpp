@@ -8,7 +8,7 @@
 
 #include "timelines/flight_time.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 constexpr int bar_width = 30;
@@ -22,7 +22,7 @@ std::string time_left(std::chrono::steady_clock::duration taken, long long done,
   if (taken < pace_known_after || done <= 0 || done >= total) return "";
   const double left = std::ceil(std::chrono::duration<double>(taken).count() * static_cast<double>(total - done) /
                                 static_cast<double>(done));
-  return fmt::format(", about {} left", flights::elapsed_text(left, left >= 3600));
+  return fmt::format(", about {} left", timelines::elapsed_text(left, left >= 3600));
 }
 
 }  // namespace
@@ -50,4 +50,4 @@ void ProgressBar::update(long long done, std::string_view detail) {
   std::fflush(stderr);
 }
 
-}  // namespace bench
+}  // namespace bench::cli

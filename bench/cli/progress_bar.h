@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace bench {
+namespace bench::cli {
 
 class ProgressBar {
  public:
@@ -28,4 +28,4 @@ class ProgressBar {
   std::chrono::steady_clock::time_point last_drawn_;
 };
 
-}  // namespace bench
+}  // namespace bench::cli

@@ -8,7 +8,7 @@
 
 #include "running/built_in_reactions.h"
 
-namespace bench {
+namespace bench::cli {
 
 void add_reactions_option(CLI::App& command, std::string& file) {
   command
@@ -17,13 +17,13 @@ void add_reactions_option(CLI::App& command, std::string& file) {
       ->type_name("FILE");
 }
 
-flights::ReactionTable reactions_of(const std::string& file) {
-  if (file.empty()) return flights::read_reactions(running::built_in_reactions(), "reactions.json (built in)");
+running::ReactionTable reactions_of(const std::string& file) {
+  if (file.empty()) return running::read_reactions(running::built_in_reactions(), "reactions.json (built in)");
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error(fmt::format("--reactions {}: cannot be read", file));
   std::stringstream text;
   text << in.rdbuf();
-  return flights::read_reactions(text.str(), file);
+  return running::read_reactions(text.str(), file);
 }
 
-}  // namespace bench
+}  // namespace bench::cli

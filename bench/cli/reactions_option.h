@@ -7,13 +7,13 @@
 
 #include "running/reactions.h"
 
-namespace bench {
+namespace bench::cli {
 
 // Adds the option to `command`, into `file`.
 void add_reactions_option(CLI::App& command, std::string& file);
 
 // The table `file` holds, or the built-in one for an empty name; throws
 // naming the file and what is wrong in it.
-flights::ReactionTable reactions_of(const std::string& file);
+running::ReactionTable reactions_of(const std::string& file);
 
-}  // namespace bench
+}  // namespace bench::cli

@@ -22,7 +22,7 @@
 #include "timelines/flight_time.h"
 #include "timelines/timeline.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 // An hour at 240 frames per second: beyond it is a mistake in --from, --to or --rate.
@@ -51,37 +51,37 @@ struct RangeEnd {
 };
 
 RangeEnd range_end(std::string_view option, const std::optional<std::string>& written, double otherwise,
-                   const flights::FlightSpan& span) {
+                   const timelines::FlightSpan& span) {
   if (!written) return {otherwise, fmt::format("{} s", otherwise)};
   try {
-    const flights::WrittenTime time = flights::read_written_time(*written);
-    const double placed = flights::time_in(time, span);
-    return {placed, time.form == flights::TimeForm::seconds ? fmt::format("{} s", placed) : time.text};
-  } catch (const flights::FlightTimeError& error) {
-    throw UsageError(fmt::format("{} {}: {}", option, *written, error.what()));
+    const timelines::WrittenTime time = timelines::read_written_time(*written);
+    const double placed = timelines::time_in(time, span);
+    return {placed, time.form == timelines::TimeForm::seconds ? fmt::format("{} s", placed) : time.text};
+  } catch (const timelines::FlightTimeError& error) {
+    throw host::UsageError(fmt::format("{} {}: {}", option, *written, error.what()));
   }
 }
 
-flights::ReplayRange replay_range(const ReplayOptions& options, const flights::Timeline& timeline) {
+flights::ReplayRange replay_range(const ReplayOptions& options, const timelines::Timeline& timeline) {
   if (!std::isfinite(options.rate) || options.rate <= 0 || options.rate > highest_rate)
-    throw UsageError(
+    throw host::UsageError(
         fmt::format("--rate {}: expected frames per second above 0, at most {}", options.rate, highest_rate));
   if (!std::isfinite(options.speed) || options.speed <= 0 || options.speed > fastest_speed)
-    throw UsageError(fmt::format("--speed {}: expected seconds of flight per second of video above 0, at most {}",
+    throw host::UsageError(fmt::format("--speed {}: expected seconds of flight per second of video above 0, at most {}",
                                  options.speed, fastest_speed));
-  const flights::FlightSpan span = flights::span_of(timeline);
+  const timelines::FlightSpan span = timelines::span_of(timeline);
   const RangeEnd from = range_end("--from", options.from, timeline.start(), span);
   const RangeEnd to = range_end("--to", options.to, timeline.end(), span);
   const flights::ReplayRange range{.from = from.time, .to = to.time, .rate = options.rate, .speed = options.speed};
   if (range.to <= range.from)
-    throw UsageError(fmt::format("replay: nothing to show from {} to {}: the end must come after the start", from.shown,
+    throw host::UsageError(fmt::format("replay: nothing to show from {} to {}: the end must come after the start", from.shown,
                                  to.shown));
   const double frames = (range.to - range.from) * range.rate / range.speed;
   if (frames > most_frames)
-    throw UsageError(fmt::format("replay: {} s at {} frames per second is more than {} frames{}", range.to - range.from,
+    throw host::UsageError(fmt::format("replay: {} s at {} frames per second is more than {} frames{}", range.to - range.from,
                                  range.rate, most_frames, range.speed == 1 ? "" : fmt::format(" at --speed {}", range.speed)));
   if (range.frames() < 1)
-    throw UsageError(
+    throw host::UsageError(
         fmt::format("replay: {} s at {} frames per second is not one frame", range.to - range.from, range.rate));
   return range;
 }
@@ -110,32 +110,32 @@ class InterruptCatcher {
 };
 
 void replay_to_video(const ReplayOptions& options) {
-  const panels::PanelArgument panel_argument = panels::find_panel(options.panel);
+  const running::PanelArgument panel_argument = running::find_panel(options.panel);
   options.panel_file.refuse_for_module_folder(panel_argument);
-  const flights::Timeline timeline = flights::read_flight_file(options.timeline, options.mapping);
+  const timelines::Timeline timeline = timelines::read_flight_file(options.timeline, options.mapping);
   const flights::ReplayRange range = replay_range(options, timeline);
-  const flights::ReactionTable reactions = reactions_of(options.reactions);
+  const running::ReactionTable reactions = reactions_of(options.reactions);
   const auto note = [](const std::string& text) { std::cerr << "gauge-bench: replay: note: " << text << "\n"; };
-  const panels::WindowChoice windows = options.panel_file.window_choice();
+  const running::WindowChoice windows = options.panel_file.window_choice();
   std::vector<std::filesystem::path> gauge_folders = options.panel_file.gauge_paths();
   // From before the partial video exists until it is gone or in place.
   const InterruptCatcher catcher;
   // Before the panel is loaded: a missing ffmpeg or an unwritable folder is told at once.
   flights::VideoFile video(options.video, range.rate);
 
-  const std::unique_ptr<panels::LivePanel> opened = panels::open_live_panel(
+  const std::unique_ptr<running::LivePanel> opened = running::open_live_panel(
       panel_argument, {.gauge_folders = panel_argument.is_module_folder() ? std::vector<std::filesystem::path>{}
                                                                           : std::move(gauge_folders),
                        .windows = windows,
                        .note = note});
-  panels::LivePanel& panel = *opened;
+  running::LivePanel& panel = *opened;
   const long long frames = range.frames();
-  const flights::FlightSpan span = flights::span_of(timeline);
+  const timelines::FlightSpan span = timelines::span_of(timeline);
   // A moment of the flight as a pilot reads it: into the flight, and on its log's clock where it kept one.
   const auto moment_shown = [&span](double time) {
-    const std::string into = flights::elapsed_text(std::floor(time));
-    const std::optional<double> of_day = flights::time_of_day(span, time);
-    return of_day ? fmt::format("{} ({})", into, flights::clock_text(std::floor(*of_day))) : into;
+    const std::string into = timelines::elapsed_text(std::floor(time));
+    const std::optional<double> of_day = timelines::time_of_day(span, time);
+    return of_day ? fmt::format("{} ({})", into, timelines::clock_text(std::floor(*of_day))) : into;
   };
   // Ctrl-C on a terminal reaches ffmpeg too, which then fails: the interruption is the news.
   const auto stop_if_interrupted = [&] {
@@ -143,7 +143,7 @@ void replay_to_video(const ReplayOptions& options) {
   };
   try {
     ProgressBar progress("replay", frames);
-    flights::replay(panel, timeline, range, [&](const GaugeImage& picture, long long frame) {
+    flights::replay(panel, timeline, range, [&](const render::GaugeImage& picture, long long frame) {
       stop_if_interrupted();
       video.add(picture);
       progress.update(frame + 1, fmt::format("frame {} of {}, {}", frame + 1, frames, moment_shown(range.time_of(frame))));
@@ -152,13 +152,13 @@ void replay_to_video(const ReplayOptions& options) {
   } catch (const flights::VideoError&) {
     stop_if_interrupted();
     throw;
-  } catch (const flights::GaugeNotFound& error) {
-    throw UsageError(fmt::format("{}: {}", options.timeline, error.what()));
+  } catch (const running::GaugeNotFound& error) {
+    throw host::UsageError(fmt::format("{}: {}", options.timeline, error.what()));
   }
   panel.kill_all();
   const std::string on_clock =
-      span.start_clock ? fmt::format(", {} to {} on its clock", flights::clock_text(*flights::time_of_day(span, range.from)),
-                                     flights::clock_text(*flights::time_of_day(span, range.time_of(frames - 1))))
+      span.start_clock ? fmt::format(", {} to {} on its clock", timelines::clock_text(*timelines::time_of_day(span, range.from)),
+                                     timelines::clock_text(*timelines::time_of_day(span, range.time_of(frames - 1))))
                        : "";
   std::cout << fmt::format("{}: {} frames at {:g} per second, {:g} s to {:g} s of {}{}\n", options.video, frames,
                            range.rate, range.from, range.time_of(frames - 1), options.timeline, on_clock);
@@ -212,4 +212,4 @@ void add_replay_command(CLI::App& app) {
   command->callback([options] { replay_to_video(*options); });
 }
 
-}  // namespace bench
+}  // namespace bench::cli

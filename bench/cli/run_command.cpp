@@ -19,7 +19,7 @@
 #include "reports/run_report.h"
 #include "worker/open_module.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 struct RunOptions {
@@ -39,7 +39,7 @@ struct RunOptions {
 struct PictureAt {
   std::string path;
 };
-using CommandStep = std::variant<RunStep, PictureAt>;
+using CommandStep = std::variant<host::RunStep, PictureAt>;
 
 // The steps in the order they stand on the command line.
 std::vector<CommandStep> steps_in_order(const CLI::App& command, const RunOptions& options) {
@@ -48,20 +48,20 @@ std::vector<CommandStep> steps_in_order(const CLI::App& command, const RunOption
   for (const CLI::Option* option : command.parse_order()) {
     if (option == options.png_option) {
       const std::string& path = options.pictures.at(picture++);
-      expect_extension(path, "a PNG picture", {".png"});
+      render::expect_extension(path, "a PNG picture", {".png"});
       steps.push_back(PictureAt{path});
     }
-    if (option == options.set_option) steps.push_back(parse_setting(options.settings.at(setting++)));
-    if (option == options.frames_option) steps.push_back(parse_frame_count(options.frame_counts.at(frame_count++)));
-    if (option == options.click_option) steps.push_back(parse_click(options.clicks.at(click++)));
-    if (option == options.add_option) steps.push_back(AddInstance{});
-    if (option == options.kill_option) steps.push_back(KillInstance{});
+    if (option == options.set_option) steps.push_back(host::parse_setting(options.settings.at(setting++)));
+    if (option == options.frames_option) steps.push_back(host::parse_frame_count(options.frame_counts.at(frame_count++)));
+    if (option == options.click_option) steps.push_back(host::parse_click(options.clicks.at(click++)));
+    if (option == options.add_option) steps.push_back(host::AddInstance{});
+    if (option == options.kill_option) steps.push_back(host::KillInstance{});
   }
   return steps;
 }
 
 // Writes every picture, or, when one cannot be written, none.
-void save_all(const std::vector<std::pair<std::string, GaugeImage>>& pictures) {
+void save_all(const std::vector<std::pair<std::string, render::GaugeImage>>& pictures) {
   std::vector<std::string> written;
   try {
     for (const auto& [path, picture] : pictures) {
@@ -76,21 +76,21 @@ void save_all(const std::vector<std::pair<std::string, GaugeImage>>& pictures) {
 }
 
 void run(const CLI::App& command, const RunOptions& options) {
-  const SoundMode sound_mode = [&] {
+  const model::SoundMode sound_mode = [&] {
     try {
-      return parse_sound_mode(options.sound);
+      return model::parse_sound_mode(options.sound);
     } catch (const std::invalid_argument& error) {
-      throw UsageError(std::string("--sound: ") + error.what());
+      throw host::UsageError(std::string("--sound: ") + error.what());
     }
   }();
   const std::vector<CommandStep> steps = steps_in_order(command, options);
 
-  const auto opened = open_module(find_module_argument(options.module), {.sound = sound_mode});
-  ModuleSession& session = *opened;
+  const auto opened = worker::open_module(find_module_argument(options.module), {.sound = sound_mode});
+  host::ModuleSession& session = *opened;
   session.add_instance();
-  std::optional<GaugeRenderer> renderer;
+  std::optional<render::GaugeRenderer> renderer;
   // Drawn as the run goes, written only once the whole run has succeeded.
-  std::vector<std::pair<std::string, GaugeImage>> pictures;
+  std::vector<std::pair<std::string, render::GaugeImage>> pictures;
   std::vector<std::string> notes;
   bool a_frame_ran = false;
   for (const CommandStep& step : steps) {
@@ -103,23 +103,23 @@ void run(const CLI::App& command, const RunOptions& options) {
       }
       if (!renderer) renderer.emplace(session);
       pictures.emplace_back(picture->path, renderer->draw_frame(session.last_frame()));
-    } else if (auto note = perform(session, std::get<RunStep>(step))) {
+    } else if (auto note = host::perform(session, std::get<host::RunStep>(step))) {
       notes.push_back(std::move(*note));
-    } else if (const auto* frames = std::get_if<RunFrames>(&std::get<RunStep>(step))) {
+    } else if (const auto* frames = std::get_if<host::RunFrames>(&std::get<host::RunStep>(step))) {
       a_frame_ran = a_frame_ran || frames->count > 0;
     }
   }
 
   if (!renderer) renderer.emplace(session);
-  const std::vector<Placement> placements = renderer->place(session.last_frame());
+  const std::vector<render::Placement> placements = renderer->place(session.last_frame());
   session.kill_all();
 
-  const nlohmann::ordered_json report = run_report(session, placements);
+  const nlohmann::ordered_json report = reports::run_report(session, placements);
   save_all(pictures);
-  for (const std::string& note : notes) std::cerr << "gauge-bench: run: note: " << printable(note) << "\n";
+  for (const std::string& note : notes) std::cerr << "gauge-bench: run: note: " << model::printable(note) << "\n";
   // Built whole before anything is written, so a failure leaves standard output empty.
   std::cout << (options.json ? report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n"
-                             : run_summary(report) + power_note(session));
+                             : reports::run_summary(report) + reports::power_note(session));
 }
 
 }  // namespace
@@ -151,4 +151,4 @@ void add_run_command(CLI::App& app) {
   command->callback([command, options] { run(*command, *options); });
 }
 
-}  // namespace bench
+}  // namespace bench::cli

@@ -22,7 +22,7 @@
 #include "server/live_server.h"
 #include "timelines/xplane_mapping.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 struct ServeCommandOptions {
@@ -51,7 +51,7 @@ std::optional<server::XPlaneFeed> xplane_feed_of(const server::FeedOption& optio
   } else {
     throw std::runtime_error("--feed: this bench is not installed and has no feeds/xplane mapping of its own: give map=FILE");
   }
-  feed.map_text = flights::mapping_file_text(map);
+  feed.map_text = timelines::mapping_file_text(map);
   feed.map_name = map.string();
   return feed;
 }
@@ -145,16 +145,16 @@ class StopSignals {
 
 void serve(const ServeCommandOptions& options) {
   StopSignals signals;
-  const auto note = [](const std::string& text) { std::cerr << "gauge-bench: serve: note: " << printable(text) << "\n"; };
-  flights::ReactionTable reactions = reactions_of(options.reactions);
+  const auto note = [](const std::string& text) { std::cerr << "gauge-bench: serve: note: " << model::printable(text) << "\n"; };
+  running::ReactionTable reactions = reactions_of(options.reactions);
   // The installed modules are searched for a panel file's modules; a folder of modules is all it shows.
-  const panels::PanelArgument panel = panels::find_panel(options.panel);
-  if (!options.gauge_folders.empty()) panels::refuse_for_module_folder(panel, "--gauges folders");
+  const running::PanelArgument panel = running::find_panel(options.panel);
+  if (!options.gauge_folders.empty()) running::refuse_for_module_folder(panel, "--gauges folders");
   const bool module_folder = panel.is_module_folder();
   const std::optional<server::FeedOption> feed =
       options.feed.empty() ? std::nullopt : std::optional(server::read_feed_option(options.feed));
   std::optional<server::XPlaneFeed> xplane = feed ? xplane_feed_of(*feed) : std::nullopt;
-  std::cerr << "gauge-bench: serve: loading " << printable(options.panel) << "\n";
+  std::cerr << "gauge-bench: serve: loading " << model::printable(options.panel) << "\n";
   {
     server::LiveServer live({.panel = options.panel,
                              .gauge_folders = module_folder && options.gauge_folders.empty()
@@ -172,7 +172,7 @@ void serve(const ServeCommandOptions& options) {
                              .xplane = std::move(xplane),
                              .limits = options.limits,
                              .note = note});
-    std::cout << "gauge-bench: serving " << printable(options.panel) << " at " << live.url() << std::endl;
+    std::cout << "gauge-bench: serving " << model::printable(options.panel) << " at " << live.url() << std::endl;
     signals.serving(&live);
     live.run();
     signals.serving(nullptr);
@@ -262,4 +262,4 @@ void add_serve_command(CLI::App& app) {
   command->callback([options] { serve(*options); });
 }
 
-}  // namespace bench
+}  // namespace bench::cli

@@ -22,7 +22,7 @@
 #include "reports/run_report.h"
 #include "worker/open_module.h"
 
-namespace bench {
+namespace bench::cli {
 namespace {
 
 struct SweepCommandOptions {
@@ -38,15 +38,15 @@ struct SweepCommandOptions {
 
 // The swept token as messages and axes name it: "airspeed (knots)", or "token 0x3D".
 std::string token_label(uint32_t token) {
-  const TokenInfo* info = find_token(token);
-  return info ? fmt::format("{} ({})", info->name, unit_name(info->unit)) : fmt::format("token 0x{:X}", token);
+  const host::TokenInfo* info = host::find_token(token);
+  return info ? fmt::format("{} ({})", info->name, host::unit_name(info->unit)) : fmt::format("token 0x{:X}", token);
 }
 
 // "airspeed 40 to 44 knots", "token 0x3D 40 to 44"
 std::string span_text(const flights::Sweep& sweep, size_t first, size_t last, std::string_view joiner) {
-  const TokenInfo* info = find_token(sweep.options.token);
+  const host::TokenInfo* info = host::find_token(sweep.options.token);
   const std::string name = info ? std::string(info->name) : fmt::format("token 0x{:X}", sweep.options.token);
-  const std::string unit = info ? " " + std::string(unit_name(info->unit)) : "";
+  const std::string unit = info ? " " + std::string(host::unit_name(info->unit)) : "";
   if (first == last) return fmt::format("{} {:.6g}{}", name, sweep.token_values[first], unit);
   return fmt::format("{} {:.6g} {} {:.6g}{}", name, sweep.token_values[first], joiner, sweep.token_values[last], unit);
 }
@@ -87,19 +87,19 @@ std::string range_text(const flights::SweptElement& element, Get get) {
 
 std::string placement_text(const flights::SweptElement& element) {
   switch (element.kind) {
-    case ElementKind::needle:
+    case model::ElementKind::needle:
       return "angle " + range_text(element, [](const auto& s) { return s.placement.angle; });
-    case ElementKind::icon:
+    case model::ElementKind::icon:
       return "picture " + range_text(element, [](const auto& s) {
                return s.placement.picture ? std::optional<double>(*s.placement.picture) : std::nullopt;
              });
-    case ElementKind::moving_image:
-    case ElementKind::sprite:
+    case model::ElementKind::moving_image:
+    case model::ElementKind::sprite:
       return "shift x " + range_text(element, [](const auto& s) { return std::optional(s.placement.shift_x); }) +
              ", y " + range_text(element, [](const auto& s) { return std::optional(s.placement.shift_y); });
-    case ElementKind::string: {
+    case model::ElementKind::string: {
       const auto shown = std::count_if(element.samples.begin(), element.samples.end(),
-                                       [](const auto& s) { return (s.placement.image_flags & hidden_bit) == 0; });
+                                       [](const auto& s) { return (s.placement.image_flags & render::hidden_bit) == 0; });
       return fmt::format("shown at {} of {} values", shown, element.samples.size());
     }
     default:
@@ -120,12 +120,12 @@ std::string values_text(const flights::SweptElement& element) {
   return text;
 }
 
-std::string text_of(const ModuleSession& session, const flights::Sweep& sweep,
+std::string text_of(const host::ModuleSession& session, const flights::Sweep& sweep,
                     const std::vector<flights::SweepFinding>& findings, bool token_read) {
   std::string text = fmt::format("{} ({} module): {} from {:.6g} to {:.6g} in {} steps, power {}\n",
                                  session.description().module_name, session.format(), token_label(sweep.options.token),
                                  sweep.options.from, sweep.options.to, sweep.options.steps,
-                                 session.services().token(power_token) >= 1 ? "on" : "off");
+                                 session.services().token(host::power_token) >= 1 ? "on" : "off");
   for (const auto& finding : findings) text += "  finding: " + finding_text(sweep, finding) + "\n";
   if (findings.empty()) text += "  no findings\n";
   for (const flights::CoarseStep& coarse : sweep.coarse_steps) {
@@ -135,7 +135,7 @@ std::string text_of(const ModuleSession& session, const flights::Sweep& sweep,
         coarse.element + 1, coarse.degrees, coarse.steps_needed);
   }
   if (!token_read) {
-    const TokenInfo* info = find_token(sweep.options.token);
+    const host::TokenInfo* info = host::find_token(sweep.options.token);
     text += fmt::format(
         "  the gauge never looked up {} during the sweep, so nothing it draws can follow it "
         "(describe lists the tokens it reads)\n",
@@ -145,7 +145,7 @@ std::string text_of(const ModuleSession& session, const flights::Sweep& sweep,
   for (const flights::SweptElement& element : sweep.elements) {
     const size_t own = std::count_if(findings.begin(), findings.end(),
                                      [&](const auto& finding) { return finding.element == element.index; });
-    text += fmt::format("  {:>2} {:<7} {:<8} {:<22} {}{}\n", element.index + 1, kind_name(element.kind),
+    text += fmt::format("  {:>2} {:<7} {:<8} {:<22} {}{}\n", element.index + 1, model::kind_name(element.kind),
                         flights::element_changes(element) ? "yes" : "no",
                         values_text(element),
                         placement_text(element), own ? fmt::format(", {} finding{}", own, own == 1 ? "" : "s") : "");
@@ -153,35 +153,35 @@ std::string text_of(const ModuleSession& session, const flights::Sweep& sweep,
   return text;
 }
 
-nlohmann::ordered_json sample_json(ElementKind kind, const flights::SweepSample& sample) {
+nlohmann::ordered_json sample_json(model::ElementKind kind, const flights::SweepSample& sample) {
   nlohmann::ordered_json entry = nlohmann::ordered_json::object();
   nlohmann::ordered_json values = nlohmann::ordered_json::array();
-  for (double value : sample.values) values.push_back(json_number(value));
+  for (double value : sample.values) values.push_back(reports::json_number(value));
   entry["values"] = std::move(values);
-  const Placement& placement = sample.placement;
-  if (kind == ElementKind::needle) entry["angle"] = placement.angle ? nlohmann::ordered_json(*placement.angle) : nullptr;
-  if (kind == ElementKind::icon)
+  const render::Placement& placement = sample.placement;
+  if (kind == model::ElementKind::needle) entry["angle"] = placement.angle ? nlohmann::ordered_json(*placement.angle) : nullptr;
+  if (kind == model::ElementKind::icon)
     entry["picture"] = placement.picture ? nlohmann::ordered_json(*placement.picture) : nullptr;
-  if (kind == ElementKind::moving_image || kind == ElementKind::sprite)
-    entry["shift"] = {json_number(placement.shift_x), json_number(placement.shift_y)};
-  if (kind == ElementKind::sprite) entry["rotation"] = json_number(placement.rotation);
-  entry["hidden"] = (placement.image_flags & hidden_bit) != 0;
+  if (kind == model::ElementKind::moving_image || kind == model::ElementKind::sprite)
+    entry["shift"] = {reports::json_number(placement.shift_x), reports::json_number(placement.shift_y)};
+  if (kind == model::ElementKind::sprite) entry["rotation"] = reports::json_number(placement.rotation);
+  entry["hidden"] = (placement.image_flags & render::hidden_bit) != 0;
   entry["drawn"] = placement.drawn;
   return entry;
 }
 
-nlohmann::ordered_json json_of(const ModuleSession& session, const flights::Sweep& sweep,
+nlohmann::ordered_json json_of(const host::ModuleSession& session, const flights::Sweep& sweep,
                                const std::vector<flights::SweepFinding>& findings, bool token_read) {
-  const TokenInfo* info = find_token(sweep.options.token);
+  const host::TokenInfo* info = host::find_token(sweep.options.token);
   nlohmann::ordered_json settings = nlohmann::ordered_json::array();
-  for (const SetToken& setting : sweep.options.settings) settings.push_back({setting.token, json_number(setting.value)});
+  for (const host::SetToken& setting : sweep.options.settings) settings.push_back({setting.token, reports::json_number(setting.value)});
   nlohmann::ordered_json report{
       {"module", session.description().module_name},
       {"format", session.format()},
       {"token",
        {{"token", sweep.options.token},
         {"name", info ? nlohmann::ordered_json(info->name) : nullptr},
-        {"unit", info ? nlohmann::ordered_json(unit_name(info->unit)) : nullptr},
+        {"unit", info ? nlohmann::ordered_json(host::unit_name(info->unit)) : nullptr},
         {"read", token_read}}},
       {"from", sweep.options.from},
       {"to", sweep.options.to},
@@ -195,7 +195,7 @@ nlohmann::ordered_json json_of(const ModuleSession& session, const flights::Swee
     nlohmann::ordered_json samples = nlohmann::ordered_json::array();
     for (const flights::SweepSample& sample : element.samples) samples.push_back(sample_json(element.kind, sample));
     elements.push_back({{"index", element.index + 1},
-                        {"kind", kind_name(element.kind)},
+                        {"kind", model::kind_name(element.kind)},
                         {"changes", flights::element_changes(element)},
                         {"samples", std::move(samples)}});
   }
@@ -222,22 +222,22 @@ nlohmann::ordered_json json_of(const ModuleSession& session, const flights::Swee
 }
 
 flights::SweepOptions sweep_options(const SweepCommandOptions& options) {
-  const auto token = token_number(options.token);
+  const auto token = host::token_number(options.token);
   if (!token)
-    throw UsageError(fmt::format("--token {}: expected a token number (0x3D, 61) or a catalogue name (airspeed)",
+    throw host::UsageError(fmt::format("--token {}: expected a token number (0x3D, 61) or a catalogue name (airspeed)",
                                  options.token));
-  const TokenInfo* info = find_token(*token);
+  const host::TokenInfo* info = host::find_token(*token);
   if (!info && (!options.from || !options.to))
-    throw UsageError(fmt::format("--token {}: not in the catalogue, so --from and --to are needed", options.token));
+    throw host::UsageError(fmt::format("--token {}: not in the catalogue, so --from and --to are needed", options.token));
   flights::SweepOptions sweep{.token = *token,
                               .from = options.from.value_or(info ? info->min : 0),
                               .to = options.to.value_or(info ? info->max : 0),
                               .steps = options.steps,
                               .frames_per_step = options.frames_per_step};
   if (!std::isfinite(sweep.from) || !std::isfinite(sweep.to))
-    throw UsageError("--from and --to: expected finite numbers");
-  if (sweep.from == sweep.to) throw UsageError(fmt::format("--from and --to: both are {}; a sweep needs a range", sweep.from));
-  for (const std::string& setting : options.settings) sweep.settings.push_back(parse_setting(setting));
+    throw host::UsageError("--from and --to: expected finite numbers");
+  if (sweep.from == sweep.to) throw host::UsageError(fmt::format("--from and --to: both are {}; a sweep needs a range", sweep.from));
+  for (const std::string& setting : options.settings) sweep.settings.push_back(host::parse_setting(setting));
   return sweep;
 }
 
@@ -248,9 +248,9 @@ void sweep(const SweepCommandOptions& options) {
   sweep_settings.progress = [&progress](int done, int total) {
     progress.update(done, fmt::format("{}/{} values", done, total));
   };
-  const auto opened = open_module(find_module_argument(options.module));
-  ModuleSession& session = *opened;
-  GaugeRenderer renderer(session);
+  const auto opened = worker::open_module(find_module_argument(options.module));
+  host::ModuleSession& session = *opened;
+  render::GaugeRenderer renderer(session);
   const flights::Sweep swept = flights::sweep_token(session, renderer, sweep_settings);
   const auto& lookups = session.services().lookups();
   const bool token_read = std::ranges::find(lookups, swept.options.token) != lookups.end();
@@ -314,4 +314,4 @@ void add_sweep_command(CLI::App& app) {
   command->callback([options] { sweep(*options); });
 }
 
-}  // namespace bench
+}  // namespace bench::cli

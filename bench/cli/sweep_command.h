@@ -5,6 +5,6 @@
 
 #include <CLI/CLI.hpp>
 
-namespace bench {
+namespace bench::cli {
 void add_sweep_command(CLI::App& app);
 }

@@ -5,7 +5,7 @@
 
 #include "worker/worker_main.h"
 
-namespace bench {
+namespace bench::cli {
 
 void add_worker_command(CLI::App& app) {
   struct Options {
@@ -23,4 +23,4 @@ void add_worker_command(CLI::App& app) {
       [options] { std::exit(worker::run_worker(options->fd, options->address_space, options->processor_seconds)); });
 }
 
-}  // namespace bench
+}  // namespace bench::cli

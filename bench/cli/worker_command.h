@@ -4,8 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
-namespace bench {
+namespace bench::cli {
 
 void add_worker_command(CLI::App& app);
 
-}  // namespace bench
+}  // namespace bench::cli

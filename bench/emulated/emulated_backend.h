@@ -11,12 +11,12 @@
 
 #include "model/gauge_backend.h"
 
-namespace bench {
+namespace bench::emulated {
 
-std::unique_ptr<GaugeBackend> load_emulated_module(const std::filesystem::path& module, PanelServices& services);
+std::unique_ptr<model::GaugeBackend> load_emulated_module(const std::filesystem::path& module, model::PanelServices& services);
 
 // The x86 instructions an emulated module has executed since it was loaded;
 // nothing for a module of another backend.
-std::optional<uint64_t> emulated_instructions(const GaugeBackend& backend);
+std::optional<uint64_t> emulated_instructions(const model::GaugeBackend& backend);
 
-}  // namespace bench
+}  // namespace bench::emulated

@@ -6,7 +6,7 @@
 #include <array>
 #include <cctype>
 
-namespace bench {
+namespace bench::emulated {
 namespace {
 
 constexpr size_t max_name = 1024;
@@ -45,7 +45,7 @@ std::string CallArguments::name(int index, std::string_view function) const {
   return *text;
 }
 
-EmulatedHost::EmulatedHost(X86Machine& machine, PanelServices& services)
+EmulatedHost::EmulatedHost(X86Machine& machine, model::PanelServices& services)
     : machine_(machine), services_(services), next_free_(x86::host_data_begin) {
   machine_.map(x86::host_data_begin, x86::host_data_size, Access::read_write);
   std::array<uint32_t, panel_slots> table{};
@@ -95,4 +95,4 @@ TrapReturn EmulatedHost::handle_trap(uint32_t trap, uint32_t stack_pointer) {
   throw MachineFault(fmt::format("called 0x{:08x}, an address of the bench's that is no function", trap));
 }
 
-}  // namespace bench
+}  // namespace bench::emulated

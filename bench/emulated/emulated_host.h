@@ -12,12 +12,12 @@
 #include "emulated/x86_machine.h"
 #include "model/panel_services.h"
 
-namespace bench {
+namespace bench::emulated {
 
 class EmulatedHost : public TrapHandler {
  public:
   // Maps the bench's data region into `machine` and writes the panel table there.
-  EmulatedHost(X86Machine& machine, PanelServices& services);
+  EmulatedHost(X86Machine& machine, model::PanelServices& services);
 
   // The trap address that answers `function` imported from `library`, or
   // nothing when the bench does not provide it.
@@ -31,9 +31,9 @@ class EmulatedHost : public TrapHandler {
 
  private:
   X86Machine& machine_;
-  PanelServices& services_;
+  model::PanelServices& services_;
   uint32_t panel_table_ = 0;
   uint32_t next_free_ = 0;
 };
 
-}  // namespace bench
+}  // namespace bench::emulated

@@ -4,9 +4,9 @@
 
 #include "emulated/imported_calls.h"
 
-namespace bench {
+namespace bench::emulated {
 
-TrapReturn answer_gauge_sound(ImportedCall call, SoundHost& sound) {
+TrapReturn answer_gauge_sound(ImportedCall call, model::SoundHost& sound) {
   switch (call) {
     case ImportedCall::terminate_sounds:
       sound.terminate_sounds_called();
@@ -21,4 +21,4 @@ TrapReturn answer_gauge_sound(ImportedCall call, SoundHost& sound) {
   }
 }
 
-}  // namespace bench
+}  // namespace bench::emulated

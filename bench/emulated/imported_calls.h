@@ -12,7 +12,7 @@
 #include "emulated/x86_machine.h"
 #include "model/panel_services.h"
 
-namespace bench {
+namespace bench::emulated {
 
 enum class ImportedCall : uint32_t {
   load_library = 1,
@@ -58,15 +58,15 @@ class CallArguments {
 
 // kernel32.dll: LoadLibraryA, GetModuleHandleA, GetProcAddress, FreeLibrary,
 // which a module uses only to reach the sound library.
-TrapReturn answer_kernel32(ImportedCall call, const CallArguments& arguments, SoundHost& sound);
+TrapReturn answer_kernel32(ImportedCall call, const CallArguments& arguments, model::SoundHost& sound);
 
 // msvcrt.dll: _snprintf.
 TrapReturn answer_msvcrt(ImportedCall call, X86Machine& machine, uint32_t stack_pointer);
 
 // GaugeSound's entry points, reached through GetProcAddress.
-TrapReturn answer_gauge_sound(ImportedCall call, SoundHost& sound);
+TrapReturn answer_gauge_sound(ImportedCall call, model::SoundHost& sound);
 
 // Slot `slot` of the simulator's panel function table (lookup_var, trigger_key_event).
-TrapReturn answer_panel_slot(int slot, X86Machine& machine, const CallArguments& arguments, PanelServices& services);
+TrapReturn answer_panel_slot(int slot, X86Machine& machine, const CallArguments& arguments, model::PanelServices& services);
 
-}  // namespace bench
+}  // namespace bench::emulated

@@ -4,9 +4,9 @@
 
 #include "emulated/imported_calls.h"
 
-namespace bench {
+namespace bench::emulated {
 
-TrapReturn answer_kernel32(ImportedCall call, const CallArguments& arguments, SoundHost& sound) {
+TrapReturn answer_kernel32(ImportedCall call, const CallArguments& arguments, model::SoundHost& sound) {
   const auto is_sound_handle = [&](int index) { return arguments.word(index) == sound_library_handle; };
   switch (call) {
     case ImportedCall::load_library: {
@@ -20,13 +20,13 @@ TrapReturn answer_kernel32(ImportedCall call, const CallArguments& arguments, So
     case ImportedCall::get_proc_address: {
       const auto name = arguments.name(1, "GetProcAddress");
       switch (sound.proc_address(is_sound_handle(0), name)) {
-        case SoundEntry::play_sound:
+        case model::SoundEntry::play_sound:
           return {trap_of(ImportedCall::play_sound), 2};
-        case SoundEntry::stop_sound:
+        case model::SoundEntry::stop_sound:
           return {trap_of(ImportedCall::stop_sound), 2};
-        case SoundEntry::terminate_sounds:
+        case model::SoundEntry::terminate_sounds:
           return {trap_of(ImportedCall::terminate_sounds), 2};
-        case SoundEntry::none:
+        case model::SoundEntry::none:
           return {0, 2};
       }
       return {0, 2};
@@ -38,4 +38,4 @@ TrapReturn answer_kernel32(ImportedCall call, const CallArguments& arguments, So
   }
 }
 
-}  // namespace bench
+}  // namespace bench::emulated

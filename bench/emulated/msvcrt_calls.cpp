@@ -12,7 +12,7 @@
 #include "emulated/imported_calls.h"
 #include "model/printable.h"
 
-namespace bench {
+namespace bench::emulated {
 namespace {
 
 // Longer than anything a gauge formats; a width or string beyond it is refused
@@ -59,7 +59,7 @@ size_t read_number(std::string_view format, size_t& at) {
     number = number * 10 + static_cast<size_t>(format[at++] - '0');
     if (number > max_field)
       throw MachineFault(
-          fmt::format("_snprintf's format \"{}\" asks for a field wider than {}", printable(format), max_field));
+          fmt::format("_snprintf's format \"{}\" asks for a field wider than {}", model::printable(format), max_field));
   }
   return number;
 }
@@ -92,14 +92,14 @@ std::string format_varargs(const X86Machine& machine, const std::string& format,
       precision = read_number(format, at);
     }
     if (at == format.size())
-      throw MachineFault(fmt::format("_snprintf's format \"{}\" ends inside a conversion", printable(format)));
+      throw MachineFault(fmt::format("_snprintf's format \"{}\" ends inside a conversion", model::printable(format)));
     const char conversion = format[at++];
     // The host's printf has the same meaning for every conversion accepted here.
     std::string directive = format.substr(start, at - start);
     switch (conversion) {
       case '%':
         if (at - start != 2)
-          throw MachineFault(fmt::format("_snprintf's format \"{}\" has a malformed %%", printable(format)));
+          throw MachineFault(fmt::format("_snprintf's format \"{}\" has a malformed %%", model::printable(format)));
         out.push_back('%');
         break;
       case 'd':
@@ -128,7 +128,7 @@ std::string format_varargs(const X86Machine& machine, const std::string& format,
         throw MachineFault(
             fmt::format("_snprintf's format \"{}\" uses the conversion \"{}\", which the bench does not "
                         "provide (it provides %d %i %u %x %X %c %s %f and %%)",
-                        printable(format), printable(format.substr(start, at - start))));
+                        model::printable(format), model::printable(format.substr(start, at - start))));
     }
   }
   return out;
@@ -167,4 +167,4 @@ TrapReturn answer_msvcrt(ImportedCall call, X86Machine& machine, uint32_t stack_
   return {static_cast<uint32_t>(emulated_snprintf(machine, stack_pointer)), 0};  // __cdecl: the caller pops
 }
 
-}  // namespace bench
+}  // namespace bench::emulated

@@ -7,9 +7,9 @@
 #include "gauge_records.h"
 #include "record_layout32.h"
 
-namespace bench {
+namespace bench::emulated {
 
-TrapReturn answer_panel_slot(int slot, X86Machine& machine, const CallArguments& arguments, PanelServices& services) {
+TrapReturn answer_panel_slot(int slot, X86Machine& machine, const CallArguments& arguments, model::PanelServices& services) {
   if (slot == trigger_key_event_slot) {
     services.trigger_key_event(arguments.word(0), arguments.word(1));
     return {0, 2};
@@ -33,4 +33,4 @@ TrapReturn answer_panel_slot(int slot, X86Machine& machine, const CallArguments&
   return {0, 0};
 }
 
-}  // namespace bench
+}  // namespace bench::emulated

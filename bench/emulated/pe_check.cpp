@@ -6,7 +6,7 @@
 
 #include "model/gauge_backend.h"
 
-namespace bench {
+namespace bench::emulated {
 namespace {
 
 constexpr uint64_t dos_header_size = 64;
@@ -65,7 +65,7 @@ class FileOutline {
 
  private:
   [[noreturn]] void fail(const std::string& what) const {
-    throw ModuleError(fmt::format("module {}: {}", module_, what));
+    throw model::ModuleError(fmt::format("module {}: {}", module_, what));
   }
   void need(uint64_t size) const {
     if (size > file_.size()) fail(fmt::format("truncated: {} bytes, the headers need {}", file_.size(), size));
@@ -97,4 +97,4 @@ std::vector<uint8_t> without_unused_tables(std::span<const uint8_t> file) {
   return copy;
 }
 
-}  // namespace bench
+}  // namespace bench::emulated

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace bench::emulated {
 
 // Throws ModuleError naming `module_name`: "truncated: N bytes, the headers
 // need M" when the file ends before what its headers describe, or what is
@@ -24,4 +24,4 @@ void check_pe_file(std::span<const uint8_t> file, const std::string& module_name
 // leaks what it has read whenever it throws.
 std::vector<uint8_t> without_unused_tables(std::span<const uint8_t> file);
 
-}  // namespace bench
+}  // namespace bench::emulated

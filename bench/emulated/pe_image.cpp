@@ -10,7 +10,7 @@
 #include "model/gauge_backend.h"
 #include "model/printable.h"
 
-namespace bench {
+namespace bench::emulated {
 namespace {
 
 // Far above any gauge (the largest is a few hundred kilobytes with its artwork).
@@ -43,7 +43,7 @@ class ImageReader {
 
  private:
   [[noreturn]] void fail(const std::string& what) const {
-    throw ModuleError(fmt::format("module {}: {}", module_, what));
+    throw model::ModuleError(fmt::format("module {}: {}", module_, what));
   }
 
   void check_inside(uint64_t rva, uint64_t size, const std::string& what) const {
@@ -84,7 +84,7 @@ class ImageReader {
       auto content = section.content();
       mapped.virtual_size = section.virtual_size() != 0 ? section.virtual_size() : content.size();
       if (content.size() > mapped.virtual_size) content.resize(mapped.virtual_size);
-      check_inside(section.virtual_address(), mapped.virtual_size, "section " + printable(mapped.name));
+      check_inside(section.virtual_address(), mapped.virtual_size, "section " + model::printable(mapped.name));
       mapped.data = std::move(content);
       mapped.executable = (section.characteristics() & section_executes) != 0;
       mapped.writable = (section.characteristics() & section_writable) != 0;
@@ -114,11 +114,11 @@ class ImageReader {
       uint32_t slot = library.import_address_table_rva();
       for (const auto& entry : library.entries()) {
         if (entry.is_ordinal()) {
-          fail(fmt::format("imports ordinal {} from {}", entry.ordinal(), printable(library.name())));
+          fail(fmt::format("imports ordinal {} from {}", entry.ordinal(), model::printable(library.name())));
         }
         check_inside(
             slot, 4,
-            fmt::format("the import address of {} from {}", printable(entry.name()), printable(library.name())));
+            fmt::format("the import address of {} from {}", model::printable(entry.name()), model::printable(library.name())));
         image_.imports.push_back({library.name(), entry.name(), slot});
         slot += 4;
       }
@@ -129,7 +129,7 @@ class ImageReader {
     if (!binary_.has_exports()) return;
     for (const auto& entry : binary_.get_export().entries()) {
       if (entry.name().empty() || entry.is_extern()) continue;
-      check_inside(entry.address(), 1, "export " + printable(entry.name()));
+      check_inside(entry.address(), 1, "export " + model::printable(entry.name()));
       image_.exports[entry.name()] = entry.address();
     }
   }
@@ -162,8 +162,8 @@ PeImage read_pe_image(std::span<const uint8_t> file, const std::string& module_n
   static const bool quiet = (LIEF::Logger::disable(), true);
   (void)quiet;
   const auto unreadable = [&](const std::exception& failure) {
-    return ModuleError(
-        fmt::format("module {}: is not a readable Windows module: {}", module_name, printable(failure.what())));
+    return model::ModuleError(
+        fmt::format("module {}: is not a readable Windows module: {}", module_name, model::printable(failure.what())));
   };
   std::unique_ptr<LIEF::PE::Binary> binary;
   try {
@@ -171,10 +171,10 @@ PeImage read_pe_image(std::span<const uint8_t> file, const std::string& module_n
   } catch (const std::exception& failure) {
     throw unreadable(failure);
   }
-  if (!binary) throw ModuleError(fmt::format("module {}: is not a readable Windows module", module_name));
+  if (!binary) throw model::ModuleError(fmt::format("module {}: is not a readable Windows module", module_name));
   try {
     return ImageReader(*binary, module_name).read(file);
-  } catch (const ModuleError&) {
+  } catch (const model::ModuleError&) {
     throw;
   } catch (const std::exception& failure) {
     throw unreadable(failure);
@@ -184,11 +184,11 @@ PeImage read_pe_image(std::span<const uint8_t> file, const std::string& module_n
 PeImage read_pe_image(const std::filesystem::path& module, const std::string& module_name) {
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(module, error);
-  if (error) throw ModuleError(fmt::format("module {}: cannot open {}", module_name, module.string()));
-  if (size > max_file_size) throw ModuleError(fmt::format("module {}: is too large ({} bytes)", module_name, size));
-  const std::optional<std::vector<uint8_t>> file = read_file_bytes(module);
-  if (!file) throw ModuleError(fmt::format("module {}: cannot open {}", module_name, module.string()));
+  if (error) throw model::ModuleError(fmt::format("module {}: cannot open {}", module_name, module.string()));
+  if (size > max_file_size) throw model::ModuleError(fmt::format("module {}: is too large ({} bytes)", module_name, size));
+  const std::optional<std::vector<uint8_t>> file = model::read_file_bytes(module);
+  if (!file) throw model::ModuleError(fmt::format("module {}: cannot open {}", module_name, module.string()));
   return read_pe_image(*file, module_name);
 }
 
-}  // namespace bench
+}  // namespace bench::emulated

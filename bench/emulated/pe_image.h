@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace bench::emulated {
 
 struct PeSection {
   std::string name;
@@ -47,4 +47,4 @@ PeImage read_pe_image(const std::filesystem::path& module, const std::string& mo
 // The same for the bytes of such a file.
 PeImage read_pe_image(std::span<const uint8_t> file, const std::string& module_name);
 
-}  // namespace bench
+}  // namespace bench::emulated

@@ -5,7 +5,7 @@
 #include "model/gauge_backend.h"
 #include "model/printable.h"
 
-namespace bench {
+namespace bench::emulated {
 namespace {
 
 // Where a module goes when its own base lies in memory the bench reserves.
@@ -25,8 +25,8 @@ Access section_access(const PeSection& section) {
   return section.writable ? Access::read_write : Access::read_only;
 }
 
-ModuleError module_error(const std::string& module_name, const std::string& what) {
-  return ModuleError(fmt::format("module {}: {}", module_name, what));
+model::ModuleError module_error(const std::string& module_name, const std::string& what) {
+  return model::ModuleError(fmt::format("module {}: {}", module_name, what));
 }
 
 // Fills the memory mapped at `base`: headers and sections, relocations,
@@ -51,7 +51,7 @@ void place_image(const PeImage& image, X86Machine& machine, const EmulatedHost& 
     const auto address = host.import_address(import.library, import.function);
     if (!address) {
       throw module_error(module_name, fmt::format("imports {} from {}, which the bench does not provide",
-                                                  printable(import.function), printable(import.library)));
+                                                  model::printable(import.function), model::printable(import.library)));
     }
     machine.write(base + import.address_rva, &*address, sizeof *address);
   }
@@ -100,4 +100,4 @@ LoadedImage load_pe_image(const PeImage& image, X86Machine& machine, const Emula
   return loaded;
 }
 
-}  // namespace bench
+}  // namespace bench::emulated

@@ -12,7 +12,7 @@
 #include "emulated/pe_image.h"
 #include "emulated/x86_machine.h"
 
-namespace bench {
+namespace bench::emulated {
 
 struct LoadedImage {
   uint32_t base = 0;
@@ -25,4 +25,4 @@ struct LoadedImage {
 LoadedImage load_pe_image(const PeImage& image, X86Machine& machine, const EmulatedHost& host,
                           const std::string& module_name);
 
-}  // namespace bench
+}  // namespace bench::emulated

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace bench {
+namespace bench::emulated {
 namespace {
 
 // ST(0) is read as the 80-bit register it is; the host's long double is the
@@ -362,4 +362,4 @@ std::optional<double> X86Machine::x87_top() const {
   return static_cast<double>(value);
 }
 
-}  // namespace bench
+}  // namespace bench::emulated

@@ -21,7 +21,7 @@
 
 struct uc_struct;
 
-namespace bench {
+namespace bench::emulated {
 
 // A call into the module that went wrong: a fault of the module, or a trap
 // handler refusing what the module asked. The message says what and where.
@@ -68,7 +68,7 @@ struct CallResult {
   std::optional<double> st0;
 };
 
-class X86Machine : public ModuleMemory {
+class X86Machine : public model::ModuleMemory {
  public:
   X86Machine();
   ~X86Machine() override;
@@ -134,4 +134,4 @@ class X86Machine : public ModuleMemory {
   uint64_t call_budget_end_ = 0;
 };
 
-}  // namespace bench
+}  // namespace bench::emulated

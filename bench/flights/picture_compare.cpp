@@ -12,13 +12,13 @@
 namespace bench::flights {
 namespace {
 
-int channel_difference(const Rgba& a, const Rgba& b) {
+int channel_difference(const render::Rgba& a, const render::Rgba& b) {
   if (a.alpha == 0 && b.alpha == 0) return 0;
   return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue),
                    std::abs(a.alpha - b.alpha)});
 }
 
-void set_pixel(GaugeImage& image, int x, int y, Rgba colour) {
+void set_pixel(render::GaugeImage& image, int x, int y, render::Rgba colour) {
   cairo_surface_t* surface = image.surface();
   unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
   // ARGB32, premultiplied: the colours here are opaque or scaled by their alpha.
@@ -29,17 +29,17 @@ void set_pixel(GaugeImage& image, int x, int y, Rgba colour) {
 
 }  // namespace
 
-PictureComparison compare_pictures(const GaugeImage& actual, const GaugeImage& golden, int tolerance) {
+PictureComparison compare_pictures(const render::GaugeImage& actual, const render::GaugeImage& golden, int tolerance) {
   PictureComparison comparison;
   if (actual.width() != golden.width() || actual.height() != golden.height()) {
     comparison.same_size = false;
     return comparison;
   }
-  GaugeImage difference(golden.width(), golden.height());
+  render::GaugeImage difference(golden.width(), golden.height());
   cairo_surface_flush(difference.surface());
   for (int y = 0; y < golden.height(); ++y) {
     for (int x = 0; x < golden.width(); ++x) {
-      const Rgba expected = golden.pixel(x, y);
+      const render::Rgba expected = golden.pixel(x, y);
       const int apart = channel_difference(actual.pixel(x, y), expected);
       comparison.largest_difference = std::max(comparison.largest_difference, apart);
       if (apart > tolerance) {

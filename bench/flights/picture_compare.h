@@ -15,11 +15,11 @@ struct PictureComparison {
   int largest_difference = 0;      // over every channel of every pixel, 0 to 255
   // The golden, faded, with each differing pixel in solid red; none when the
   // sizes differ.
-  std::optional<GaugeImage> difference;
+  std::optional<render::GaugeImage> difference;
   bool matches() const { return same_size && differing_pixels == 0; }
 };
 
 // Two pixels that are both fully transparent match whatever their colour.
-PictureComparison compare_pictures(const GaugeImage& actual, const GaugeImage& golden, int tolerance);
+PictureComparison compare_pictures(const render::GaugeImage& actual, const render::GaugeImage& golden, int tolerance);
 
 }  // namespace bench::flights

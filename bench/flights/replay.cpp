@@ -5,9 +5,9 @@
 
 namespace bench::flights {
 
-void replay(panels::LivePanel& panel, const Timeline& timeline, const ReplayRange& range,
-            const std::function<void(const GaugeImage& picture, long long frame)>& picture,
-            const ReactionTable& reactions, const std::function<void(const std::string&)>& note) {
+void replay(running::LivePanel& panel, const timelines::Timeline& timeline, const ReplayRange& range,
+            const std::function<void(const render::GaugeImage& picture, long long frame)>& picture,
+            const running::ReactionTable& reactions, const std::function<void(const std::string&)>& note) {
   running::TimelineCursor cursor(panel, timeline, note);
   running::FrameStep step(panel, reactions);
   cursor.move_to(range.from);

@@ -43,8 +43,8 @@ struct ReplayRange {
 // Calls `picture` with each frame's picture and number, in order. Throws
 // GaugeNotFound for a click on a gauge the panel does not show; `note`
 // hears of clicks that no click area took.
-void replay(panels::LivePanel& panel, const Timeline& timeline, const ReplayRange& range,
-            const std::function<void(const GaugeImage& picture, long long frame)>& picture,
-            const ReactionTable& reactions = {}, const std::function<void(const std::string&)>& note = {});
+void replay(running::LivePanel& panel, const timelines::Timeline& timeline, const ReplayRange& range,
+            const std::function<void(const render::GaugeImage& picture, long long frame)>& picture,
+            const running::ReactionTable& reactions = {}, const std::function<void(const std::string&)>& note = {});
 
 }  // namespace bench::flights

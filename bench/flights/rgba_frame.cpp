@@ -4,7 +4,7 @@
 
 namespace bench::flights {
 
-void rgba_frame(const GaugeImage& picture, std::vector<uint8_t>& frame) {
+void rgba_frame(const render::GaugeImage& picture, std::vector<uint8_t>& frame) {
   cairo_surface_t* surface = picture.surface();
   cairo_surface_flush(surface);
   const uint8_t* data = cairo_image_surface_get_data(surface);

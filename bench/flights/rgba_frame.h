@@ -11,6 +11,6 @@
 namespace bench::flights {
 
 // Fills `frame` (resized to width x height x 4 bytes) from `picture`.
-void rgba_frame(const GaugeImage& picture, std::vector<uint8_t>& frame);
+void rgba_frame(const render::GaugeImage& picture, std::vector<uint8_t>& frame);
 
 }  // namespace bench::flights

@@ -138,11 +138,11 @@ class Reader {
     if (const Json& value = parent.at("at"); value.is_string()) {
       const std::string& text = value.get_ref<const std::string&>();
       try {
-        return {.written = WrittenMoment{.time = read_written_time(text, false),
+        return {.written = WrittenMoment{.time = timelines::read_written_time(text, false),
                                          .named = where(at_path) + ": " + path_text(at_path)}};
-      } catch (const FlightTimeError&) {
+      } catch (const timelines::FlightTimeError&) {
         fail(at_path, fmt::format("expected a number, found a string that is no time (\"{}\"); as text, a time is {}",
-                                  printable_text(text), written_time_forms));
+                                  printable_text(text), timelines::written_time_forms));
       }
     }
     const double at = number(parent, path, "at");
@@ -151,9 +151,9 @@ class Reader {
     return {.at = at};
   }
 
-  GaugeRef gauge(const Json& parent, const Path& path) const {
+  timelines::GaugeRef gauge(const Json& parent, const Path& path) const {
     require(parent, path, "gauge");
-    GaugeRef gauge{.module = string(parent, path, "gauge")};
+    timelines::GaugeRef gauge{.module = string(parent, path, "gauge")};
     if (gauge.module.empty()) fail(child(path, "gauge"), "expected a module's name, found an empty string");
     if (parent.contains("place")) gauge.place = whole(parent, path, "place", 1, 1000);
     return gauge;
@@ -183,13 +183,13 @@ class Reader {
   std::filesystem::path file_;
 };
 
-std::vector<TokenValue> read_settings(const Reader& reader, const Json& set, const Path& path) {
+std::vector<timelines::TokenValue> read_settings(const Reader& reader, const Json& set, const Path& path) {
   if (!set.is_object() || set.empty())
     reader.fail(path, "expected an object of TOKEN: VALUE, such as {\"0x301\": 1, \"airspeed\": 95.5}");
-  std::vector<TokenValue> settings;
+  std::vector<timelines::TokenValue> settings;
   for (const auto& [name, value] : set.items()) {
     const Path at = Reader::child(path, name);
-    const auto token = token_number(name);
+    const auto token = host::token_number(name);
     if (!token)
       reader.fail(at, fmt::format("\"{}\" is neither a token number (0x3D, 61) nor a catalogue name (airspeed)",
                                   printable_text(name)), true);
@@ -296,7 +296,7 @@ auto read_list(const Reader& reader, const Json& json, std::string_view name, Re
 
 // "timeline_lines": a timeline's lines, each a string; its errors name the
 // array's place in the scenario, then the line and column in the timeline.
-Timeline read_timeline_lines(const Reader& reader, const Json& lines) {
+timelines::Timeline read_timeline_lines(const Reader& reader, const Json& lines) {
   const Path path{"timeline_lines"};
   if (!lines.is_array() || lines.empty()) reader.fail(path, "expected an array of a timeline's lines, as strings");
   std::string text;
@@ -308,8 +308,8 @@ Timeline read_timeline_lines(const Reader& reader, const Json& lines) {
     text += line + '\n';
   }
   try {
-    return read_timeline(text, "timeline_lines");
-  } catch (const TimelineError& error) {
+    return timelines::read_timeline(text, "timeline_lines");
+  } catch (const timelines::TimelineError& error) {
     // "timeline_lines:LINE:COLUMN: what", told at that line's string in the scenario.
     std::string_view message = error.what();
     message.remove_prefix(std::string_view("timeline_lines:").size());

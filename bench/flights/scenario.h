@@ -32,20 +32,20 @@ class ScenarioError : public std::runtime_error {
 // log's clock: the run places it in the timeline it reads (with a mapping
 // given only then), and until then the entry's `at` is 0.
 struct WrittenMoment {
-  WrittenTime time;
+  timelines::WrittenTime time;
   std::string named;  // "file:line:column: expect[2].at", for messages
 };
 
 struct ScenarioClick {
-  GaugeRef gauge;
-  Point point;  // in the gauge's own pixels
+  timelines::GaugeRef gauge;
+  model::Point point;  // in the gauge's own pixels
 };
 
 struct ScenarioStep {
   double at = 0;
   std::string where;  // "file:line:column", for messages
   std::optional<WrittenMoment> written_at;
-  std::vector<TokenValue> set;
+  std::vector<timelines::TokenValue> set;
   std::optional<ScenarioClick> click;
 };
 
@@ -55,7 +55,7 @@ struct Expectation {
   double at = 0;
   std::string where;
   std::optional<WrittenMoment> written_at;
-  GaugeRef gauge;
+  timelines::GaugeRef gauge;
   ExpectedKind kind = ExpectedKind::value;
   size_t element = 0;  // from 1, as run --json counts; 0 for key events
   size_t axis = 0;     // value: which of the element's values, from 0
@@ -69,7 +69,7 @@ struct Snapshot {
   double at = 0;
   std::string where;
   std::optional<WrittenMoment> written_at;
-  GaugeRef gauge;
+  timelines::GaugeRef gauge;
   std::filesystem::path golden;
   int tolerance = 0;  // per channel, 0 to 255
 };
@@ -80,7 +80,7 @@ struct Scenario {
   std::vector<std::filesystem::path> gauge_folders;
   double rate = 30;  // frames per second
   std::optional<std::filesystem::path> timeline;
-  std::optional<Timeline> inline_timeline;  // "timeline_lines": the timeline in the scenario itself
+  std::optional<timelines::Timeline> inline_timeline;  // "timeline_lines": the timeline in the scenario itself
   std::optional<std::filesystem::path> mapping;  // the timeline is a logger's CSV read through it
   std::vector<ScenarioStep> steps;
   std::vector<Expectation> expectations;

@@ -40,7 +40,7 @@ class ScenarioRun {
       : scenario_(scenario), options_(options), timeline_(read_timeline()), panel_(load_panel()) {
     start_ = timeline_ ? timeline_->start() : 0.0;
     // Without a timeline, the frames run from 0 for as long as a scenario may.
-    span_ = timeline_ ? span_of(*timeline_) : FlightSpan{.start = 0, .end = 86400};
+    span_ = timeline_ ? timelines::span_of(*timeline_) : timelines::FlightSpan{.start = 0, .end = 86400};
   }
 
   std::vector<CheckResult> run() {
@@ -77,7 +77,7 @@ class ScenarioRun {
         sources = cursor->sources(std::move(sources.before_frame));
       }
       for (const running::ModuleFrame& module : step.run(sources).modules) {
-        std::vector<KeyEvent>& sent = key_events_sent_[module.module];
+        std::vector<model::KeyEvent>& sent = key_events_sent_[module.module];
         sent.insert(sent.end(), module.key_events.begin(), module.key_events.end());
       }
     };
@@ -104,31 +104,31 @@ class ScenarioRun {
       return std::optional<running::TimelineCursor>(
           std::in_place, *panel_, *timeline_,
           [&, timeline_name](const std::string& text) { options_.note(timeline_name + ": " + text); });
-    } catch (const GaugeNotFound& error) {
+    } catch (const running::GaugeNotFound& error) {
       throw ScenarioError(fmt::format("{}: {}", timeline_name, error.what()));
     }
   }
 
-  std::optional<Timeline> read_timeline() const {
+  std::optional<timelines::Timeline> read_timeline() const {
     if (scenario_.inline_timeline) return scenario_.inline_timeline;
     if (!scenario_.timeline) return std::nullopt;
     try {
-      return read_flight_file(*scenario_.timeline, options_.mapping ? options_.mapping : scenario_.mapping);
+      return timelines::read_flight_file(*scenario_.timeline, options_.mapping ? options_.mapping : scenario_.mapping);
     } catch (const std::exception& error) {
       throw ScenarioError(error.what());
     }
   }
 
-  std::unique_ptr<panels::LivePanel> load_panel() const {
+  std::unique_ptr<running::LivePanel> load_panel() const {
     for (const auto& folder : scenario_.gauge_folders) {
       if (!std::filesystem::is_directory(folder))
         throw ScenarioError(fmt::format("{}: gauges: {} is not a folder", scenario_.file.string(), folder.string()));
     }
     try {
-      const panels::PanelArgument panel = panels::find_panel(scenario_.panel);
-      if (!scenario_.gauge_folders.empty()) panels::refuse_for_module_folder(panel, "the scenario's gauges");
-      return panels::open_live_panel(panel, {.gauge_folders = scenario_.gauge_folders,
-                                             .windows = panels::AllWindows{},
+      const running::PanelArgument panel = running::find_panel(scenario_.panel);
+      if (!scenario_.gauge_folders.empty()) running::refuse_for_module_folder(panel, "the scenario's gauges");
+      return running::open_live_panel(panel, {.gauge_folders = scenario_.gauge_folders,
+                                             .windows = running::AllWindows{},
                                              .open = options_.open,
                                              .note = options_.note});
     } catch (const std::exception& error) {
@@ -148,24 +148,24 @@ class ScenarioRun {
 
   double written_moment(const WrittenMoment& written) const {
     try {
-      return time_in(written.time, span_);
-    } catch (const FlightTimeError& error) {
+      return timelines::time_in(written.time, span_);
+    } catch (const timelines::FlightTimeError& error) {
       throw ScenarioError(fmt::format("{} \"{}\": {}", written.named, written.time.text, error.what()));
     }
   }
 
   // The place the reference names; throws when the panel has no such place.
-  size_t place_of(const GaugeRef& gauge, const std::string& where) const {
+  size_t place_of(const timelines::GaugeRef& gauge, const std::string& where) const {
     try {
-      return flights::place_of(*panel_, gauge);
-    } catch (const GaugeNotFound& error) {
+      return running::place_of(*panel_, gauge);
+    } catch (const running::GaugeNotFound& error) {
       throw ScenarioError(fmt::format("{}: {}: {}", where, scenario_.panel.string(), error.what()));
     }
   }
 
   // Before the first frame: the place, whose module must be running.
-  const panels::LiveModule& resolve(const GaugeRef& gauge, const std::string& where) const {
-    const panels::LivePlace& place = panel_->places()[place_of(gauge, where)];
+  const running::LiveModule& resolve(const timelines::GaugeRef& gauge, const std::string& where) const {
+    const running::LivePlace& place = panel_->places()[place_of(gauge, where)];
     if (!place.module || !place.module->running())
       throw ScenarioError(fmt::format("{}: {} cannot be run: {}", where, gauge.module,
                                       place.module ? place.module->failure.value_or("not loaded") : place.problem));
@@ -173,24 +173,24 @@ class ScenarioRun {
   }
 
   void check_element(const Expectation& expectation) {
-    const panels::LiveModule& module = resolve(expectation.gauge, expectation.where);
+    const running::LiveModule& module = resolve(expectation.gauge, expectation.where);
     if (expectation.kind == ExpectedKind::key_events) return;
     const auto& elements = module.session->description().elements;
     if (expectation.element > elements.size())
       throw ScenarioError(fmt::format("{}: {} has {} elements, not {}", expectation.where, expectation.gauge.module,
                                       elements.size(), expectation.element));
-    const ElementKind kind = elements[expectation.element - 1].kind;
+    const model::ElementKind kind = elements[expectation.element - 1].kind;
     const auto refuse = [&](std::string_view what, std::string_view kinds) {
       throw ScenarioError(fmt::format("{}: element {} of {} is a {} element; {} belongs to {}", expectation.where,
-                                      expectation.element, expectation.gauge.module, kind_name(kind), what, kinds));
+                                      expectation.element, expectation.gauge.module, model::kind_name(kind), what, kinds));
     };
-    if (expectation.kind == ExpectedKind::angle && kind != ElementKind::needle) refuse("an angle", "needles");
-    if (expectation.kind == ExpectedKind::picture && kind != ElementKind::icon) refuse("a picture", "icons");
-    if (expectation.kind == ExpectedKind::value && kind == ElementKind::static_image) refuse("a value", "elements with callbacks");
+    if (expectation.kind == ExpectedKind::angle && kind != model::ElementKind::needle) refuse("an angle", "needles");
+    if (expectation.kind == ExpectedKind::picture && kind != model::ElementKind::icon) refuse("a picture", "icons");
+    if (expectation.kind == ExpectedKind::value && kind == model::ElementKind::static_image) refuse("a value", "elements with callbacks");
   }
 
   void perform(const ScenarioStep& step) {
-    for (const TokenValue& value : step.set) panel_->set_token(value.token, value.value);
+    for (const timelines::TokenValue& value : step.set) panel_->set_token(value.token, value.value);
     if (!step.click) return;
     if (!panel_->click(place_of(step.click->gauge, step.where), step.click->point))
       options_.note(fmt::format("{}: the click at ({}, {}) on {} found no click area", step.where,
@@ -198,7 +198,7 @@ class ScenarioRun {
   }
 
   CheckResult check(const Expectation& expectation) {
-    const panels::LiveModule& module = *panel_->places()[place_of(expectation.gauge, expectation.where)].module;
+    const running::LiveModule& module = *panel_->places()[place_of(expectation.gauge, expectation.where)].module;
     static constexpr const char* kind_names[] = {"value", "angle", "hidden", "picture", "key events"};
     CheckResult result{.name = fmt::format("{} {}{} {}", expectation.gauge.module,
                                            expectation.element ? fmt::format("element {} ", expectation.element) : "",
@@ -239,7 +239,7 @@ class ScenarioRun {
         break;
       }
       case ExpectedKind::hidden: {
-        const bool hidden = (module.placements.at(element).image_flags & hidden_bit) != 0;
+        const bool hidden = (module.placements.at(element).image_flags & render::hidden_bit) != 0;
         result.expected = expectation.hidden ? "hidden" : "shown";
         result.actual = hidden ? "hidden" : "shown";
         result.passed = hidden == expectation.hidden;
@@ -253,14 +253,14 @@ class ScenarioRun {
         break;
       }
       case ExpectedKind::key_events: {
-        const std::vector<KeyEvent>& sent = key_events_sent_[&module];
+        const std::vector<model::KeyEvent>& sent = key_events_sent_[&module];
         std::string expected, actual;
         result.passed = true;
         for (const auto& [event, value] : expectation.key_events) {
           expected += fmt::format("{}[{}, {}]", expected.empty() ? "" : ", ", event, value);
-          result.passed = result.passed && std::find(sent.begin(), sent.end(), KeyEvent{event, value}) != sent.end();
+          result.passed = result.passed && std::find(sent.begin(), sent.end(), model::KeyEvent{event, value}) != sent.end();
         }
-        for (const KeyEvent& event : sent) actual += fmt::format("{}[{}, {}]", actual.empty() ? "" : ", ", event.event, event.value);
+        for (const model::KeyEvent& event : sent) actual += fmt::format("{}[{}, {}]", actual.empty() ? "" : ", ", event.event, event.value);
         result.expected = "among the events sent: " + expected;
         result.actual = actual.empty() ? "none sent" : actual;
         break;
@@ -270,11 +270,11 @@ class ScenarioRun {
   }
 
   CheckResult check(const Snapshot& snapshot) {
-    panels::LiveModule& module = *panel_->places()[place_of(snapshot.gauge, snapshot.where)].module;
+    running::LiveModule& module = *panel_->places()[place_of(snapshot.gauge, snapshot.where)].module;
     CheckResult result{.name = fmt::format("{} picture {}", snapshot.gauge.module, moment_text(snapshot)),
                        .where = snapshot.where,
                        .expected = fmt::format("{} within {} per channel", snapshot.golden.string(), snapshot.tolerance)};
-    const std::optional<GaugeImage> picture = panel_->gauge_picture(module);
+    const std::optional<render::GaugeImage> picture = panel_->gauge_picture(module);
     if (!picture) {
       result.actual = "nothing drawn: " + module.failure.value_or("the module is not running");
       return result;
@@ -292,9 +292,9 @@ class ScenarioRun {
       result.actual = "golden rewritten";
       return result;
     }
-    GaugeImage golden = [&] {
+    render::GaugeImage golden = [&] {
       try {
-        return GaugeImage::read_png(snapshot.golden);
+        return render::GaugeImage::read_png(snapshot.golden);
       } catch (const std::exception& error) {
         throw ScenarioError(fmt::format("{}: {}", snapshot.where, error.what()));
       }
@@ -321,12 +321,12 @@ class ScenarioRun {
 
   const Scenario& scenario_;
   const ScenarioRunOptions& options_;
-  std::optional<Timeline> timeline_;
-  std::unique_ptr<panels::LivePanel> panel_;
+  std::optional<timelines::Timeline> timeline_;
+  std::unique_ptr<running::LivePanel> panel_;
   // Every key event each module sent since the settling frame, for the expectations on them.
-  std::map<const panels::LiveModule*, std::vector<KeyEvent>> key_events_sent_;
+  std::map<const running::LiveModule*, std::vector<model::KeyEvent>> key_events_sent_;
   double start_ = 0;
-  FlightSpan span_;
+  timelines::FlightSpan span_;
 };
 
 }  // namespace

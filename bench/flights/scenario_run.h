@@ -36,9 +36,9 @@ struct CheckResult {
 struct ScenarioRunOptions {
   bool update_goldens = false;  // each snapshot's golden rewritten from the picture, and the snapshot passed
   std::optional<std::filesystem::path> mapping;  // the timeline read through this mapping file, not the scenario's
-  std::function<std::unique_ptr<ModuleSession>(const std::filesystem::path&)> open =
-      [](const std::filesystem::path& module) { return open_module(module); };
-  ReactionTable reactions;  // what the key events the modules send do to tokens
+  std::function<std::unique_ptr<host::ModuleSession>(const std::filesystem::path&)> open =
+      [](const std::filesystem::path& module) { return worker::open_module(module); };
+  running::ReactionTable reactions;  // what the key events the modules send do to tokens
   std::function<void(const std::string&)> note = [](const std::string&) {};
   std::function<void(long long done, long long total)> progress = [](long long, long long) {};
 };

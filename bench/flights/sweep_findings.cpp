@@ -126,7 +126,7 @@ std::vector<SweepFinding> find_needle_faults(size_t element, const std::vector<s
 std::vector<SweepFinding> find_needle_faults(const Sweep& sweep, const FindingLimits& limits) {
   std::vector<SweepFinding> findings;
   for (const SweptElement& element : sweep.elements) {
-    if (element.kind != ElementKind::needle || element.samples.empty()) continue;
+    if (element.kind != model::ElementKind::needle || element.samples.empty()) continue;
     std::vector<std::optional<double>> angles;
     for (const SweepSample& sample : element.samples) angles.push_back(sample.placement.angle);
     // Too coarse a step shows turns the needle never made: its jumps and turns

@@ -46,7 +46,7 @@ std::optional<double> finite(double value) {
 Chart value_chart(const SweptElement& element) {
   static const char* const axis_names[] = {"x", "y", "rotation"};
   const size_t count = element.samples.empty() ? 0 : element.samples.front().values.size();
-  Chart chart{.title = fmt::format("element {} {}: value", element.index + 1, kind_name(element.kind))};
+  Chart chart{.title = fmt::format("element {} {}: value", element.index + 1, model::kind_name(element.kind))};
   for (size_t axis = 0; axis < count; ++axis) {
     Series series{count == 1 ? "value" : axis_names[std::min<size_t>(axis, 2)], {}};
     for (const SweepSample& sample : element.samples)
@@ -83,32 +83,32 @@ Series unwrapped_angles(const SweptElement& element) {
 }
 
 Chart placement_chart(const SweptElement& element, bool coarse) {
-  const std::string prefix = fmt::format("element {} {}: ", element.index + 1, kind_name(element.kind));
+  const std::string prefix = fmt::format("element {} {}: ", element.index + 1, model::kind_name(element.kind));
   switch (element.kind) {
-    case ElementKind::needle:
+    case model::ElementKind::needle:
       if (coarse) {  // the short way round may be the wrong way: where it stood, and no more
-        Series stood = placement_series(element, "angle", [](const Placement& p) { return p.angle; });
+        Series stood = placement_series(element, "angle", [](const render::Placement& p) { return p.angle; });
         stood.joined = false;
         return {prefix + "angle (degrees), steps too coarse to follow", {std::move(stood)}};
       }
       return {prefix + "angle (degrees from up, turns counted on)", {unwrapped_angles(element)}};
-    case ElementKind::icon:
-      return {prefix + "picture shown (resource)", {placement_series(element, "picture", [](const Placement& p) {
+    case model::ElementKind::icon:
+      return {prefix + "picture shown (resource)", {placement_series(element, "picture", [](const render::Placement& p) {
                 return p.picture ? std::optional<double>(*p.picture) : std::nullopt;
               })}};
-    case ElementKind::moving_image:
-    case ElementKind::sprite: {
-      const bool sprite = element.kind == ElementKind::sprite;
+    case model::ElementKind::moving_image:
+    case model::ElementKind::sprite: {
+      const bool sprite = element.kind == model::ElementKind::sprite;
       Chart chart{prefix + (sprite ? "shift (pixels), turn (degrees)" : "shift (pixels)"),
-                  {placement_series(element, "shift x", [](const Placement& p) { return finite(p.shift_x); }),
-                   placement_series(element, "shift y", [](const Placement& p) { return finite(p.shift_y); })}};
+                  {placement_series(element, "shift x", [](const render::Placement& p) { return finite(p.shift_x); }),
+                   placement_series(element, "shift y", [](const render::Placement& p) { return finite(p.shift_y); })}};
       if (sprite)
         chart.series.push_back(
-            placement_series(element, "turn", [](const Placement& p) { return finite(p.rotation); }));
+            placement_series(element, "turn", [](const render::Placement& p) { return finite(p.rotation); }));
       return chart;
     }
     default:
-      return {prefix + "shown (1) or hidden (0)", {placement_series(element, "shown", [](const Placement& p) {
+      return {prefix + "shown (1) or hidden (0)", {placement_series(element, "shown", [](const render::Placement& p) {
                 return std::optional<double>(p.drawn ? 1.0 : 0.0);
               })}};
   }
@@ -279,7 +279,7 @@ void draw_chart(cairo_t* cr, const ChartPlace& area, const Chart& chart, const s
 }  // namespace
 
 PlotFormat plot_format(const std::filesystem::path& file) {
-  return static_cast<PlotFormat>(expect_extension(file, "a plot file", {".png", ".svg"}));
+  return static_cast<PlotFormat>(render::expect_extension(file, "a plot file", {".png", ".svg"}));
 }
 
 void plot_sweep(const Sweep& sweep, const std::vector<SweepFinding>& findings, const SweepPlotLabels& labels,
@@ -291,14 +291,14 @@ void plot_sweep(const Sweep& sweep, const std::vector<SweepFinding>& findings, c
   const double height = title_height + std::max<size_t>(shown.size(), 1) * row_height;
 
   const bool svg = plot_format(file) == PlotFormat::svg;
-  CairoSurface surface(
+  render::CairoSurface surface(
       svg ? cairo_svg_surface_create(file.c_str(), width, height)
           : cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error(
-        fmt::format("--plot {}: cannot be written: {}", file.string(), why_not_writable(file, errno)));
+        fmt::format("--plot {}: cannot be written: {}", file.string(), model::why_not_writable(file, errno)));
   {
-    CairoContext context(cairo_create(surface.get()));
+    render::CairoContext context(cairo_create(surface.get()));
     cairo_t* cr = context.get();
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -328,7 +328,7 @@ void plot_sweep(const Sweep& sweep, const std::vector<SweepFinding>& findings, c
   }
   if (!svg) {
     try {
-      write_png_file(surface.get(), file);
+      render::write_png_file(surface.get(), file);
     } catch (const std::exception& error) {
       throw std::runtime_error(fmt::format("--plot: {}", error.what()));
     }

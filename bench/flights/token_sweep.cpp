@@ -34,7 +34,7 @@ namespace {
 // any needle a sweep of a few hundred steps can follow at all.
 constexpr int fine_steps = 16;
 
-std::vector<CoarseStep> find_coarse_steps(ModuleSession& session, GaugeRenderer& renderer, const Sweep& sweep) {
+std::vector<CoarseStep> find_coarse_steps(host::ModuleSession& session, render::GaugeRenderer& renderer, const Sweep& sweep) {
   const SweepOptions& options = sweep.options;
   const size_t intervals = sweep.token_values.size() - 1;
   std::vector<size_t> probed{0, intervals / 2, intervals - 1};
@@ -47,9 +47,9 @@ std::vector<CoarseStep> find_coarse_steps(ModuleSession& session, GaugeRenderer&
     for (int step = 0; step <= fine_steps; ++step) {
       session.set_token(options.token, from + (to - from) * step / fine_steps);
       session.run_frames(options.frames_per_step);
-      const std::vector<Placement> placements = renderer.place(session.last_frame());
+      const std::vector<render::Placement> placements = renderer.place(session.last_frame());
       for (const SweptElement& element : sweep.elements) {
-        if (element.kind != ElementKind::needle) continue;
+        if (element.kind != model::ElementKind::needle) continue;
         const std::optional<double> angle = placements.at(element.index).angle;
         if (angle && last[element.index]) turned[element.index] += short_turn(*last[element.index], *angle);
         last[element.index] = angle;
@@ -70,15 +70,15 @@ std::vector<CoarseStep> find_coarse_steps(ModuleSession& session, GaugeRenderer&
 
 }  // namespace
 
-Sweep sweep_token(ModuleSession& session, GaugeRenderer& renderer, const SweepOptions& options) {
+Sweep sweep_token(host::ModuleSession& session, render::GaugeRenderer& renderer, const SweepOptions& options) {
   Sweep sweep{.options = options, .token_values = sweep_values(options.from, options.to, options.steps)};
   const auto& elements = session.description().elements;
   for (size_t index = 0; index < elements.size(); ++index) {
     sweep.elements.push_back({.index = index, .kind = elements[index].kind});
     sweep.elements.back().samples.reserve(sweep.token_values.size());
   }
-  if (options.powered) session.set_token(power_token, 1.0);
-  for (const SetToken& setting : options.settings) session.set_token(setting.token, setting.value);
+  if (options.powered) session.set_token(host::power_token, 1.0);
+  for (const host::SetToken& setting : options.settings) session.set_token(setting.token, setting.value);
   session.add_instance();
   session.run_frames(1);
 
@@ -87,7 +87,7 @@ Sweep sweep_token(ModuleSession& session, GaugeRenderer& renderer, const SweepOp
     session.set_token(options.token, sweep.token_values[done]);
     session.run_frames(options.frames_per_step);
     const auto& frame = session.last_frame();
-    const std::vector<Placement> placements = renderer.place(frame);
+    const std::vector<render::Placement> placements = renderer.place(frame);
     for (SweptElement& element : sweep.elements) {
       element.samples.push_back({.values = element.index < frame.size() ? frame[element.index].values
                                                                          : std::vector<double>{},
@@ -102,10 +102,10 @@ Sweep sweep_token(ModuleSession& session, GaugeRenderer& renderer, const SweepOp
 namespace {
 
 bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_value);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), model::same_value);
 }
 
-bool same_placement(const Placement& a, const Placement& b) {
+bool same_placement(const render::Placement& a, const render::Placement& b) {
   return a.drawn == b.drawn && a.angle == b.angle && a.picture == b.picture && a.shift_x == b.shift_x &&
          a.shift_y == b.shift_y && a.rotation == b.rotation && a.image_flags == b.image_flags && a.text == b.text;
 }

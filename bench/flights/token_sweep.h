@@ -22,19 +22,19 @@ struct SweepOptions {
   int steps = 100;                   // intervals: steps + 1 values, both ends included
   int frames_per_step = 1;           // more for elements that follow a token slowly (debounced lights)
   bool powered = true;               // power_available set to 1 before the settings
-  std::vector<SetToken> settings;    // set after power, before the first frame
+  std::vector<host::SetToken> settings;    // set after power, before the first frame
   std::function<void(int done, int total)> progress = [](int, int) {};  // after each value
 };
 
 // One element at one value of the token.
 struct SweepSample {
   std::vector<double> values;  // its callbacks' values in that frame
-  Placement placement;
+  render::Placement placement;
 };
 
 struct SweptElement {
   size_t index = 0;  // in chain order, from 0
-  ElementKind kind = ElementKind::static_image;
+  model::ElementKind kind = model::ElementKind::static_image;
   std::vector<SweepSample> samples;  // one per token value
 };
 
@@ -76,6 +76,6 @@ bool element_changes(const SweptElement& element);
 // steps finely through the first, middle and last intervals for the needles
 // that turn too far in a step (Sweep::coarse_steps). Kills nothing; the
 // caller owns the session.
-Sweep sweep_token(ModuleSession& session, GaugeRenderer& renderer, const SweepOptions& options);
+Sweep sweep_token(host::ModuleSession& session, render::GaugeRenderer& renderer, const SweepOptions& options);
 
 }  // namespace bench::flights

@@ -68,8 +68,8 @@ void close_fd(int& fd) {
 
 VideoFormat video_format(const std::filesystem::path& file) {
   try {
-    return static_cast<VideoFormat>(expect_extension(file, "a video file", {".mp4", ".webm", ".gif"}));
-  } catch (const OutputNameError& error) {
+    return static_cast<VideoFormat>(render::expect_extension(file, "a video file", {".mp4", ".webm", ".gif"}));
+  } catch (const render::OutputNameError& error) {
     throw VideoError(error.what());
   }
 }
@@ -88,7 +88,7 @@ VideoFile::VideoFile(std::filesystem::path output, double rate) : output_(std::m
   // Made now, so that a folder that cannot be written to is told before any work.
   const int file = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (file < 0)
-    throw VideoError(fmt::format("{}: cannot be written: {}", output_.string(), why_not_writable(output_, errno)));
+    throw VideoError(fmt::format("{}: cannot be written: {}", output_.string(), model::why_not_writable(output_, errno)));
   ::close(file);
 }
 
@@ -161,7 +161,7 @@ void VideoFile::start(int width, int height) {
   }
 }
 
-void VideoFile::add(const GaugeImage& picture) {
+void VideoFile::add(const render::GaugeImage& picture) {
   if (pid_ < 0) start(picture.width(), picture.height());
   if (picture.width() != width_ || picture.height() != height_)
     throw VideoError(fmt::format("frame {} is {}x{} pixels, the video {}x{}", frames_, picture.width(),
@@ -216,7 +216,7 @@ void VideoFile::finish() {
   if (error) {
     abandon();
     throw VideoError(
-        fmt::format("{}: cannot be written: {}", output_.string(), why_not_writable(output_, error.value())));
+        fmt::format("{}: cannot be written: {}", output_.string(), model::why_not_writable(output_, error.value())));
   }
   close_fd(errors_);
   finished_ = true;

@@ -43,7 +43,7 @@ class VideoFile {
 
   // The next frame; the first sets the video's size and starts ffmpeg. Every
   // frame must be that size. Throws VideoError when ffmpeg has failed.
-  void add(const GaugeImage& picture);
+  void add(const render::GaugeImage& picture);
   // Waits for ffmpeg and puts the video in place. Throws VideoError when
   // ffmpeg failed or no frame was added.
   void finish();

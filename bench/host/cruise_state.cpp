@@ -2,7 +2,7 @@
 
 #include "host/units.h"
 
-namespace bench {
+namespace bench::host {
 namespace {
 
 // Units are those the gauges read: temperatures in degrees Rankine, pressures
@@ -44,4 +44,4 @@ void set_cruise_state(ModuleSession& session) {
   for (const SetToken& setting : cruise) session.set_token(setting.token, setting.value);
 }
 
-}  // namespace bench
+}  // namespace bench::host

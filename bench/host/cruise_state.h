@@ -8,11 +8,11 @@
 #include "host/module_session.h"
 #include "host/run_steps.h"
 
-namespace bench {
+namespace bench::host {
 
 // The cruise state's tokens, each set once.
 std::span<const SetToken> cruise_state();
 
 void set_cruise_state(ModuleSession& session);
 
-}  // namespace bench
+}  // namespace bench::host

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace bench::service {
+namespace bench::host::service {
 inline constexpr uint32_t initialize = 4;
 inline constexpr uint32_t update = 6;
 inline constexpr uint32_t draw = 10;
 inline constexpr uint32_t kill = 12;
-}  // namespace bench::service
+}  // namespace bench::host::service

@@ -3,9 +3,9 @@
 #include "host/gauge_frame_services.h"
 #include "host/module_loader.h"
 
-namespace bench {
+namespace bench::host {
 
-GaugeSession::GaugeSession(const std::filesystem::path& module, SoundMode sound_mode)
+GaugeSession::GaugeSession(const std::filesystem::path& module, model::SoundMode sound_mode)
     : services_(sound_mode), backend_(load_gauge_module(module, services_)) {}
 
 GaugeSession::~GaugeSession() {
@@ -50,7 +50,7 @@ void GaugeSession::run_frames(int count) {
   }
 }
 
-bool GaugeSession::click(Point point) {
+bool GaugeSession::click(model::Point point) {
   for (const auto& area : description().click_areas) {
     if (area.box.contains(point)) {
       backend_->call_mouse(area.rect_index, point, area.mouse_flags);
@@ -60,4 +60,4 @@ bool GaugeSession::click(Point point) {
   return false;
 }
 
-}  // namespace bench
+}  // namespace bench::host

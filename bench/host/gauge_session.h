@@ -13,22 +13,22 @@
 #include "host/module_session.h"
 #include "model/gauge_backend.h"
 
-namespace bench {
+namespace bench::host {
 
 class GaugeSession : public ModuleSession {
  public:
   // Loads the module; instances are created by the caller.
-  GaugeSession(const std::filesystem::path& module, SoundMode sound_mode = SoundMode::present);
+  GaugeSession(const std::filesystem::path& module, model::SoundMode sound_mode = model::SoundMode::present);
   ~GaugeSession() override;  // kills every live instance
   GaugeSession(const GaugeSession&) = delete;
   GaugeSession& operator=(const GaugeSession&) = delete;
 
-  PanelServices& services() { return services_; }
-  const PanelServices& services() const override { return services_; }
+  model::PanelServices& services() { return services_; }
+  const model::PanelServices& services() const override { return services_; }
   void clear_history() override { services_.clear_history(); }
-  GaugeBackend& backend() { return *backend_; }
+  model::GaugeBackend& backend() { return *backend_; }
   std::string_view format() const override { return backend_->format(); }
-  const GaugeDescription& description() const override { return backend_->description(); }
+  const model::GaugeDescription& description() const override { return backend_->description(); }
   std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const override { return backend_->bitmap(resource); }
 
   void set_token(uint32_t token, double value) override { services_.set_token(token, value); }
@@ -40,13 +40,13 @@ class GaugeSession : public ModuleSession {
 
   void run_frames(int count = 1) override;
   const std::vector<ElementValues>& last_frame() const override { return last_frame_; }
-  bool click(Point point) override;
+  bool click(model::Point point) override;
 
  private:
-  PanelServices services_;
-  std::unique_ptr<GaugeBackend> backend_;
+  model::PanelServices services_;
+  std::unique_ptr<model::GaugeBackend> backend_;
   int live_instances_ = 0;
   std::vector<ElementValues> last_frame_;
 };
 
-}  // namespace bench
+}  // namespace bench::host

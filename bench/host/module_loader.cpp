@@ -9,7 +9,7 @@
 #include "emulated/emulated_backend.h"
 #include "native/native_backend.h"
 
-namespace bench {
+namespace bench::host {
 
 std::string_view file_kind(std::filesystem::file_type type) {
   switch (type) {
@@ -31,14 +31,14 @@ std::filesystem::path resolve_module_path(const std::filesystem::path& module) {
   const std::string name = module.stem().string();
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(module, error);
-  if (error) throw ModuleError(fmt::format("module {}: {}: {}", name, module.string(), error.message()));
+  if (error) throw model::ModuleError(fmt::format("module {}: {}: {}", name, module.string(), error.message()));
   const auto status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) {
-    throw ModuleError(fmt::format("module {}: no such file: {}", name, path.string()));
+    throw model::ModuleError(fmt::format("module {}: no such file: {}", name, path.string()));
   }
-  if (error) throw ModuleError(fmt::format("module {}: {}: {}", name, path.string(), error.message()));
+  if (error) throw model::ModuleError(fmt::format("module {}: {}: {}", name, path.string(), error.message()));
   if (status.type() != std::filesystem::file_type::regular) {
-    throw ModuleError(
+    throw model::ModuleError(
         fmt::format("module {}: {} is {}, not a module file", name, path.string(), file_kind(status.type())));
   }
   return path;
@@ -52,20 +52,20 @@ bool looks_like_module(const std::filesystem::path& file) {
   return elf || (stream.gcount() >= 2 && magic[0] == 'M' && magic[1] == 'Z');
 }
 
-std::unique_ptr<GaugeBackend> load_gauge_module(const std::filesystem::path& given, PanelServices& services) {
+std::unique_ptr<model::GaugeBackend> load_gauge_module(const std::filesystem::path& given, model::PanelServices& services) {
   const std::filesystem::path module = resolve_module_path(given);
   const std::string name = module.stem().string();
   std::ifstream file(module, std::ios::binary);
-  if (!file) throw ModuleError(fmt::format("module {}: cannot open {}", name, module.string()));
+  if (!file) throw model::ModuleError(fmt::format("module {}: cannot open {}", name, module.string()));
   std::array<char, 4> magic{};
   file.read(magic.data(), magic.size());
   if (file.gcount() == 4 && magic == std::array<char, 4>{'\x7f', 'E', 'L', 'F'}) {
-    return load_native_module(module, services);
+    return native::load_native_module(module, services);
   }
   if (file.gcount() >= 2 && magic[0] == 'M' && magic[1] == 'Z') {
-    return load_emulated_module(module, services);
+    return emulated::load_emulated_module(module, services);
   }
-  throw ModuleError(fmt::format("module {}: {} is neither a Linux nor a Windows module", name, module.string()));
+  throw model::ModuleError(fmt::format("module {}: {} is neither a Linux nor a Windows module", name, module.string()));
 }
 
-}  // namespace bench
+}  // namespace bench::host

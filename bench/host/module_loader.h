@@ -7,7 +7,7 @@
 
 #include "model/gauge_backend.h"
 
-namespace bench {
+namespace bench::host {
 
 // MODULE as an absolute path, so that no search path of the system's loader
 // can put another file in its place. Throws ModuleError when it does not
@@ -24,6 +24,6 @@ bool looks_like_module(const std::filesystem::path& file);
 
 // Loads MODULE (a .gau file), telling its format by its content, with its
 // calls into the simulator answered by `services`, which must outlive it.
-std::unique_ptr<GaugeBackend> load_gauge_module(const std::filesystem::path& module, PanelServices& services);
+std::unique_ptr<model::GaugeBackend> load_gauge_module(const std::filesystem::path& module, model::PanelServices& services);
 
-}  // namespace bench
+}  // namespace bench::host

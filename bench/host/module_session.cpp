@@ -1,6 +1,6 @@
 #include "host/module_session.h"
 
-namespace bench {
+namespace bench::host {
 
 std::vector<std::optional<std::string>> run_frames_together(std::span<ModuleSession* const> sessions, int count) {
   std::vector<std::optional<std::string>> errors(sessions.size());
@@ -9,7 +9,7 @@ std::vector<std::optional<std::string>> run_frames_together(std::span<ModuleSess
     try {
       sessions[i]->start_frames(count);
       started[i] = true;
-    } catch (const ModuleError& error) {
+    } catch (const model::ModuleError& error) {
       errors[i] = error.what();
     }
   }
@@ -17,11 +17,11 @@ std::vector<std::optional<std::string>> run_frames_together(std::span<ModuleSess
     if (!started[i]) continue;
     try {
       sessions[i]->finish_frames();
-    } catch (const ModuleError& error) {
+    } catch (const model::ModuleError& error) {
       errors[i] = error.what();
     }
   }
   return errors;
 }
 
-}  // namespace bench
+}  // namespace bench::host

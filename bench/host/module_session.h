@@ -16,12 +16,12 @@
 #include "model/gauge_model.h"
 #include "model/panel_services.h"
 
-namespace bench {
+namespace bench::host {
 
 // The values an element's callbacks returned in the last frame.
 struct ElementValues {
   std::vector<double> values;
-  ElementState state;
+  model::ElementState state;
 };
 
 class ModuleSession {
@@ -29,12 +29,12 @@ class ModuleSession {
   virtual ~ModuleSession() = default;
 
   virtual std::string_view format() const = 0;  // "native" or "pe32"
-  virtual const GaugeDescription& description() const = 0;
+  virtual const model::GaugeDescription& description() const = 0;
   // The bitmap resource as a device-independent bitmap, or nothing when the module has none.
   virtual std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const = 0;
   // What the module did to the simulator: the tokens it looked up, key
   // events, faults, the sound library's counts; and the tokens as set.
-  virtual const PanelServices& services() const = 0;
+  virtual const model::PanelServices& services() const = 0;
 
   virtual void set_token(uint32_t token, double value) = 0;
 
@@ -60,7 +60,7 @@ class ModuleSession {
 
   // A left single click at `point`: the first click area holding it gets the
   // call. Returns whether one did.
-  virtual bool click(Point point) = 0;
+  virtual bool click(model::Point point) = 0;
 
   // PanelServices::clear_history on the session's services.
   virtual void clear_history() = 0;
@@ -81,4 +81,4 @@ class ModuleSession {
 // Returns, per session, the error that stopped its frames, or nothing.
 std::vector<std::optional<std::string>> run_frames_together(std::span<ModuleSession* const> sessions, int count = 1);
 
-}  // namespace bench
+}  // namespace bench::host

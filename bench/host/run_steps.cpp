@@ -8,7 +8,7 @@
 
 #include "host/token_catalogue.h"
 
-namespace bench {
+namespace bench::host {
 namespace {
 
 template <typename Integer>
@@ -103,4 +103,4 @@ std::optional<std::string> perform(ModuleSession& session, const RunStep& step) 
       step);
 }
 
-}  // namespace bench
+}  // namespace bench::host

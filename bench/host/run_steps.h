@@ -12,7 +12,7 @@
 #include "host/module_session.h"
 #include "model/gauge_model.h"
 
-namespace bench {
+namespace bench::host {
 
 // An argument the bench cannot read; the message says which and why.
 class UsageError : public std::runtime_error {
@@ -28,7 +28,7 @@ struct RunFrames {  // --frames N
   int count = 0;
 };
 struct Click {  // --click X,Y
-  Point point;
+  model::Point point;
 };
 struct AddInstance {};   // --add-instance
 struct KillInstance {};  // --kill-instance
@@ -48,4 +48,4 @@ Click parse_click(std::string_view text);            // "X,Y", whole numbers
 // click, a kill) does nothing, and the returned note says so.
 std::optional<std::string> perform(ModuleSession& session, const RunStep& step);
 
-}  // namespace bench
+}  // namespace bench::host

@@ -4,7 +4,7 @@
 
 #include "model/letter_case.h"
 
-namespace bench {
+namespace bench::host {
 namespace {
 
 constexpr TokenKind continuous = TokenKind::continuous;
@@ -59,8 +59,8 @@ const TokenInfo* find_token(uint32_t token) {
 
 const TokenInfo* find_token(std::string_view name) {
   const auto found = std::find_if(std::begin(catalogue), std::end(catalogue),
-                                  [name](const TokenInfo& info) { return same_ignoring_case(info.name, name); });
+                                  [name](const TokenInfo& info) { return model::same_ignoring_case(info.name, name); });
   return found == std::end(catalogue) ? nullptr : &*found;
 }
 
-}  // namespace bench
+}  // namespace bench::host

@@ -11,7 +11,7 @@
 
 #include "host/units.h"
 
-namespace bench {
+namespace bench::host {
 
 // How a token changes between two moments that give it values: a continuous
 // quantity is interpolated, a switch holds its earlier value until the later one.
@@ -39,4 +39,4 @@ std::span<const TokenInfo> token_catalogue();
 const TokenInfo* find_token(uint32_t token);
 const TokenInfo* find_token(std::string_view name);
 
-}  // namespace bench
+}  // namespace bench::host

@@ -10,11 +10,11 @@
 #include "host/token_catalogue.h"
 #include "model/same_value.h"
 
-namespace bench {
+namespace bench::host {
 namespace {
 
 bool same_element(const ElementValues& a, const ElementValues& b) {
-  return std::equal(a.values.begin(), a.values.end(), b.values.begin(), b.values.end(), same_value) &&
+  return std::equal(a.values.begin(), a.values.end(), b.values.begin(), b.values.end(), model::same_value) &&
          a.state.image_flags == b.state.image_flags && a.state.text == b.state.text;
 }
 
@@ -65,8 +65,8 @@ void hold(ModuleSession& session, const ProbeOptions& options, std::optional<Set
   if (options.given_up && options.given_up()) throw ProbeGivenUp();
   try {
     session.run_frames(options.frames_per_value);
-  } catch (const ModuleError& error) {
-    throw ModuleError(tried ? fmt::format("{} (with token 0x{:X} at {})", error.what(), tried->token, tried->value)
+  } catch (const model::ModuleError& error) {
+    throw model::ModuleError(tried ? fmt::format("{} (with token 0x{:X} at {})", error.what(), tried->token, tried->value)
                             : fmt::format("{} (with the tokens back at their cruise values)", error.what()));
   }
 }
@@ -133,7 +133,7 @@ std::vector<AwayFromCruise> away_from_cruise(const ModuleSession& session, const
   for (const SetToken& cruise : cruise_state()) {
     const double now = session.services().token(cruise.token);
     if (std::find(refreshed.begin(), refreshed.end(), cruise.token) != refreshed.end() &&
-        !same_value(now, cruise.value))
+        !model::same_value(now, cruise.value))
       away.push_back({cruise.token, now, cruise.value});
   }
   return away;
@@ -203,4 +203,4 @@ std::vector<ElementCause> probe_causes(ModuleSession& session, const ProbeOption
   return causes;
 }
 
-}  // namespace bench
+}  // namespace bench::host

@@ -22,7 +22,7 @@
 
 #include "host/module_session.h"
 
-namespace bench {
+namespace bench::host {
 
 struct RefreshedToken {
   uint32_t token = 0;
@@ -60,4 +60,4 @@ std::vector<RefreshedToken> probe_tokens(ModuleSession& session, const ProbeOpti
 // tokens as they were.
 std::vector<ElementCause> probe_causes(ModuleSession& session, const ProbeOptions& options = {});
 
-}  // namespace bench
+}  // namespace bench::host

@@ -1,6 +1,6 @@
 #include "host/units.h"
 
-namespace bench {
+namespace bench::host {
 namespace {
 
 struct UnitWords {
@@ -61,4 +61,4 @@ std::string_view unit_symbol(Unit unit) {
   return words_of(unit).symbol;
 }
 
-}  // namespace bench
+}  // namespace bench::host

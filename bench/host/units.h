@@ -14,7 +14,7 @@
 
 #include "unit_conversions.h"
 
-namespace bench {
+namespace bench::host {
 
 enum class Unit {
   knots,
@@ -89,4 +89,4 @@ inline constexpr InstrumentUnit psi_dial{Unit::pounds_per_square_inch, psf_to_ps
 inline constexpr InstrumentUnit inches_of_mercury_dial{Unit::inches_of_mercury, psf_to_inches_of_mercury(1.0)};
 inline constexpr InstrumentUnit feet_per_minute_dial{Unit::feet_per_minute, seconds_per_minute};
 
-}  // namespace bench
+}  // namespace bench::host

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace bench {
+namespace bench::model {
 
 std::optional<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -32,4 +32,4 @@ std::optional<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path&
   return bytes;
 }
 
-}  // namespace bench
+}  // namespace bench::model

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-namespace bench {
+namespace bench::model {
 
 // Nothing when the file cannot be opened or read through.
 std::optional<std::vector<uint8_t>> read_file_bytes(const std::filesystem::path& path);
 
-}  // namespace bench
+}  // namespace bench::model

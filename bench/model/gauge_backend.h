@@ -12,7 +12,7 @@
 #include "model/gauge_model.h"
 #include "model/panel_services.h"
 
-namespace bench {
+namespace bench::model {
 
 // A module the bench refuses, or a call into it that failed; the message names
 // the module and what is wrong.
@@ -51,4 +51,4 @@ class GaugeBackend {
   virtual std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const = 0;
 };
 
-}  // namespace bench
+}  // namespace bench::model

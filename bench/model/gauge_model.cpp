@@ -1,6 +1,6 @@
 #include "model/gauge_model.h"
 
-namespace bench {
+namespace bench::model {
 
 std::string_view kind_name(ElementKind kind) {
   switch (kind) {
@@ -20,4 +20,4 @@ std::string_view kind_name(ElementKind kind) {
   return "static";
 }
 
-}  // namespace bench
+}  // namespace bench::model

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace bench::model {
 
 enum class ElementKind { static_image, needle, string, icon, moving_image, sprite };
 
@@ -145,4 +145,4 @@ struct GaugeDescription {
   std::vector<ClickArea> click_areas;
 };
 
-}  // namespace bench
+}  // namespace bench::model

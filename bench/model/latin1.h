@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace bench {
+namespace bench::model {
 
 // One character per byte, as UTF-8.
 inline std::string latin1_to_utf8(std::string_view text) {
@@ -22,4 +22,4 @@ inline std::string latin1_to_utf8(std::string_view text) {
   return utf8;
 }
 
-}  // namespace bench
+}  // namespace bench::model

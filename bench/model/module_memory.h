@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace bench {
+namespace bench::model {
 
 class ModuleMemory {
  public:
@@ -16,4 +16,4 @@ class ModuleMemory {
   virtual bool write(uint64_t address, const void* data, size_t size) = 0;
 };
 
-}  // namespace bench
+}  // namespace bench::model

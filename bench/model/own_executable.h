@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace bench {
+namespace bench::model {
 
 // Empty when it cannot be read.
 inline std::filesystem::path own_executable() {
@@ -15,4 +15,4 @@ inline std::filesystem::path own_executable() {
   return error ? std::filesystem::path() : executable;
 }
 
-}  // namespace bench
+}  // namespace bench::model

@@ -1,6 +1,6 @@
 #include "model/panel_services.h"
 
-namespace bench {
+namespace bench::model {
 
 double PanelServices::token(uint32_t token) const {
   auto found = tokens_.find(token);
@@ -12,4 +12,4 @@ double PanelServices::lookup_var(uint32_t token) {
   return this->token(token);
 }
 
-}  // namespace bench
+}  // namespace bench::model

@@ -11,7 +11,7 @@
 
 #include "model/sound_host.h"
 
-namespace bench {
+namespace bench::model {
 
 struct KeyEvent {
   uint32_t event = 0;
@@ -55,4 +55,4 @@ class PanelServices {
   SoundHost sound_;
 };
 
-}  // namespace bench
+}  // namespace bench::model

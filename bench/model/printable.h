@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace bench {
+namespace bench::model {
 
 inline std::string printable(std::string_view text) {
   constexpr char hex_digits[] = "0123456789abcdef";
@@ -25,4 +25,4 @@ inline std::string printable(std::string_view text) {
   return result;
 }
 
-}  // namespace bench
+}  // namespace bench::model

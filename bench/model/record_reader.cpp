@@ -9,7 +9,7 @@
 #include "model/record_layout_native.h"
 #include "record_layout32.h"
 
-namespace bench {
+namespace bench::model {
 namespace {
 
 constexpr size_t max_chain_length = 256;
@@ -354,4 +354,4 @@ ModuleRecords read_module_records(const ModuleMemory& memory, RecordLayout layou
   return Reader<Native>(memory, module_name).read(linkage, import_table);
 }
 
-}  // namespace bench
+}  // namespace bench::model

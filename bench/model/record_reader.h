@@ -11,7 +11,7 @@
 #include "model/gauge_model.h"
 #include "model/module_memory.h"
 
-namespace bench {
+namespace bench::model {
 
 struct ModuleRecords {
   GaugeDescription description;
@@ -32,4 +32,4 @@ enum class RecordLayout { native64, win32 };
 ModuleRecords read_module_records(const ModuleMemory& memory, RecordLayout layout, uint64_t linkage,
                                   uint64_t import_table, const std::string& module_name);
 
-}  // namespace bench
+}  // namespace bench::model

@@ -6,7 +6,7 @@
 
 #include "model/printable.h"
 
-namespace bench {
+namespace bench::model {
 
 SoundMode parse_sound_mode(std::string_view text) {
   if (text == "present") return SoundMode::present;
@@ -70,4 +70,4 @@ bool SoundHost::free_library(bool handle_is_sound_library) {
   return true;
 }
 
-}  // namespace bench
+}  // namespace bench::model

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bench {
+namespace bench::model {
 
 enum class SoundMode { present, absent, no_terminate };
 
@@ -54,4 +54,4 @@ class SoundHost {
   std::vector<std::string> faults_;
 };
 
-}  // namespace bench
+}  // namespace bench::model

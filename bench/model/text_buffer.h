@@ -8,7 +8,7 @@
 #include <cstring>
 #include <span>
 
-namespace bench::text_buffer {
+namespace bench::model::text_buffer {
 
 inline constexpr size_t size = 121;
 inline constexpr size_t guard_size = 64;
@@ -30,4 +30,4 @@ inline bool repair_overrun(std::span<char> buffer) {
   return true;
 }
 
-}  // namespace bench::text_buffer
+}  // namespace bench::model::text_buffer

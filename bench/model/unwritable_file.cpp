@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace bench {
+namespace bench::model {
 
 std::string why_not_writable(const std::filesystem::path& path, int error) {
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
@@ -20,4 +20,4 @@ std::string why_not_writable(const std::filesystem::path& path, int error) {
   return std::strerror(error);
 }
 
-}  // namespace bench
+}  // namespace bench::model

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-namespace bench {
+namespace bench::model {
 
 // Why `path` could not be opened or moved into place for writing, given the
 // errno that left.
 std::string why_not_writable(const std::filesystem::path& path, int error);
 
-}  // namespace bench
+}  // namespace bench::model

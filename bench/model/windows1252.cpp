@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace bench {
+namespace bench::model {
 namespace {
 
 // The characters of bytes 0x80 to 0x9F; the undefined ones keep their value.
@@ -113,4 +113,4 @@ std::string printable_utf8(std::string_view text) {
   return result;
 }
 
-}  // namespace bench
+}  // namespace bench::model

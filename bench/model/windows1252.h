@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace bench {
+namespace bench::model {
 
 // One character per byte, as UTF-8. The five bytes Windows-1252 leaves
 // undefined become the control characters of their value, as Windows does.
@@ -32,4 +32,4 @@ std::string windows_text_to_utf8(std::string_view text);
 // every byte of text that is not UTF-8 likewise.
 std::string printable_utf8(std::string_view text);
 
-}  // namespace bench
+}  // namespace bench::model

@@ -12,7 +12,7 @@
 
 #include "model/gauge_backend.h"
 
-namespace bench {
+namespace bench::native {
 namespace {
 
 // The native record layout and this check read 64-bit little-endian files only.
@@ -58,7 +58,7 @@ class FileOutline {
 
  private:
   [[noreturn]] void fail(const std::string& what) const {
-    throw ModuleError(fmt::format("module {}: {}", module_, what));
+    throw model::ModuleError(fmt::format("module {}: {}", module_, what));
   }
   void need(uint64_t size) const {
     if (size > size_) fail(fmt::format("truncated: {} bytes, the headers need {}", size_, size));
@@ -83,4 +83,4 @@ void check_elf_file(const std::filesystem::path& module, const std::string& modu
   FileOutline(module, module_name).check();
 }
 
-}  // namespace bench
+}  // namespace bench::native

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-namespace bench {
+namespace bench::native {
 
 // Throws ModuleError naming `module_name`: "truncated: N bytes, the headers
 // need M" when the file ends before what its headers describe, or what is
 // wrong with a file that is no 64-bit little-endian ELF shared object.
 void check_elf_file(const std::filesystem::path& module, const std::string& module_name);
 
-}  // namespace bench
+}  // namespace bench::native

@@ -16,7 +16,7 @@
 #include "native/elf_check.h"
 #include "native/native_host.h"
 
-namespace bench {
+namespace bench::native {
 namespace {
 
 struct Segment {
@@ -25,7 +25,7 @@ struct Segment {
 };
 
 // The module's loaded segments: every record read is checked against them.
-class NativeMemory : public ModuleMemory {
+class NativeMemory : public model::ModuleMemory {
  public:
   explicit NativeMemory(std::vector<Segment> segments) : segments_(std::move(segments)) {}
 
@@ -59,14 +59,14 @@ double call_as(uint64_t callback, uint64_t element) {
   return reinterpret_cast<Callback>(callback)(reinterpret_cast<Record*>(element));
 }
 
-double call_element_callback(ElementKind kind, uint64_t callback, uint64_t element) {
+double call_element_callback(model::ElementKind kind, uint64_t callback, uint64_t element) {
   switch (kind) {
-    case ElementKind::needle: return call_as<ELEMENT_NEEDLE>(callback, element);
-    case ElementKind::string: return call_as<ELEMENT_STRING>(callback, element);
-    case ElementKind::icon: return call_as<ELEMENT_ICON>(callback, element);
-    case ElementKind::moving_image: return call_as<ELEMENT_MOVING_IMAGE>(callback, element);
-    case ElementKind::sprite: return call_as<ELEMENT_SPRITE>(callback, element);
-    case ElementKind::static_image: break;
+    case model::ElementKind::needle: return call_as<ELEMENT_NEEDLE>(callback, element);
+    case model::ElementKind::string: return call_as<ELEMENT_STRING>(callback, element);
+    case model::ElementKind::icon: return call_as<ELEMENT_ICON>(callback, element);
+    case model::ElementKind::moving_image: return call_as<ELEMENT_MOVING_IMAGE>(callback, element);
+    case model::ElementKind::sprite: return call_as<ELEMENT_SPRITE>(callback, element);
+    case model::ElementKind::static_image: break;
   }
   throw std::logic_error("a static image has no value callback");
 }
@@ -95,16 +95,16 @@ std::vector<Segment> loaded_segments(void* handle) {
   return search.segments;
 }
 
-class NativeBackend : public GaugeBackend {
+class NativeBackend : public model::GaugeBackend {
  public:
-  NativeBackend(const std::filesystem::path& path, PanelServices& services)
+  NativeBackend(const std::filesystem::path& path, model::PanelServices& services)
       : services_(services), name_(path.stem().string()), resources_(path) {
     resources_.replace_extension(".resources");
     check_elf_file(path, name_);
     CurrentServices current(services_);
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
-      throw ModuleError(fmt::format("module {}: cannot be loaded: {}", name_, printable(dlerror())));
+      throw model::ModuleError(fmt::format("module {}: cannot be loaded: {}", name_, model::printable(dlerror())));
     }
     try {
       open();
@@ -121,7 +121,7 @@ class NativeBackend : public GaugeBackend {
   }
 
   std::string_view format() const override { return "native"; }
-  const GaugeDescription& description() const override { return records_.description; }
+  const model::GaugeDescription& description() const override { return records_.description; }
 
   void call_service(uint32_t service, uint32_t extra) override {
     CurrentServices current(services_);
@@ -132,7 +132,7 @@ class NativeBackend : public GaugeBackend {
   double call_value(size_t element, size_t axis) override {
     const auto& callbacks = records_.value_callbacks.at(element);
     if (axis >= callbacks.size()) {
-      throw ModuleError(fmt::format("module {}: element {} has no value callback {}", name_, element + 1, axis + 1));
+      throw model::ModuleError(fmt::format("module {}: element {} has no value callback {}", name_, element + 1, axis + 1));
     }
     CurrentServices current(services_);
     const double value = call_element_callback(records_.description.elements.at(element).kind, callbacks[axis],
@@ -141,21 +141,21 @@ class NativeBackend : public GaugeBackend {
     return value;
   }
 
-  int32_t call_mouse(size_t rect_index, Point point, uint32_t mouse_flags) override {
+  int32_t call_mouse(size_t rect_index, model::Point point, uint32_t mouse_flags) override {
     uint64_t address = records_.mouse_callbacks.at(rect_index);
     if (address == 0)
-      throw ModuleError(fmt::format("module {}: mouse rectangle {} has no callback", name_, rect_index + 1));
+      throw model::ModuleError(fmt::format("module {}: mouse rectangle {} has no callback", name_, rect_index + 1));
     CurrentServices current(services_);
     PIXPOINT pixel{point.x, point.y};
     return reinterpret_cast<MOUSE_CALLBACK>(address)(&pixel, mouse_flags);
   }
 
-  ElementState element_state(size_t element) const override {
+  model::ElementState element_state(size_t element) const override {
     auto* header = reinterpret_cast<const ELEMENT_HEADER*>(records_.element_addresses.at(element));
-    ElementState state{header->image_flags, std::nullopt};
+    model::ElementState state{header->image_flags, std::nullopt};
     if (auto found = text_buffers_.find(element); found != text_buffers_.end()) {
       const auto& buffer = found->second;
-      state.text = std::string(buffer.data(), strnlen(buffer.data(), text_buffer::size));
+      state.text = std::string(buffer.data(), strnlen(buffer.data(), model::text_buffer::size));
     }
     return state;
   }
@@ -163,13 +163,13 @@ class NativeBackend : public GaugeBackend {
   void set_source_value(size_t element, size_t source, double value) override {
     const auto& fields = records_.source_value_fields.at(element);
     if (source >= fields.size()) {
-      throw ModuleError(fmt::format("module {}: element {} has no source variable {}", name_, element + 1, source + 1));
+      throw model::ModuleError(fmt::format("module {}: element {} has no source variable {}", name_, element + 1, source + 1));
     }
     memory_->write(fields[source], &value, sizeof value);
   }
 
   std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const override {
-    std::optional<std::vector<uint8_t>> read = read_file_bytes(resources_ / (std::to_string(resource) + ".bmp"));
+    std::optional<std::vector<uint8_t>> read = model::read_file_bytes(resources_ / (std::to_string(resource) + ".bmp"));
     if (!read) return std::nullopt;
     std::vector<uint8_t> bytes = std::move(*read);
     constexpr size_t file_header_size = 14;
@@ -181,21 +181,21 @@ class NativeBackend : public GaugeBackend {
  private:
   void open() {
     void* linkage = dlsym(handle_, "Linkage");
-    if (linkage == nullptr) throw ModuleError(fmt::format("module {}: does not export Linkage", name_));
+    if (linkage == nullptr) throw model::ModuleError(fmt::format("module {}: does not export Linkage", name_));
     void* import_table = dlsym(handle_, "ImportTable");
-    if (import_table == nullptr) throw ModuleError(fmt::format("module {}: does not export ImportTable", name_));
+    if (import_table == nullptr) throw model::ModuleError(fmt::format("module {}: does not export ImportTable", name_));
     memory_ = std::make_unique<NativeMemory>(loaded_segments(handle_));
-    records_ = read_module_records(*memory_, RecordLayout::native64, reinterpret_cast<uint64_t>(linkage),
+    records_ = model::read_module_records(*memory_, model::RecordLayout::native64, reinterpret_cast<uint64_t>(linkage),
                                    reinterpret_cast<uint64_t>(import_table), name_);
 
     PANELS* table = native_panel_table();
     if (!memory_->write(records_.panels_pointer_field, &table, sizeof table)) {
-      throw ModuleError(fmt::format("module {}: ImportTable cannot take the function table", name_));
+      throw model::ModuleError(fmt::format("module {}: ImportTable cannot take the function table", name_));
     }
     for (size_t element = 0; element < records_.text_buffer_fields.size(); ++element) {
       if (records_.text_buffer_fields[element] == 0) continue;
       auto& buffer = text_buffers_[element];
-      text_buffer::prepare(buffer);
+      model::text_buffer::prepare(buffer);
       char* pointer = buffer.data();
       memory_->write(records_.text_buffer_fields[element], &pointer, sizeof pointer);
     }
@@ -206,26 +206,26 @@ class NativeBackend : public GaugeBackend {
   void check_text_buffer(size_t element) {
     auto found = text_buffers_.find(element);
     if (found == text_buffers_.end()) return;
-    if (text_buffer::repair_overrun(found->second)) {
+    if (model::text_buffer::repair_overrun(found->second)) {
       services_.report_fault(
-          fmt::format("element {} wrote past its {}-byte text buffer", element + 1, text_buffer::size));
+          fmt::format("element {} wrote past its {}-byte text buffer", element + 1, model::text_buffer::size));
     }
   }
 
-  PanelServices& services_;
+  model::PanelServices& services_;
   std::string name_;
   std::filesystem::path resources_;
   void* handle_ = nullptr;
   std::unique_ptr<NativeMemory> memory_;
-  ModuleRecords records_;
+  model::ModuleRecords records_;
   MODULE_ENTRY module_deinit_ = nullptr;
-  std::map<size_t, std::array<char, text_buffer::size + text_buffer::guard_size>> text_buffers_;
+  std::map<size_t, std::array<char, model::text_buffer::size + model::text_buffer::guard_size>> text_buffers_;
 };
 
 }  // namespace
 
-std::unique_ptr<GaugeBackend> load_native_module(const std::filesystem::path& module, PanelServices& services) {
+std::unique_ptr<model::GaugeBackend> load_native_module(const std::filesystem::path& module, model::PanelServices& services) {
   return std::make_unique<NativeBackend>(module, services);
 }
 
-}  // namespace bench
+}  // namespace bench::native

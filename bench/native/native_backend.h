@@ -6,8 +6,8 @@
 
 #include "model/gauge_backend.h"
 
-namespace bench {
+namespace bench::native {
 
-std::unique_ptr<GaugeBackend> load_native_module(const std::filesystem::path& module, PanelServices& services);
+std::unique_ptr<model::GaugeBackend> load_native_module(const std::filesystem::path& module, model::PanelServices& services);
 
-}  // namespace bench
+}  // namespace bench::native

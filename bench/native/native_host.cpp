@@ -10,10 +10,10 @@
 #include "model/own_executable.h"
 #include "windows_loader.h"
 
-namespace bench {
+namespace bench::native {
 namespace {
 
-PanelServices* current_services = nullptr;
+model::PanelServices* current_services = nullptr;
 
 void GAUGE_CALL lookup_var(MODULE_VAR* variable) {
   if (current_services != nullptr && variable != nullptr) {
@@ -50,7 +50,7 @@ PanelTable panel_table = make_panel_table(std::make_index_sequence<panel_slots>(
 // The stand-in sound library's folder: an installed bench's own, found from
 // its executable's path, else the build's.
 std::string sound_directory() {
-  if (const std::filesystem::path executable = own_executable(); !executable.empty()) {
+  if (const std::filesystem::path executable = model::own_executable(); !executable.empty()) {
     std::error_code error;
     const std::filesystem::path installed = executable.parent_path() / GAUGE_SOUND_FROM_EXECUTABLE;
     if (std::filesystem::is_regular_file(installed / "GaugeSound.so", error)) return installed.string();
@@ -60,13 +60,13 @@ std::string sound_directory() {
 
 // The stand-in sound library is opened once per variant and kept open; whether
 // a module holds it loaded is the SoundHost's count, not dlopen's.
-HMODULE sound_library(SoundMode mode) {
+HMODULE sound_library(model::SoundMode mode) {
   static void* full = nullptr;
   static void* without_terminate = nullptr;
-  void*& handle = mode == SoundMode::no_terminate ? without_terminate : full;
+  void*& handle = mode == model::SoundMode::no_terminate ? without_terminate : full;
   if (handle == nullptr) {
     std::string path = sound_directory() +
-                       (mode == SoundMode::no_terminate ? "/no-terminate/GaugeSound.so" : "/GaugeSound.so");
+                       (mode == model::SoundMode::no_terminate ? "/no-terminate/GaugeSound.so" : "/GaugeSound.so");
     handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   }
   return static_cast<HMODULE>(handle);
@@ -78,7 +78,7 @@ bool is_current_sound_library(HMODULE library) {
 
 }  // namespace
 
-CurrentServices::CurrentServices(PanelServices& services) : previous_(current_services) {
+CurrentServices::CurrentServices(model::PanelServices& services) : previous_(current_services) {
   current_services = &services;
 }
 CurrentServices::~CurrentServices() {
@@ -89,9 +89,9 @@ PANELS* native_panel_table() {
   return reinterpret_cast<PANELS*>(panel_table.slots.data());
 }
 
-}  // namespace bench
+}  // namespace bench::native
 
-using bench::current_services;
+using bench::native::current_services;
 
 // The Windows loader functions native modules import, over dlopen and the
 // SoundHost of the module being called.
@@ -99,25 +99,25 @@ extern "C" HMODULE LoadLibraryA(const char* name) {
   if (current_services == nullptr || name == nullptr) return nullptr;
   auto& sound = current_services->sound();
   if (!sound.load_library(name)) return nullptr;
-  return bench::sound_library(sound.mode());
+  return bench::native::sound_library(sound.mode());
 }
 
 extern "C" HMODULE GetModuleHandleA(const char* name) {
   if (current_services == nullptr || name == nullptr) return nullptr;
   auto& sound = current_services->sound();
-  return sound.module_handle(name) ? bench::sound_library(sound.mode()) : nullptr;
+  return sound.module_handle(name) ? bench::native::sound_library(sound.mode()) : nullptr;
 }
 
 extern "C" FARPROC GetProcAddress(HMODULE library, const char* name) {
   if (current_services == nullptr || name == nullptr) return nullptr;
-  auto entry = current_services->sound().proc_address(bench::is_current_sound_library(library), name);
-  if (entry == bench::SoundEntry::none) return nullptr;
+  auto entry = current_services->sound().proc_address(bench::native::is_current_sound_library(library), name);
+  if (entry == bench::model::SoundEntry::none) return nullptr;
   return reinterpret_cast<FARPROC>(dlsym(library, name));
 }
 
 extern "C" int FreeLibrary(HMODULE library) {
   if (current_services == nullptr) return 0;
-  return current_services->sound().free_library(bench::is_current_sound_library(library)) ? 1 : 0;
+  return current_services->sound().free_library(bench::native::is_current_sound_library(library)) ? 1 : 0;
 }
 
 // Called by the stand-in sound library's TerminateSounds.

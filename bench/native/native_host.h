@@ -7,21 +7,21 @@
 #include "gauge_records.h"
 #include "model/panel_services.h"
 
-namespace bench {
+namespace bench::native {
 
 class CurrentServices {
  public:
-  explicit CurrentServices(PanelServices& services);
+  explicit CurrentServices(model::PanelServices& services);
   ~CurrentServices();
   CurrentServices(const CurrentServices&) = delete;
   CurrentServices& operator=(const CurrentServices&) = delete;
 
  private:
-  PanelServices* previous_;
+  model::PanelServices* previous_;
 };
 
 // The panel function table handed to native modules; every slot but
 // trigger_key_event and lookup_var reports itself as unsupported.
 PANELS* native_panel_table();
 
-}  // namespace bench
+}  // namespace bench::native

@@ -80,7 +80,7 @@ std::string quoted(std::string_view line) {
   constexpr size_t longest_quoted = 100;
   while (line.ends_with('\n') || line.ends_with('\r')) line.remove_suffix(1);
   const bool cut = line.size() > longest_quoted;
-  return fmt::format("\"{}{}\"", bench::printable(line.substr(0, longest_quoted)), cut ? "..." : "");
+  return fmt::format("\"{}{}\"", bench::model::printable(line.substr(0, longest_quoted)), cut ? "..." : "");
 }
 
 // "the edit that writes "gauge03=…"", or that removes a line: what the designer did.

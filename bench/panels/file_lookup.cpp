@@ -29,7 +29,7 @@ std::optional<std::filesystem::path> find_in(const std::filesystem::path& folder
   std::vector<std::filesystem::path> matches;
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-    if (same_ignoring_case(entry->path().filename().string(), name) && wanted(entry->path()))
+    if (model::same_ignoring_case(entry->path().filename().string(), name) && wanted(entry->path()))
       matches.push_back(entry->path());
   }
   if (matches.empty()) return std::nullopt;

@@ -176,9 +176,9 @@ size_t append_window_section(PanelLines& lines, int number) {
 
 void check_window_keys(const WindowChange& change, std::string_view what) {
   for (const auto& [key, value] : change) {
-    if (std::ranges::find(editable_window_keys, lower_case(key)) == editable_window_keys.end())
+    if (std::ranges::find(editable_window_keys, model::lower_case(key)) == editable_window_keys.end())
       throw PanelEditError(fmt::format("{}: '{}' is not a window key the bench writes", what, printable(key)));
-    if (value) check_writable(*value, fmt::format("the {}", lower_case(key)));
+    if (value) check_writable(*value, fmt::format("the {}", model::lower_case(key)));
   }
 }
 
@@ -396,7 +396,7 @@ std::string change_window(std::string_view text, int window, const WindowChange&
   PanelLines lines(text);
   std::vector<PanelWindow> expected = panel.windows;
   for (const auto& [given_key, value] : change) {
-    const std::string key = lower_case(given_key);
+    const std::string key = model::lower_case(given_key);
     if (key == "title") {
       if (!value) throw PanelEditError(fmt::format("{}: a window's title cannot be removed; remove the window", what));
       PanelLine& line = lines.lines[*lines.numbered_key_line(*lines.titles_section(), "window", window)];
@@ -445,7 +445,7 @@ std::string add_window(std::string_view text, const WindowChange& window, int* n
   const PanelFile panel = read_for_edit(text, what);
   const int number = static_cast<int>(panel.windows.size());
   const auto title =
-      std::find_if(window.begin(), window.end(), [](const auto& entry) { return lower_case(entry.first) == "title"; });
+      std::find_if(window.begin(), window.end(), [](const auto& entry) { return model::lower_case(entry.first) == "title"; });
   if (title == window.end() || !title->second)
     throw PanelEditError(fmt::format("{}: a new window needs a title", what));
   check_window_keys(window, what);
@@ -466,7 +466,7 @@ std::string add_window(std::string_view text, const WindowChange& window, int* n
   size_t after = header;
   for (const std::string_view key_name : editable_window_keys) {
     const auto given = std::find_if(window.begin(), window.end(),
-                                    [&](const auto& entry) { return lower_case(entry.first) == key_name; });
+                                    [&](const auto& entry) { return model::lower_case(entry.first) == key_name; });
     if (key_name == "title" || given == window.end() || !given->second) continue;
     lines.insert(after++, new_key_line(key_style, key_name, *given->second));
   }

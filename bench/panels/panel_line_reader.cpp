@@ -104,7 +104,7 @@ std::string with_comment(std::string_view text, std::string_view comment) {
 }
 
 std::optional<int> number_after(std::string_view key, std::string_view prefix) {
-  if (key.size() <= prefix.size() || !same_ignoring_case(key.substr(0, prefix.size()), prefix)) return std::nullopt;
+  if (key.size() <= prefix.size() || !model::same_ignoring_case(key.substr(0, prefix.size()), prefix)) return std::nullopt;
   const std::string_view digits = key.substr(prefix.size());
   if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), is_digit)) return std::nullopt;
   return std::stoi(std::string(digits));

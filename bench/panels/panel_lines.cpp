@@ -69,7 +69,7 @@ std::vector<SectionSpan> PanelLines::sections() const {
 
 std::optional<SectionSpan> PanelLines::titles_section() const {
   for (const SectionSpan& section : sections()) {
-    if (lower_case(section.name) == "window titles") return section;
+    if (model::lower_case(section.name) == "window titles") return section;
   }
   return std::nullopt;
 }
@@ -94,7 +94,7 @@ std::vector<size_t> PanelLines::key_lines(const SectionSpan& section, std::strin
   std::vector<size_t> found;
   for (size_t index = section.header + 1; index < section.end; ++index) {
     const auto key = key_of(lines[index].text);
-    if (key && same_ignoring_case(*key, lower_key)) found.push_back(index);
+    if (key && model::same_ignoring_case(*key, lower_key)) found.push_back(index);
   }
   return found;
 }

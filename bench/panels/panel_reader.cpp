@@ -59,9 +59,9 @@ std::vector<LinePiece> fields_of(LinePiece value, size_t most = SIZE_MAX) {
 // the names that take a number ("gauge"), `plain` those that do not.
 std::optional<std::string> probably_meant(std::string_view name, std::span<const std::string_view> numbered,
                                           std::span<const std::string_view> plain) {
-  const std::string lower = lower_case(name);
+  const std::string lower = model::lower_case(name);
   const auto near = [](std::string_view written, std::string_view known) {
-    const size_t distance = edit_distance(written, known);
+    const size_t distance = model::edit_distance(written, known);
     return distance > 0 && distance <= (known.size() >= 5 ? 2u : 1u);
   };
   const auto digits = static_cast<size_t>(
@@ -69,11 +69,11 @@ std::optional<std::string> probably_meant(std::string_view name, std::span<const
   if (digits > 0 && digits < lower.size()) {
     const std::string_view letters = std::string_view(lower).substr(0, lower.size() - digits);
     for (std::string_view known : numbered) {
-      if (near(letters, lower_case(known))) return fmt::format("{}{}", known, lower.substr(letters.size()));
+      if (near(letters, model::lower_case(known))) return fmt::format("{}{}", known, lower.substr(letters.size()));
     }
   }
   for (std::string_view known : plain) {
-    if (near(lower, lower_case(known))) return std::string(known);
+    if (near(lower, model::lower_case(known))) return std::string(known);
   }
   return std::nullopt;
 }
@@ -138,7 +138,7 @@ class Reader {
                   std::span<const std::string_view> plain) {
     if (const auto meant = probably_meant(entry.key, numbered, plain)) {
       note(entry.line, fmt::format("'{}' is not read: probably a misspelt '{}'", printable(entry.key), *meant));
-    } else if (unused_keys_.insert(lower_case(entry.key)).second) {
+    } else if (unused_keys_.insert(model::lower_case(entry.key)).second) {
       note(entry.line, fmt::format("key '{}' is not used by the bench", printable(entry.key)));
     }
   }
@@ -146,7 +146,7 @@ class Reader {
   // [fltsim] alias=: the panel of another aircraft's folder stands for this one.
   void read_alias(const Section& section) {
     for (const Entry& entry : section.entries) {
-      if (lower_case(entry.key) == "alias" && !entry.value.text.empty()) {
+      if (model::lower_case(entry.key) == "alias" && !entry.value.text.empty()) {
         panel_.alias = std::string(entry.value.text);
         panel_.alias_line = entry.line;
       } else {
@@ -171,7 +171,7 @@ class Reader {
       const std::string_view name = read.name.text;
 
       if (read.kind == LineKind::section) {
-        const auto [where, added] = section_index.emplace(lower_case(name), sections_.size());
+        const auto [where, added] = section_index.emplace(model::lower_case(name), sections_.size());
         keys_of_current.clear();
         skipping = !added;
         if (skipping) {
@@ -189,7 +189,7 @@ class Reader {
         note(line, fmt::format("'{}' stands before any section and is not read", printable(name)));
         continue;
       }
-      const auto [first, added] = keys_of_current.emplace(lower_case(name), line);
+      const auto [first, added] = keys_of_current.emplace(model::lower_case(name), line);
       if (!added) {
         note(line, fmt::format("'{}' is given again in [{}] (first at line {}); the bench reads the first",
                                printable(name), printable(current->name), first->second));
@@ -263,7 +263,7 @@ class Reader {
 
   const Section* find_section(std::string_view lower_name) const {
     for (const Section& section : sections_) {
-      if (lower_case(section.name) == lower_name) return &section;
+      if (model::lower_case(section.name) == lower_name) return &section;
     }
     return nullptr;
   }
@@ -271,7 +271,7 @@ class Reader {
   void read_window(PanelWindow& window, const Section& section) {
     std::map<int, GaugePlace> gauges;
     for (const Entry& entry : section.entries) {
-      const std::string key = lower_case(entry.key);
+      const std::string key = model::lower_case(entry.key);
       const LinePiece& value = entry.value;
       if (key == "file" || key == "file_1024") {
         (key == "file" ? window.file : window.file_1024) = file_name(entry);
@@ -332,7 +332,7 @@ class Reader {
     if (!is_absolute_path(entry.value.text)) return std::string(entry.value.text);
     note(entry.line, fmt::format("{}={} is not read: the bench takes a background only from the panel's folder "
                                  "(a path such as Art\\{})",
-                                 lower_case(entry.key), printable(entry.value.text),
+                                 model::lower_case(entry.key), printable(entry.value.text),
                                  printable(last_path_part(entry.value.text))));
     return {};
   }
@@ -341,7 +341,7 @@ class Reader {
     const std::string_view text = entry.value.text;
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const auto name_character = [&](char c) {
-      return digit(c) || c == '_' || (lower_case(c) >= 'a' && lower_case(c) <= 'z');
+      return digit(c) || c == '_' || (model::lower_case(c) >= 'a' && model::lower_case(c) <= 'z');
     };
     const bool number = !text.empty() && std::all_of(text.begin(), text.end(), digit);
     const bool name = !text.empty() && !digit(text.front()) && std::all_of(text.begin(), text.end(), name_character);
@@ -449,7 +449,7 @@ std::string_view GaugePlace::module_name() const {
 }
 
 bool PanelWindow::is_main_panel() const {
-  return lower_case(ident) == "main_panel";
+  return model::lower_case(ident) == "main_panel";
 }
 
 const PanelWindow* PanelFile::main_window() const {
@@ -476,7 +476,7 @@ std::string printable(std::string_view text) {
 }
 
 std::string printable_title(std::string_view title) {
-  const std::string utf8 = windows_text_to_utf8(title);
+  const std::string utf8 = model::windows_text_to_utf8(title);
   size_t characters = 0;
   size_t end = 0;
   while (end < utf8.size() && characters < longest_shown_text) {
@@ -484,7 +484,7 @@ std::string printable_title(std::string_view title) {
     while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
     ++characters;
   }
-  return printable_utf8(std::string_view(utf8).substr(0, end)) + (end < utf8.size() ? "..." : "");
+  return model::printable_utf8(std::string_view(utf8).substr(0, end)) + (end < utf8.size() ? "..." : "");
 }
 
 PanelFile read_panel(std::string_view text, std::string_view file_name) {

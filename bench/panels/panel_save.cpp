@@ -18,7 +18,7 @@ class SaveFailed {
   SaveFailed(std::filesystem::path file, int error) : file_(std::move(file)), error_(error) {}
   // `saved` is the file as the caller named it, `file` where it was written.
   std::runtime_error error(const std::filesystem::path& saved, const std::filesystem::path& file) const {
-    const std::string why = why_not_writable(file_, error_);
+    const std::string why = model::why_not_writable(file_, error_);
     return std::runtime_error(
         file_ == file ? fmt::format("cannot save {}: {}; the file is as it was", saved.string(), why)
                       : fmt::format("cannot save {}: its backup {} cannot be written: {}; the file is as it was",
@@ -175,7 +175,7 @@ SaveResult save_panel_file(const std::filesystem::path& path, std::string_view r
   } catch (const std::system_error& failed) {
     if (failed.code().value() == ENOENT) throw gone_since_read(path);  // its folder with it
     throw std::runtime_error(fmt::format("cannot save {}: {}; the file is as it was", path.string(),
-                                         why_not_writable(file, failed.code().value())));
+                                         model::why_not_writable(file, failed.code().value())));
   }
   const mode_t mode = save->check_unchanged();
   if (new_bytes == read_bytes) return SaveResult::unchanged;

@@ -27,7 +27,7 @@ std::optional<PixelSize> design_size(const PanelWindow& window, std::optional<Pi
   return PixelSize{size.width, scaled(size.width, background->height, background->width)};
 }
 
-Box gauge_box(const GaugePlace& place, PixelSize own) {
+model::Box gauge_box(const GaugePlace& place, PixelSize own) {
   const int width = place.width    ? *place.width
                     : place.height ? scaled(*place.height, own.width, own.height)
                                    : own.width;
@@ -37,7 +37,7 @@ Box gauge_box(const GaugePlace& place, PixelSize own) {
   return {place.x, place.y, width, height};
 }
 
-Box screen_box(const PanelWindow& window, PixelSize design, PixelSize main_design, PixelSize screen) {
+model::Box screen_box(const PanelWindow& window, PixelSize design, PixelSize main_design, PixelSize screen) {
   int width = 0;
   int height = 0;
   if (window.window_size) {

@@ -32,7 +32,7 @@ std::optional<PixelSize> design_size(const PanelWindow& window, std::optional<Pi
 // The gauge's box in its window: at (x, y), its width and height as the line
 // gives them; a missing one follows the aspect of `own` (the gauge's
 // background), both missing are `own`'s.
-Box gauge_box(const GaugePlace& place, PixelSize own);
+model::Box gauge_box(const GaugePlace& place, PixelSize own);
 
 // The window's place on `screen`. The main window's design space spans the
 // screen; another window's share of the screen along each axis is its design
@@ -41,6 +41,6 @@ Box gauge_box(const GaugePlace& place, PixelSize own);
 // size. window_pos (fractions; a missing y is 0) places the top-left corner;
 // without it, `position` anchors the window: 0 top left, 1 top centre, 2 top
 // right, 3 to 5 the middle row, 6 to 8 the bottom row.
-Box screen_box(const PanelWindow& window, PixelSize design, PixelSize main_design, PixelSize screen);
+model::Box screen_box(const PanelWindow& window, PixelSize design, PixelSize main_design, PixelSize screen);
 
 }  // namespace bench::panels

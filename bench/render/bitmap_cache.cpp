@@ -4,7 +4,7 @@
 
 #include "render/dib_reader.h"
 
-namespace bench {
+namespace bench::render {
 namespace {
 
 constexpr gauge::bmp::Colour window_colour{1, 1, 1};
@@ -77,4 +77,4 @@ std::string BitmapCache::problem(int32_t resource) const {
   return found == entries_.end() ? std::string() : found->second.problem;
 }
 
-}  // namespace bench
+}  // namespace bench::render

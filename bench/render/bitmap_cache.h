@@ -11,7 +11,7 @@
 
 #include "render/cairo_handles.h"
 
-namespace bench {
+namespace bench::render {
 
 // Hands out a bitmap resource's bytes (as GaugeBackend::bitmap does), or nothing.
 using BitmapSource = std::function<std::optional<std::vector<uint8_t>>(int32_t resource)>;
@@ -44,4 +44,4 @@ class BitmapCache {
   std::map<int32_t, Entry> entries_;
 };
 
-}  // namespace bench
+}  // namespace bench::render

@@ -9,7 +9,7 @@
 #include "model/file_bytes.h"
 #include "render/dib_reader.h"
 
-namespace bench {
+namespace bench::render {
 namespace {
 
 using gauge::bmp::FormatError;
@@ -115,7 +115,7 @@ GaugeImage read_bitmap_file(const std::filesystem::path& path) {
     throw std::runtime_error(fmt::format("cannot open {}", path.string()));
   if (std::filesystem::file_size(path, error) > largest_file)
     throw FormatError(fmt::format("{}: larger than any bitmap the bench draws", path.string()));
-  const std::optional<std::vector<uint8_t>> bytes = read_file_bytes(path);
+  const std::optional<std::vector<uint8_t>> bytes = model::read_file_bytes(path);
   if (!bytes) throw std::runtime_error(fmt::format("cannot read {}", path.string()));
   try {
     return decode_bitmap_file(*bytes);
@@ -124,4 +124,4 @@ GaugeImage read_bitmap_file(const std::filesystem::path& path) {
   }
 }
 
-}  // namespace bench
+}  // namespace bench::render

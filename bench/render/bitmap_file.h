@@ -11,7 +11,7 @@
 
 #include "render/gauge_image.h"
 
-namespace bench {
+namespace bench::render {
 
 // Throws gauge::bmp::FormatError naming what is wrong with the bytes.
 GaugeImage decode_bitmap_file(std::span<const uint8_t> file);
@@ -20,4 +20,4 @@ GaugeImage decode_bitmap_file(std::span<const uint8_t> file);
 // malformed file, std::runtime_error for one that cannot be read.
 GaugeImage read_bitmap_file(const std::filesystem::path& path);
 
-}  // namespace bench
+}  // namespace bench::render

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace bench {
+namespace bench::render {
 
 struct CairoSurfaceRelease {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -21,4 +21,4 @@ using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceRelease>;
 using CairoContext = std::unique_ptr<cairo_t, CairoContextRelease>;
 using CairoPattern = std::unique_ptr<cairo_pattern_t, CairoPatternRelease>;
 
-}  // namespace bench
+}  // namespace bench::render

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace bench::render {
 namespace {
 
 uint32_t read_u32(std::span<const uint8_t> bytes, size_t offset) {
@@ -49,4 +49,4 @@ gauge::bmp::IndexedBitmap read_dib(std::span<const uint8_t> dib) {
   return gauge::bmp::decode(file);
 }
 
-}  // namespace bench
+}  // namespace bench::render

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace bench {
+namespace bench::render {
 
 // The largest side the bench draws; anything bigger is refused before any
 // memory is taken for it (a gauge background is a few hundred pixels).
@@ -20,4 +20,4 @@ inline constexpr size_t bmp_file_header_size = 14;
 // Throws gauge::bmp::FormatError naming what is wrong with the bytes.
 gauge::bmp::IndexedBitmap read_dib(std::span<const uint8_t> dib);
 
-}  // namespace bench
+}  // namespace bench::render

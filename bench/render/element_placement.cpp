@@ -7,7 +7,7 @@
 
 #include "render/needle_geometry.h"
 
-namespace bench {
+namespace bench::render {
 namespace {
 
 // Beyond this a shifted bitmap lies far outside any window; cairo's fixed-point
@@ -18,7 +18,7 @@ double bounded_shift(double shift) {
   return std::clamp(shift, -farthest_shift, farthest_shift);
 }
 
-void place_needle(const Element& element, double value, Placement& placement) {
+void place_needle(const model::Element& element, double value, Placement& placement) {
   placement.angle = needle_angle(element.needle.calibration, element.position, value);
   if (!placement.angle) {
     placement.drawn = false;
@@ -28,7 +28,7 @@ void place_needle(const Element& element, double value, Placement& placement) {
   }
 }
 
-void place_icon(const Element& element, double value, Placement& placement) {
+void place_icon(const model::Element& element, double value, Placement& placement) {
   const uint32_t count = element.icon.icon_count;
   if (!(value > -1.0 && value < count)) {  // NaN fails too
     placement.drawn = false;
@@ -58,7 +58,7 @@ const GaugeBitmap* required(int32_t resource, BitmapCache& bitmaps, Placement& p
   return bitmap;
 }
 
-void place_moving_image(const Element& element, std::span<const double> values, BitmapCache& bitmaps,
+void place_moving_image(const model::Element& element, std::span<const double> values, BitmapCache& bitmaps,
                         Placement& placement) {
   const GaugeBitmap* strip = required(element.resource, bitmaps, placement);
   const GaugeBitmap* window = required(resource_after(element.resource, 1), bitmaps, placement);
@@ -75,7 +75,7 @@ void place_moving_image(const Element& element, std::span<const double> values, 
   placement.shift_y = *y;
 }
 
-void place_sprite(const Element& element, std::span<const double> values, Placement& placement) {
+void place_sprite(const model::Element& element, std::span<const double> values, Placement& placement) {
   const auto& sprite = element.sprite;
   auto scaled = [](double value, double scale) { return scale == 0.0 ? 0.0 : value * scale; };
   const double x = scaled(values[0], sprite.scale_x);
@@ -94,11 +94,11 @@ void place_sprite(const Element& element, std::span<const double> values, Placem
 
 }  // namespace
 
-Placement place_element(const Element& element, const ElementValues* values, BitmapCache& bitmaps) {
+Placement place_element(const model::Element& element, const host::ElementValues* values, BitmapCache& bitmaps) {
   Placement placement;
   placement.bitmap = element.resource;
   placement.image_flags = values != nullptr ? values->state.image_flags : element.image_flags;
-  const bool needs_values = element.kind != ElementKind::static_image;
+  const bool needs_values = element.kind != model::ElementKind::static_image;
   if (needs_values && values == nullptr) return placement;
   placement.drawn = true;
 
@@ -106,29 +106,29 @@ Placement place_element(const Element& element, const ElementValues* values, Bit
   std::vector<double> axes = values != nullptr ? values->values : std::vector<double>{};
   axes.resize(3, 0.0);
   switch (element.kind) {
-    case ElementKind::static_image:
+    case model::ElementKind::static_image:
       break;
-    case ElementKind::needle:
+    case model::ElementKind::needle:
       place_needle(element, axes[0], placement);
       break;
-    case ElementKind::icon:
+    case model::ElementKind::icon:
       place_icon(element, axes[0], placement);
       break;
-    case ElementKind::moving_image:
+    case model::ElementKind::moving_image:
       place_moving_image(element, axes, bitmaps, placement);
       break;
-    case ElementKind::sprite:
+    case model::ElementKind::sprite:
       if (required(resource_after(element.resource, 1), bitmaps, placement) != nullptr)
         place_sprite(element, axes, placement);
       break;
-    case ElementKind::string:
+    case model::ElementKind::string:
       placement.text = values->state.text.value_or("");
       break;
   }
-  if (placement.drawn && element.kind != ElementKind::string) required(placement.bitmap, bitmaps, placement);
+  if (placement.drawn && element.kind != model::ElementKind::string) required(placement.bitmap, bitmaps, placement);
   if (placement.image_flags & hidden_bit) placement.drawn = false;
   if (!placement.drawn) placement.picture.reset();
   return placement;
 }
 
-}  // namespace bench
+}  // namespace bench::render

@@ -29,7 +29,7 @@
 #include "model/gauge_model.h"
 #include "render/bitmap_cache.h"
 
-namespace bench {
+namespace bench::render {
 
 inline constexpr uint32_t hidden_bit = 0x40000000;
 inline constexpr uint32_t lit_bit = 0x4;
@@ -54,6 +54,6 @@ inline int32_t resource_after(int32_t resource, int64_t steps) {
 }
 
 // `values` is null before the first frame.
-Placement place_element(const Element& element, const ElementValues* values, BitmapCache& bitmaps);
+Placement place_element(const model::Element& element, const host::ElementValues* values, BitmapCache& bitmaps);
 
-}  // namespace bench
+}  // namespace bench::render

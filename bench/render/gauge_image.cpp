@@ -8,7 +8,7 @@
 #include "render/output_extension.h"
 #include "render/png_file.h"
 
-namespace bench {
+namespace bench::render {
 
 GaugeImage::GaugeImage(int width, int height)
     : width_(width), height_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)) {
@@ -30,7 +30,7 @@ Rgba GaugeImage::pixel(int x, int y) const {
   return {channel(argb >> 16), channel(argb >> 8), channel(argb), alpha};
 }
 
-std::optional<Box> GaugeImage::visible_bounds() const {
+std::optional<model::Box> GaugeImage::visible_bounds() const {
   cairo_surface_flush(surface_.get());
   const unsigned char* data = cairo_image_surface_get_data(surface_.get());
   const int stride = cairo_image_surface_get_stride(surface_.get());
@@ -46,7 +46,7 @@ std::optional<Box> GaugeImage::visible_bounds() const {
     }
   }
   if (right < 0) return std::nullopt;
-  return Box{left, top, right - left + 1, bottom - top + 1};
+  return model::Box{left, top, right - left + 1, bottom - top + 1};
 }
 
 GaugeImage GaugeImage::read_png(const std::filesystem::path& path) {
@@ -68,4 +68,4 @@ void GaugeImage::save_png(const std::filesystem::path& path) const {
   write_png_file(surface_.get(), path);
 }
 
-}  // namespace bench
+}  // namespace bench::render

@@ -9,7 +9,7 @@
 #include "model/gauge_model.h"
 #include "render/cairo_handles.h"
 
-namespace bench {
+namespace bench::render {
 
 struct Rgba {
   uint8_t red = 0, green = 0, blue = 0, alpha = 0;
@@ -28,7 +28,7 @@ class GaugeImage {
   Rgba pixel(int x, int y) const;
   // The smallest box holding every pixel that is not wholly transparent;
   // nothing when the picture is.
-  std::optional<Box> visible_bounds() const;
+  std::optional<model::Box> visible_bounds() const;
   // Throws std::runtime_error naming the file when it cannot be written, and
   // OutputNameError, writing nothing, when its name does not end in .png.
   void save_png(const std::filesystem::path& path) const;
@@ -42,4 +42,4 @@ class GaugeImage {
   CairoSurface surface_;
 };
 
-}  // namespace bench
+}  // namespace bench::render

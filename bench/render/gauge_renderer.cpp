@@ -8,7 +8,7 @@
 
 #include "render/string_painter.h"
 
-namespace bench {
+namespace bench::render {
 namespace {
 
 constexpr double radians_per_degree = std::numbers::pi / 180.0;
@@ -53,7 +53,7 @@ void paint_at(cairo_t* context, cairo_surface_t* picture, double x, double y, in
 // The moving picture, placed by `to_canvas`, through the window of `mask` at
 // `position`; then the mask's own colours over it.
 void paint_through_mask(cairo_t* context, const GaugeBitmap& moving, const cairo_matrix_t& to_canvas,
-                        const GaugeBitmap& mask, Point position) {
+                        const GaugeBitmap& mask, model::Point position) {
   CairoPattern source(cairo_pattern_create_for_surface(moving.picture.get()));
   cairo_matrix_t to_picture = to_canvas;
   cairo_matrix_invert(&to_picture);
@@ -64,7 +64,7 @@ void paint_through_mask(cairo_t* context, const GaugeBitmap& moving, const cairo
   paint_at(context, mask.overlay.get(), position.x, position.y, mask.width, mask.height);
 }
 
-cairo_matrix_t needle_matrix(const Element& element, double angle) {
+cairo_matrix_t needle_matrix(const model::Element& element, double angle) {
   cairo_matrix_t matrix;
   cairo_matrix_init_translate(&matrix, element.position.x + pixel_centre, element.position.y + pixel_centre);
   // The bitmap points right, toward 90 degrees; cairo turns clockwise with y down.
@@ -73,7 +73,7 @@ cairo_matrix_t needle_matrix(const Element& element, double angle) {
   return matrix;
 }
 
-cairo_matrix_t sprite_matrix(const Element& element, const Placement& placement, const GaugeBitmap& mask) {
+cairo_matrix_t sprite_matrix(const model::Element& element, const Placement& placement, const GaugeBitmap& mask) {
   const double centre_x = element.position.x + mask.width / 2 + pixel_centre + placement.shift_x;
   const double centre_y = element.position.y + mask.height / 2 + pixel_centre + placement.shift_y;
   cairo_matrix_t matrix;
@@ -85,13 +85,13 @@ cairo_matrix_t sprite_matrix(const Element& element, const Placement& placement,
 
 }  // namespace
 
-GaugeRenderer::GaugeRenderer(GaugeDescription description, BitmapSource bitmaps)
+GaugeRenderer::GaugeRenderer(model::GaugeDescription description, BitmapSource bitmaps)
     : description_(std::move(description)), bitmaps_(std::move(bitmaps)) {}
 
-GaugeRenderer::GaugeRenderer(const ModuleSession& session)
+GaugeRenderer::GaugeRenderer(const host::ModuleSession& session)
     : GaugeRenderer(session.description(), [&session](int32_t resource) { return session.bitmap(resource); }) {}
 
-GaugeRenderer::GaugeRenderer(const GaugeBackend& backend)
+GaugeRenderer::GaugeRenderer(const model::GaugeBackend& backend)
     : GaugeRenderer(backend.description(), [&backend](int32_t resource) { return backend.bitmap(resource); }) {}
 
 const GaugeBitmap& GaugeRenderer::background() {
@@ -105,7 +105,7 @@ const GaugeBitmap& GaugeRenderer::background() {
   return *bitmap;
 }
 
-std::vector<Placement> GaugeRenderer::place(std::span<const ElementValues> frame) {
+std::vector<Placement> GaugeRenderer::place(std::span<const host::ElementValues> frame) {
   std::vector<Placement> placements;
   const auto& elements = description_.elements;
   for (size_t index = 0; index < elements.size(); ++index) {
@@ -129,25 +129,25 @@ GaugeImage GaugeRenderer::draw(std::span<const Placement> placements) {
   cairo_t* canvas = context.get();
   const auto& elements = description_.elements;
   for (size_t index = 0; index < elements.size() && index < placements.size(); ++index) {
-    const Element& element = elements[index];
+    const model::Element& element = elements[index];
     const Placement& placement = placements[index];
     if (!placement.drawn) continue;
     // Placement has found every bitmap it let through.
     auto bitmap = [this](int32_t resource) -> const GaugeBitmap& { return *bitmaps_.find(resource); };
     switch (element.kind) {
-      case ElementKind::static_image:
-      case ElementKind::icon: {
+      case model::ElementKind::static_image:
+      case model::ElementKind::icon: {
         const GaugeBitmap& picture = bitmap(placement.bitmap);
         paint_at(canvas, picture.picture.get(), element.position.x, element.position.y, picture.width, picture.height);
         break;
       }
-      case ElementKind::needle: {
+      case model::ElementKind::needle: {
         const GaugeBitmap& needle = bitmap(placement.bitmap);
         paint_transformed(canvas, needle.picture.get(), needle_matrix(element, *placement.angle), needle.width,
                           needle.height);
         break;
       }
-      case ElementKind::moving_image: {
+      case model::ElementKind::moving_image: {
         cairo_matrix_t to_canvas;
         cairo_matrix_init_translate(&to_canvas, element.position.x + placement.shift_x,
                                     element.position.y + placement.shift_y);
@@ -155,13 +155,13 @@ GaugeImage GaugeRenderer::draw(std::span<const Placement> placements) {
                            element.position);
         break;
       }
-      case ElementKind::sprite: {
+      case model::ElementKind::sprite: {
         const GaugeBitmap& mask = bitmap(resource_after(element.resource, 1));
         paint_through_mask(canvas, bitmap(placement.bitmap), sprite_matrix(element, placement, mask), mask,
                            element.position);
         break;
       }
-      case ElementKind::string:
+      case model::ElementKind::string:
         paint_string(canvas, element, placement.text);
         break;
     }
@@ -169,4 +169,4 @@ GaugeImage GaugeRenderer::draw(std::span<const Placement> placements) {
   return image;
 }
 
-}  // namespace bench
+}  // namespace bench::render

@@ -33,7 +33,7 @@
 #include "render/element_placement.h"
 #include "render/gauge_image.h"
 
-namespace bench {
+namespace bench::render {
 
 // A gauge that cannot be drawn at all (no root, or no readable background).
 class RenderError : public std::runtime_error {
@@ -43,26 +43,26 @@ class RenderError : public std::runtime_error {
 
 class GaugeRenderer {
  public:
-  GaugeRenderer(GaugeDescription description, BitmapSource bitmaps);
+  GaugeRenderer(model::GaugeDescription description, BitmapSource bitmaps);
   // Reads the session's bitmaps; the session must outlive the renderer.
-  explicit GaugeRenderer(const ModuleSession& session);
+  explicit GaugeRenderer(const host::ModuleSession& session);
   // Reads the backend's bitmaps; the backend must outlive the renderer.
-  explicit GaugeRenderer(const GaugeBackend& backend);
+  explicit GaugeRenderer(const model::GaugeBackend& backend);
 
-  const GaugeDescription& description() const { return description_; }
+  const model::GaugeDescription& description() const { return description_; }
   // The gauge's own box: at (0, 0), its background bitmap's size. Throws
   // RenderError when the gauge cannot be drawn at all.
-  Box background_box() {
+  model::Box background_box() {
     const GaugeBitmap& root = background();
     return {0, 0, root.width, root.height};
   }
 
   // One placement per element, in chain order. `frame` is the last frame's
   // values per element (ModuleSession::last_frame()), empty before any frame.
-  std::vector<Placement> place(std::span<const ElementValues> frame);
+  std::vector<Placement> place(std::span<const host::ElementValues> frame);
 
   GaugeImage draw(std::span<const Placement> placements);
-  GaugeImage draw_frame(std::span<const ElementValues> frame) { return draw(place(frame)); }
+  GaugeImage draw_frame(std::span<const host::ElementValues> frame) { return draw(place(frame)); }
 
   // The root's bitmap as it is, untransformed: the yardstick of the benchmark.
   GaugeImage draw_background();
@@ -70,8 +70,8 @@ class GaugeRenderer {
  private:
   const GaugeBitmap& background();
 
-  GaugeDescription description_;
+  model::GaugeDescription description_;
   BitmapCache bitmaps_;
 };
 
-}  // namespace bench
+}  // namespace bench::render

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-namespace bench {
+namespace bench::render {
 
 double normalised_degrees(double degrees) {
   double turned = std::fmod(degrees, 360.0);
@@ -12,13 +12,13 @@ double normalised_degrees(double degrees) {
   return turned >= 360.0 ? 0.0 : turned;  // -1e-15 + 360 rounds to 360
 }
 
-double direction_degrees(Point pivot, Point point) {
+double direction_degrees(model::Point pivot, model::Point point) {
   const double right = point.x - pivot.x;
   const double up = pivot.y - point.y;
   return normalised_degrees(std::atan2(right, up) * 180.0 / std::numbers::pi);
 }
 
-std::optional<double> needle_angle(std::span<const CalibrationPoint> table, Point pivot, double value) {
+std::optional<double> needle_angle(std::span<const model::CalibrationPoint> table, model::Point pivot, double value) {
   if (table.empty() || std::isnan(value)) return std::nullopt;
   if (table.size() == 1) return direction_degrees(pivot, table.front().point);
 
@@ -49,4 +49,4 @@ std::optional<double> needle_angle(std::span<const CalibrationPoint> table, Poin
   return along(before_first ? 0 : table.size() - 2);
 }
 
-}  // namespace bench
+}  // namespace bench::render

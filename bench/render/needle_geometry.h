@@ -19,16 +19,16 @@
 
 #include "model/gauge_model.h"
 
-namespace bench {
+namespace bench::render {
 
 // The direction of `point` seen from `pivot`, in [0, 360).
-double direction_degrees(Point pivot, Point point);
+double direction_degrees(model::Point pivot, model::Point point);
 
 // The needle's angle for `value`, in [0, 360); nothing for an empty table or
 // a value that gives no finite angle.
-std::optional<double> needle_angle(std::span<const CalibrationPoint> table, Point pivot, double value);
+std::optional<double> needle_angle(std::span<const model::CalibrationPoint> table, model::Point pivot, double value);
 
 // Any finite angle in degrees brought into [0, 360).
 double normalised_degrees(double degrees);
 
-}  // namespace bench
+}  // namespace bench::render

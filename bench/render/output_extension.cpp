@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace bench {
+namespace bench::render {
 
 size_t expect_extension(const std::filesystem::path& file, std::string_view what,
                         std::initializer_list<std::string_view> extensions) {
@@ -21,4 +21,4 @@ size_t expect_extension(const std::filesystem::path& file, std::string_view what
   throw OutputNameError(fmt::format("{}: expected {} ending in {}", file.string(), what, listed));
 }
 
-}  // namespace bench
+}  // namespace bench::render

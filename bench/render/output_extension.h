@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace bench {
+namespace bench::render {
 
 class OutputNameError : public std::runtime_error {
  public:
@@ -22,4 +22,4 @@ class OutputNameError : public std::runtime_error {
 size_t expect_extension(const std::filesystem::path& file, std::string_view what,
                         std::initializer_list<std::string_view> extensions);
 
-}  // namespace bench
+}  // namespace bench::render

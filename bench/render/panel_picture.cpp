@@ -9,7 +9,7 @@
 
 #include "model/windows1252.h"
 
-namespace bench {
+namespace bench::render {
 namespace {
 
 constexpr int columns = 5;
@@ -38,7 +38,7 @@ Layout text_layout(cairo_t* context, const std::string& text, double size, int w
       pango_font_description_from_string("DejaVu Sans"), pango_font_description_free);
   pango_font_description_set_absolute_size(font.get(), size * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), font.get());
-  const std::string utf8 = windows_text_to_utf8(text);
+  const std::string utf8 = model::windows_text_to_utf8(text);
   pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
   if (wrap_width > 0) {
     pango_layout_set_width(layout.get(), wrap_width * PANGO_SCALE);
@@ -59,7 +59,7 @@ void paint_label(cairo_t* context, const std::string& text, double centre_x, dou
 }
 
 // A crossed red frame over the box, its label in the middle on a dark ground.
-void paint_placeholder(cairo_t* context, const Box& box, const std::vector<std::string>& label) {
+void paint_placeholder(cairo_t* context, const model::Box& box, const std::vector<std::string>& label) {
   const double line_width = std::clamp(std::min(box.width, box.height) / 100.0, 1.0, 3.0);
   cairo_save(context);
   cairo_rectangle(context, box.x, box.y, box.width, box.height);
@@ -99,7 +99,7 @@ void paint_placeholder(cairo_t* context, const Box& box, const std::vector<std::
 // the box that lies on the canvas is stretched apart and set down whole, so
 // that a picture looks the same in every box of one size, wherever the box
 // stands.
-void paint_stretched(cairo_t* context, const GaugeImage& picture, const Box& box) {
+void paint_stretched(cairo_t* context, const GaugeImage& picture, const model::Box& box) {
   cairo_surface_t* canvas = cairo_get_target(context);
   const int left = std::max(box.x, 0);
   const int top = std::max(box.y, 0);
@@ -228,4 +228,4 @@ GaugeImage compose_screen(int width, int height, std::span<const ScreenPlace> wi
   return screen;
 }
 
-}  // namespace bench
+}  // namespace bench::render

@@ -19,7 +19,7 @@
 #include "model/gauge_model.h"
 #include "render/gauge_image.h"
 
-namespace bench {
+namespace bench::render {
 
 struct PanelGauge {
   std::string name;
@@ -31,7 +31,7 @@ GaugeImage compose_panel(const std::vector<PanelGauge>& gauges);
 // A gauge in a window: its picture stretched to its box, or a placeholder
 // whose label lines say what and why.
 struct PlacedGauge {
-  Box box;
+  model::Box box;
   const GaugeImage* picture = nullptr;  // null: a placeholder
   std::vector<std::string> label;
 };
@@ -54,10 +54,10 @@ struct TitledPicture {
 GaugeImage compose_side_by_side(std::span<const TitledPicture> pictures);
 
 struct ScreenPlace {
-  Box box;  // on the screen
+  model::Box box;  // on the screen
   const GaugeImage* picture = nullptr;
 };
 
 GaugeImage compose_screen(int width, int height, std::span<const ScreenPlace> windows);
 
-}  // namespace bench
+}  // namespace bench::render

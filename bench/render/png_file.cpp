@@ -11,7 +11,7 @@
 
 #include "model/unwritable_file.h"
 
-namespace bench {
+namespace bench::render {
 
 namespace {
 
@@ -44,7 +44,7 @@ void write_png_file(cairo_surface_t* surface, const std::filesystem::path& path)
   std::filesystem::path partial = path;
   partial += fmt::format(".partial-{}", ::getpid());
   std::unique_ptr<std::FILE, FileClose> file(std::fopen(partial.c_str(), "wb"));
-  if (!file) throw cannot(why_not_writable(path, errno));
+  if (!file) throw cannot(model::why_not_writable(path, errno));
   PngOutput output{file.get()};
   cairo_status_t status = cairo_surface_write_to_png_stream(surface, write_bytes, &output);
   if (status == CAIRO_STATUS_SUCCESS && std::fclose(file.release()) != 0) {
@@ -54,14 +54,14 @@ void write_png_file(cairo_surface_t* surface, const std::filesystem::path& path)
   if (status != CAIRO_STATUS_SUCCESS) {
     file.reset();
     std::filesystem::remove(partial, error);
-    throw cannot(output.error != 0 ? why_not_writable(path, output.error) : cairo_status_to_string(status));
+    throw cannot(output.error != 0 ? model::why_not_writable(path, output.error) : cairo_status_to_string(status));
   }
   std::filesystem::rename(partial, path, error);
   if (error) {
     const int renaming = error.value();
     std::filesystem::remove(partial, error);
-    throw cannot(why_not_writable(path, renaming));
+    throw cannot(model::why_not_writable(path, renaming));
   }
 }
 
-}  // namespace bench
+}  // namespace bench::render

@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-namespace bench {
+namespace bench::render {
 
 // Writes `surface` to `path` through a file beside it that is moved into
 // place once complete. Throws std::runtime_error "cannot write PATH: WHY".
 void write_png_file(cairo_surface_t* surface, const std::filesystem::path& path);
 
-}  // namespace bench
+}  // namespace bench::render

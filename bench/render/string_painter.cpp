@@ -10,7 +10,7 @@
 
 #include "model/latin1.h"
 
-namespace bench {
+namespace bench::render {
 namespace {
 
 constexpr const char* substitute_face = "DejaVu Sans Condensed Bold";
@@ -76,7 +76,7 @@ std::unique_ptr<PangoLayout, LayoutRelease> text_layout(cairo_t* cr) {
 
 }  // namespace
 
-void paint_string(cairo_t* context, const Element& element, std::string_view text) {
+void paint_string(cairo_t* context, const model::Element& element, std::string_view text) {
   const auto& record = element.string;
   const double box_height = record.box_height;
   cairo_save(context);
@@ -88,7 +88,7 @@ void paint_string(cairo_t* context, const Element& element, std::string_view tex
   const double text_height = std::min(box_height * text_height_per_box_height, largest_text_height);
   pango_font_description_set_absolute_size(font.get(), text_height * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), font.get());
-  const std::string utf8 = latin1_to_utf8(text);
+  const std::string utf8 = model::latin1_to_utf8(text);
   pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
 
   int width = 0;
@@ -101,4 +101,4 @@ void paint_string(cairo_t* context, const Element& element, std::string_view tex
   cairo_restore(context);
 }
 
-}  // namespace bench
+}  // namespace bench::render

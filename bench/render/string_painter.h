@@ -16,8 +16,8 @@
 
 #include "model/gauge_model.h"
 
-namespace bench {
+namespace bench::render {
 
-void paint_string(cairo_t* context, const Element& element, std::string_view text);
+void paint_string(cairo_t* context, const model::Element& element, std::string_view text);
 
-}  // namespace bench
+}  // namespace bench::render

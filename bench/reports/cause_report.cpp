@@ -8,7 +8,7 @@
 #include "host/units.h"
 #include "reports/run_report.h"
 
-namespace bench {
+namespace bench::reports {
 namespace {
 
 // A reading as a pilot reads it: to the hundredth.
@@ -19,11 +19,11 @@ std::string hundredths(double value) {
 }  // namespace
 
 nlohmann::ordered_json token_reading_report(uint32_t token, double value) {
-  const TokenInfo* info = find_token(token);
+  const host::TokenInfo* info = host::find_token(token);
   nlohmann::ordered_json instrument(nullptr);
   if (info && info->instrument.unit) {
-    instrument = {{"unit", unit_name(*info->instrument.unit)},
-                  {"symbol", unit_symbol(*info->instrument.unit)},
+    instrument = {{"unit", host::unit_name(*info->instrument.unit)},
+                  {"symbol", host::unit_symbol(*info->instrument.unit)},
                   {"value", json_number(info->instrument.reading(value))},
                   {"factor", info->instrument.factor},
                   {"shift", info->instrument.shift}};
@@ -31,12 +31,12 @@ nlohmann::ordered_json token_reading_report(uint32_t token, double value) {
   return {{"token", token},
           {"name", info ? nlohmann::ordered_json(info->name) : nlohmann::ordered_json(nullptr)},
           {"value", json_number(value)},
-          {"unit", info ? nlohmann::ordered_json(unit_name(info->unit)) : nlohmann::ordered_json(nullptr)},
-          {"symbol", info ? nlohmann::ordered_json(unit_symbol(info->unit)) : nlohmann::ordered_json(nullptr)},
+          {"unit", info ? nlohmann::ordered_json(host::unit_name(info->unit)) : nlohmann::ordered_json(nullptr)},
+          {"symbol", info ? nlohmann::ordered_json(host::unit_symbol(info->unit)) : nlohmann::ordered_json(nullptr)},
           {"instrument", std::move(instrument)}};
 }
 
-nlohmann::ordered_json causes_report(const std::vector<ElementCause>& causes,
+nlohmann::ordered_json causes_report(const std::vector<host::ElementCause>& causes,
                                      const std::function<double(uint32_t)>& value_of) {
   nlohmann::ordered_json report = nlohmann::ordered_json::array();
   for (size_t index = 0; index < causes.size(); ++index) {
@@ -48,22 +48,22 @@ nlohmann::ordered_json causes_report(const std::vector<ElementCause>& causes,
   return report;
 }
 
-std::string cause_text(const ElementCause& cause, const std::function<double(uint32_t)>& value_of) {
+std::string cause_text(const host::ElementCause& cause, const std::function<double(uint32_t)>& value_of) {
   std::string text;
   for (uint32_t token : cause.tokens) {
     const double value = value_of(token);
-    const TokenInfo* info = find_token(token);
+    const host::TokenInfo* info = host::find_token(token);
     text += text.empty() ? "" : ", ";
     if (!info) {
       text += fmt::format("0x{:X} at {}", token, value);
       continue;
     }
-    text += fmt::format("{} {} {}", info->name, value, unit_symbol(info->unit));
+    text += fmt::format("{} {} {}", info->name, value, host::unit_symbol(info->unit));
     if (info->instrument.unit)
-      text += fmt::format(" ({} {})", hundredths(info->instrument.reading(value)), unit_symbol(*info->instrument.unit));
+      text += fmt::format(" ({} {})", hundredths(info->instrument.reading(value)), host::unit_symbol(*info->instrument.unit));
   }
   if (text.empty()) text = "no token";
   return cause.changes_alone ? text + "; it also changes by itself" : text;
 }
 
-}  // namespace bench
+}  // namespace bench::reports

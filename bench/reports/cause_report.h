@@ -11,7 +11,7 @@
 
 #include "host/token_dependence.h"
 
-namespace bench {
+namespace bench::reports {
 
 // {"token", "name", "value", "unit", "symbol", "instrument"}: name, unit and
 // symbol null for a token the catalogue does not know; instrument null where
@@ -21,11 +21,11 @@ nlohmann::ordered_json token_reading_report(uint32_t token, double value);
 
 // Each element's cause, in chain order: {"index" (from 1), "follows" (token
 // readings, in the module's lookup order), "changes_alone"}.
-nlohmann::ordered_json causes_report(const std::vector<ElementCause>& causes,
+nlohmann::ordered_json causes_report(const std::vector<host::ElementCause>& causes,
                                      const std::function<double(uint32_t)>& value_of);
 
 // For people: "oil_pressure 10656 lb/ft² (73.95 psi)", or "no token" for an
 // element that follows none.
-std::string cause_text(const ElementCause& cause, const std::function<double(uint32_t)>& value_of);
+std::string cause_text(const host::ElementCause& cause, const std::function<double(uint32_t)>& value_of);
 
-}  // namespace bench
+}  // namespace bench::reports

@@ -8,7 +8,7 @@
 #include "host/token_catalogue.h"
 #include "model/latin1.h"
 
-namespace bench {
+namespace bench::reports {
 namespace {
 
 nlohmann::ordered_json json_numbers(const std::vector<double>& values) {
@@ -30,28 +30,28 @@ nlohmann::ordered_json json_number(double value) {
   return value;
 }
 
-nlohmann::ordered_json element_report(const Element& element, size_t index, const ElementValues* values,
-                                      const Placement& placement) {
-  nlohmann::ordered_json entry{{"index", index + 1}, {"kind", kind_name(element.kind)}};
-  if (element.kind != ElementKind::string) entry["resource"] = element.resource;
+nlohmann::ordered_json element_report(const model::Element& element, size_t index, const host::ElementValues* values,
+                                      const render::Placement& placement) {
+  nlohmann::ordered_json entry{{"index", index + 1}, {"kind", model::kind_name(element.kind)}};
+  if (element.kind != model::ElementKind::string) entry["resource"] = element.resource;
   const bool one_value =
-      element.kind == ElementKind::needle || element.kind == ElementKind::icon || element.kind == ElementKind::string;
+      element.kind == model::ElementKind::needle || element.kind == model::ElementKind::icon || element.kind == model::ElementKind::string;
   if (values != nullptr && one_value && !values->values.empty()) entry["value"] = json_number(values->values[0]);
   if (values != nullptr && !one_value && !values->values.empty()) entry["values"] = json_numbers(values->values);
-  if (values != nullptr && element.kind == ElementKind::needle) entry["angle"] = or_null(placement.angle);
-  if (values != nullptr && element.kind == ElementKind::icon) entry["picture"] = or_null(placement.picture);
-  if (element.kind == ElementKind::string) {
-    entry["text"] = latin1_to_utf8(placement.text);
+  if (values != nullptr && element.kind == model::ElementKind::needle) entry["angle"] = or_null(placement.angle);
+  if (values != nullptr && element.kind == model::ElementKind::icon) entry["picture"] = or_null(placement.picture);
+  if (element.kind == model::ElementKind::string) {
+    entry["text"] = model::latin1_to_utf8(placement.text);
     entry["flags"] = placement.image_flags;
-    entry["hidden"] = (placement.image_flags & hidden_bit) != 0;
-    entry["lit"] = (placement.image_flags & lit_bit) != 0;
+    entry["hidden"] = (placement.image_flags & render::hidden_bit) != 0;
+    entry["lit"] = (placement.image_flags & render::lit_bit) != 0;
   }
   return entry;
 }
 
-nlohmann::ordered_json click_areas_report(const GaugeDescription& gauge) {
+nlohmann::ordered_json click_areas_report(const model::GaugeDescription& gauge) {
   nlohmann::ordered_json click_areas = nlohmann::ordered_json::array();
-  for (const ClickArea& area : gauge.click_areas) {
+  for (const model::ClickArea& area : gauge.click_areas) {
     click_areas.push_back({{"box", {area.box.x, area.box.y, area.box.width, area.box.height}},
                            {"cursor", area.cursor},
                            {"flags", area.mouse_flags}});
@@ -59,12 +59,12 @@ nlohmann::ordered_json click_areas_report(const GaugeDescription& gauge) {
   return click_areas;
 }
 
-nlohmann::ordered_json run_report(const ModuleSession& session, std::span<const Placement> placements) {
-  const GaugeDescription& gauge = session.description();
+nlohmann::ordered_json run_report(const host::ModuleSession& session, std::span<const render::Placement> placements) {
+  const model::GaugeDescription& gauge = session.description();
   const auto& frame = session.last_frame();
   nlohmann::ordered_json report{{"module", gauge.module_name},
                                 {"format", session.format()},
-                                {"tooltip", gauge.tooltip ? nlohmann::ordered_json(latin1_to_utf8(*gauge.tooltip))
+                                {"tooltip", gauge.tooltip ? nlohmann::ordered_json(model::latin1_to_utf8(*gauge.tooltip))
                                                           : nlohmann::ordered_json(nullptr)}};
 
   nlohmann::ordered_json elements = nlohmann::ordered_json::array();
@@ -82,10 +82,10 @@ nlohmann::ordered_json run_report(const ModuleSession& session, std::span<const 
   report["click_areas"] = click_areas_report(gauge);
 
   nlohmann::ordered_json key_events = nlohmann::ordered_json::array();
-  for (const KeyEvent& event : session.services().key_events()) key_events.push_back({event.event, event.value});
+  for (const model::KeyEvent& event : session.services().key_events()) key_events.push_back({event.event, event.value});
   report["key_events"] = std::move(key_events);
 
-  const SoundCounts& sound = session.services().sound().counts();
+  const model::SoundCounts& sound = session.services().sound().counts();
   report["sound"] = {{"loads", sound.loads}, {"releases", sound.releases}, {"terminate_calls", sound.terminate_calls}};
   report["faults"] = std::move(faults);
   return report;
@@ -116,16 +116,16 @@ std::string run_summary(const nlohmann::ordered_json& report) {
   return summary;
 }
 
-std::string power_note(const ModuleSession& session) {
-  const PanelServices& services = session.services();
-  const double power = services.token(power_token);
+std::string power_note(const host::ModuleSession& session) {
+  const model::PanelServices& services = session.services();
+  const double power = services.token(host::power_token);
   // The gauges keep the token truncated toward zero: power is on from 1.
-  if (std::ranges::find(services.lookups(), power_token) == services.lookups().end() || std::abs(power) >= 1.0)
+  if (std::ranges::find(services.lookups(), host::power_token) == services.lookups().end() || std::abs(power) >= 1.0)
     return "";
   return fmt::format(
       "  note: this gauge reads the power token 0x{:X}, which is {}: a gauge with a power gate shows 0 until --set "
       "0x{:X}=1\n",
-      power_token, power, power_token);
+      host::power_token, power, host::power_token);
 }
 
-}  // namespace bench
+}  // namespace bench::reports

@@ -7,25 +7,25 @@
 
 #include "running/panel_argument.h"
 
-namespace bench::panels {
+namespace bench::running {
 namespace {
 
 // The size of a place whose module gives none: a placeholder's.
-constexpr PixelSize unknown_size{100, 100};
+constexpr panels::PixelSize unknown_size{100, 100};
 
 // One window, one place per module, the gauge named by none: whichever the
 // module holds. Every place at the origin until the grid is laid out.
-PanelFile folder_panel_file(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& modules) {
-  PanelWindow window{.number = 0, .title = folder.filename().string(), .size_mm = DesignSize{1, 1}};
+panels::PanelFile folder_panel_file(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& modules) {
+  panels::PanelWindow window{.number = 0, .title = folder.filename().string(), .size_mm = panels::DesignSize{1, 1}};
   for (size_t i = 0; i < modules.size(); ++i) {
     window.gauges.push_back({.number = static_cast<int>(i), .module = modules[i].stem().string()});
   }
-  return PanelFile{.file_name = folder.string(), .windows = {std::move(window)}};
+  return panels::PanelFile{.file_name = folder.string(), .windows = {std::move(window)}};
 }
 
 // Rows of folder_grid_columns gauges, each at its own size, a row as tall as its tallest.
 void lay_out_grid(LivePanel& panel) {
-  std::vector<Box> boxes;
+  std::vector<model::Box> boxes;
   int width = 0;
   int y = folder_grid_gap;
   int row_height = 0;
@@ -36,7 +36,7 @@ void lay_out_grid(LivePanel& panel) {
       x = folder_grid_gap;
       row_height = 0;
     }
-    const PixelSize size = place.module && place.module->size ? *place.module->size : unknown_size;
+    const panels::PixelSize size = place.module && place.module->size ? *place.module->size : unknown_size;
     boxes.push_back({x, y, size.width, size.height});
     x += size.width + folder_grid_gap;
     width = std::max(width, x);
@@ -58,4 +58,4 @@ std::unique_ptr<LivePanel> open_folder_panel(const std::filesystem::path& folder
   return panel;
 }
 
-}  // namespace bench::panels
+}  // namespace bench::running

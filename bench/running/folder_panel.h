@@ -9,7 +9,7 @@
 
 #include "running/live_panel.h"
 
-namespace bench::panels {
+namespace bench::running {
 
 inline constexpr int folder_grid_columns = 5;
 inline constexpr int folder_grid_gap = 20;  // pixels around and between the gauges
@@ -19,4 +19,4 @@ inline constexpr int folder_grid_gap = 20;  // pixels around and between the gau
 // PanelError when the folder holds no module.
 std::unique_ptr<LivePanel> open_folder_panel(const std::filesystem::path& folder, LivePanelOptions options);
 
-}  // namespace bench::panels
+}  // namespace bench::running

@@ -6,13 +6,13 @@
 
 namespace bench::running {
 
-FrameStep::FrameStep(panels::LivePanel& panel, const flights::ReactionTable& reactions, Note note)
+FrameStep::FrameStep(running::LivePanel& panel, const running::ReactionTable& reactions, Note note)
     : panel_(panel), reactions_(reactions), note_(std::move(note)) {}
 
 FrameReport FrameStep::run(const FrameSources& sources) {
-  for (const flights::TokenValue& value : sources.feed) panel_.set_token(value.token, value.value);
+  for (const timelines::TokenValue& value : sources.feed) panel_.set_token(value.token, value.value);
   if (sources.timeline) {
-    for (const flights::TokenValue& value : sources.timeline->values()) panel_.set_token(value.token, value.value);
+    for (const timelines::TokenValue& value : sources.timeline->values()) panel_.set_token(value.token, value.value);
     make_due_clicks(sources);
   }
   if (sources.before_frame) sources.before_frame();
@@ -23,16 +23,16 @@ FrameReport FrameStep::run(const FrameSources& sources) {
 }
 
 void FrameStep::make_due_clicks(const FrameSources& sources) {
-  while (const flights::TimelineClick* click = sources.timeline->next_due_click()) {
+  while (const timelines::TimelineClick* click = sources.timeline->next_due_click()) {
     try {
-      const size_t place = flights::place_of(panel_, click->gauge);
+      const size_t place = running::place_of(panel_, click->gauge);
       if (panel_.late(place)) return;
       if (sources.click) {
         sources.click(*click, place);
       } else {
         panel_.click(place, click->point);
       }
-    } catch (const flights::GaugeNotFound& error) {
+    } catch (const running::GaugeNotFound& error) {
       if (note_) note_(fmt::format("line {}: the click on {}: {}", click->line, click->gauge.module, error.what()));
     }
     sources.timeline->click_made();
@@ -43,11 +43,11 @@ FrameReport FrameStep::report() {
   FrameReport frame{.tokens = panel_.tokens()};
   for (const auto& module : panel_.modules()) {
     if (!module->session) continue;
-    ModuleSession& session = *module->session;
-    const PanelServices& services = session.services();
+    host::ModuleSession& session = *module->session;
+    const model::PanelServices& services = session.services();
     frame.modules.push_back(
         {.module = module.get(),
-         .values = module->running() ? std::span(session.last_frame()) : std::span<const ElementValues>(),
+         .values = module->running() ? std::span(session.last_frame()) : std::span<const host::ElementValues>(),
          .placements = module->placements,
          .lookups = services.lookups(),
          .key_events = services.key_events(),
@@ -62,8 +62,8 @@ FrameReport FrameStep::report() {
 
 void FrameStep::react(const FrameReport& report) {
   for (const ModuleFrame& module : report.modules) {
-    for (const KeyEvent& event : module.key_events) {
-      if (const auto setting = flights::reaction_to(reactions_, event, panel_.tokens()))
+    for (const model::KeyEvent& event : module.key_events) {
+      if (const auto setting = running::reaction_to(reactions_, event, panel_.tokens()))
         panel_.set_token(setting->token, setting->value);
     }
   }

@@ -34,19 +34,19 @@ class TimelineSource {
  public:
   virtual ~TimelineSource() = default;
   // The values now, in column order.
-  virtual std::vector<flights::TokenValue> values() const = 0;
+  virtual std::vector<timelines::TokenValue> values() const = 0;
   // The first click its time has reached that is not made yet; null when
   // none is due. It stays due until click_made() says it was made.
-  virtual const flights::TimelineClick* next_due_click() const = 0;
+  virtual const timelines::TimelineClick* next_due_click() const = 0;
   virtual void click_made() = 0;
 };
 
 struct FrameSources {
-  std::vector<flights::TokenValue> feed;  // a live feed's latest values, set first
+  std::vector<timelines::TokenValue> feed;  // a live feed's latest values, set first
   TimelineSource* timeline = nullptr;
   // Makes a timeline's click on the place it names; returns whether a click
   // area took it. Nothing: the panel's own click.
-  std::function<bool(const flights::TimelineClick& click, size_t place)> click;
+  std::function<bool(const timelines::TimelineClick& click, size_t place)> click;
   std::function<void()> before_frame;
   // A module that has not answered by then keeps its last frame, stale;
   // nothing: every module's frame is waited for.
@@ -56,11 +56,11 @@ struct FrameSources {
 // What one module did in the frame. The spans show the module's own state
 // and hold until the panel next changes (a frame, a restart, a new layout).
 struct ModuleFrame {
-  const panels::LiveModule* module = nullptr;
-  std::span<const ElementValues> values;  // each element's, as the frame left them
-  std::span<const Placement> placements;
+  const running::LiveModule* module = nullptr;
+  std::span<const host::ElementValues> values;  // each element's, as the frame left them
+  std::span<const render::Placement> placements;
   std::vector<uint32_t> lookups;     // the tokens it looked up, in order, repeats kept
-  std::vector<KeyEvent> key_events;  // those it sent, in order
+  std::vector<model::KeyEvent> key_events;  // those it sent, in order
   std::vector<std::string> faults;   // those it reported
   std::optional<double> seconds;     // the processor time its frame took, when it can be told
   bool stale = false;                // late: the values and placements are of an earlier frame
@@ -78,7 +78,7 @@ class FrameStep {
 
   // `note` hears of timeline clicks on a gauge the panel no longer shows,
   // which are passed over.
-  FrameStep(panels::LivePanel& panel, const flights::ReactionTable& reactions, Note note = {});
+  FrameStep(running::LivePanel& panel, const running::ReactionTable& reactions, Note note = {});
 
   FrameReport run(const FrameSources& sources = {});
 
@@ -87,8 +87,8 @@ class FrameStep {
   FrameReport report();
   void react(const FrameReport& report);
 
-  panels::LivePanel& panel_;
-  const flights::ReactionTable& reactions_;
+  running::LivePanel& panel_;
+  const running::ReactionTable& reactions_;
   Note note_;
 };
 

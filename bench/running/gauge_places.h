@@ -8,7 +8,7 @@
 #include "running/live_panel.h"
 #include "timelines/gauge_ref.h"
 
-namespace bench::flights {
+namespace bench::running {
 
 // A gauge the panel does not show: "no place of the panel shows the module X (it shows A, B)".
 class GaugeNotFound : public std::runtime_error {
@@ -17,9 +17,9 @@ class GaugeNotFound : public std::runtime_error {
 };
 
 // The index in panel.places() of the gauge; throws GaugeNotFound.
-size_t place_of(const panels::LivePanel& panel, const GaugeRef& gauge);
+size_t place_of(const running::LivePanel& panel, const timelines::GaugeRef& gauge);
 
 // How files name the place at `index` of panel.places().
-GaugeRef gauge_at(const panels::LivePanel& panel, size_t index);
+timelines::GaugeRef gauge_at(const running::LivePanel& panel, size_t index);
 
-}  // namespace bench::flights
+}  // namespace bench::running

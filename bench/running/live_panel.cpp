@@ -11,31 +11,31 @@
 #include "render/bitmap_file.h"
 #include "render/panel_picture.h"
 
-namespace bench::panels {
+namespace bench::running {
 namespace {
 
 // The box of a placeholder whose module gives no size and whose line gives none.
-constexpr PixelSize placeholder_size{100, 100};
+constexpr panels::PixelSize placeholder_size{100, 100};
 
-PixelSize size_of(const GaugeImage& picture) {
+panels::PixelSize size_of(const render::GaugeImage& picture) {
   return {picture.width(), picture.height()};
 }
 
-std::string window_name(const PanelWindow& window) {
-  return fmt::format("window {:02} '{}'", window.number, printable_title(window.title));
+std::string window_name(const panels::PanelWindow& window) {
+  return fmt::format("window {:02} '{}'", window.number, panels::printable_title(window.title));
 }
 
 }  // namespace
 
-Box LivePlace::box() const {
-  return gauge_box(*place, shown() && module->size ? *module->size : placeholder_size);
+model::Box LivePlace::box() const {
+  return panels::gauge_box(*place, shown() && module->size ? *module->size : placeholder_size);
 }
 
-Box LivePlace::visible_box() const {
-  const Box whole = box();
+model::Box LivePlace::visible_box() const {
+  const model::Box whole = box();
   if (!shown() || !module->visible) return whole;
-  const PixelSize own = *module->size;
-  const Box& part = *module->visible;
+  const panels::PixelSize own = *module->size;
+  const model::Box& part = *module->visible;
   // Each edge scaled as the picture is stretched into the box, rounded outward.
   const auto scale = [](int length, int whole_length, int own_length, bool up) {
     const double scaled = static_cast<double>(length) * whole_length / own_length;
@@ -48,23 +48,23 @@ Box LivePlace::visible_box() const {
   return {whole.x + left, whole.y + top, right - left, bottom - top};
 }
 
-LivePanel::LivePanel(PanelFile panel, LivePanelOptions options) : options_(std::move(options)) {
+LivePanel::LivePanel(panels::PanelFile panel, LivePanelOptions options) : options_(std::move(options)) {
   module_folders_.push_back(options_.panel_folder);
   module_folders_.insert(module_folders_.end(), options_.gauge_folders.begin(), options_.gauge_folders.end());
   if (const auto* screen = std::get_if<OnScreen>(&options_.windows)) screen_width_ = screen->width;
   take_layout(prepare_layout(std::move(panel), {}));
 }
 
-LivePanel::PreparedLayout LivePanel::prepare_layout(PanelFile panel,
+LivePanel::PreparedLayout LivePanel::prepare_layout(panels::PanelFile panel,
                                                     const std::set<std::filesystem::path>& held) const {
   PreparedLayout layout{.file = std::move(panel)};
-  const PanelFile& file = layout.file;
-  for (const PanelWindow* window : chosen_windows(file)) {
+  const panels::PanelFile& file = layout.file;
+  for (const panels::PanelWindow* window : chosen_windows(file)) {
     if (auto loaded = load_window(file, *window)) layout.windows.push_back(std::move(*loaded));
   }
   if (layout.windows.empty()) throw PanelError(fmt::format("{}: no window asked for can be drawn", file.file_name));
   if (std::holds_alternative<OnScreen>(options_.windows)) {
-    const PanelWindow* main = file.main_window();
+    const panels::PanelWindow* main = file.main_window();
     const auto loaded = std::find_if(layout.windows.begin(), layout.windows.end(),
                                      [&](const LiveWindow& window) { return window.window == main; });
     if (loaded != layout.windows.end()) {
@@ -77,7 +77,7 @@ LivePanel::PreparedLayout LivePanel::prepare_layout(PanelFile panel,
     }
   }
   for (const LiveWindow& window : layout.windows) {
-    for (const GaugePlace& place : window.window->gauges) {
+    for (const panels::GaugePlace& place : window.window->gauges) {
       const auto& found = layout.module_files.emplace_back(find_module(file, place));
       if (found && !held.contains(*found) && !layout.opened.contains(*found))
         layout.opened.emplace(*found, open_session(*found));
@@ -92,7 +92,7 @@ std::set<std::filesystem::path> LivePanel::module_files() const {
   return files;
 }
 
-std::vector<std::unique_ptr<ModuleSession>> LivePanel::take_layout(PreparedLayout layout) {
+std::vector<std::unique_ptr<host::ModuleSession>> LivePanel::take_layout(PreparedLayout layout) {
   // The windows point into the file's windows, which move with it.
   panel_ = std::move(layout.file);
   windows_ = std::move(layout.windows);
@@ -106,11 +106,11 @@ std::vector<std::unique_ptr<ModuleSession>> LivePanel::take_layout(PreparedLayou
   modules_.clear();
   size_t line = 0;
   for (size_t window = 0; window < windows_.size(); ++window) {
-    for (const GaugePlace& place : windows_[window].window->gauges)
+    for (const panels::GaugePlace& place : windows_[window].window->gauges)
       load_place(window, place, layout.module_files.at(line++), held, layout);
   }
   for (const auto& module : modules_) match_instances(*module);
-  std::vector<std::unique_ptr<ModuleSession>> closing;
+  std::vector<std::unique_ptr<host::ModuleSession>> closing;
   for (auto& [file, module] : held) {
     module->renderer.reset();  // it draws from the session
     if (!module->session) continue;
@@ -130,28 +130,28 @@ void LivePanel::note(std::string_view file_name, int line, std::string_view text
   options_.note(line > 0 ? fmt::format("{}:{}: {}", file_name, line, text) : fmt::format("{}: {}", file_name, text));
 }
 
-std::vector<const PanelWindow*> LivePanel::chosen_windows(const PanelFile& panel) const {
+std::vector<const panels::PanelWindow*> LivePanel::chosen_windows(const panels::PanelFile& panel) const {
   if (panel.windows.empty())
     throw PanelError(fmt::format("{} names no window: [Window Titles] lists no Window00", panel.file_name));
-  std::vector<const PanelWindow*> windows;
+  std::vector<const panels::PanelWindow*> windows;
   std::visit(
       [&](const auto& choice) {
         using Choice = std::decay_t<decltype(choice)>;
         if constexpr (std::is_same_v<Choice, MainWindow>) {
           windows.push_back(panel.main_window());
         } else if constexpr (std::is_same_v<Choice, OneWindow>) {
-          const PanelWindow* window = panel.window(choice.number);
+          const panels::PanelWindow* window = panel.window(choice.number);
           if (!window)
             throw PanelError(fmt::format("{} has no window {:02}; its windows are 00 to {:02}", panel.file_name,
                                          choice.number, panel.windows.back().number));
           windows.push_back(window);
         } else if constexpr (std::is_same_v<Choice, AllWindows>) {
-          for (const PanelWindow& window : panel.windows) windows.push_back(&window);
+          for (const panels::PanelWindow& window : panel.windows) windows.push_back(&window);
         } else {
           // The main window lies under the others.
-          const PanelWindow* main = panel.main_window();
+          const panels::PanelWindow* main = panel.main_window();
           if (main->visible) windows.push_back(main);
-          for (const PanelWindow& window : panel.windows) {
+          for (const panels::PanelWindow& window : panel.windows) {
             if (&window != main && window.visible) windows.push_back(&window);
           }
           if (windows.empty()) throw PanelError(fmt::format("{}: no window is visible", panel.file_name));
@@ -162,24 +162,24 @@ std::vector<const PanelWindow*> LivePanel::chosen_windows(const PanelFile& panel
 }
 
 // The window's background and design size; nothing, with a note, when it has no size.
-std::optional<LiveWindow> LivePanel::load_window(const PanelFile& panel, const PanelWindow& window) const {
+std::optional<LiveWindow> LivePanel::load_window(const panels::PanelFile& panel, const panels::PanelWindow& window) const {
   LiveWindow loaded{.window = &window};
-  const std::string file = background_file(window, screen_width_);
+  const std::string file = panels::background_file(window, screen_width_);
   if (!file.empty()) {
     const std::filesystem::path folders[] = {options_.panel_folder};
-    if (const auto path = find_file(folders, file)) {
+    if (const auto path = panels::find_file(folders, file)) {
       try {
-        loaded.background = read_bitmap_file(*path);
+        loaded.background = render::read_bitmap_file(*path);
       } catch (const std::exception& error) {
         note(panel.file_name, window.line, fmt::format("{}: the background cannot be read: {}", window_name(window), error.what()));
       }
     } else {
-      note(panel.file_name, window.line, fmt::format("{}: no background {} in {}", window_name(window), printable(file),
+      note(panel.file_name, window.line, fmt::format("{}: no background {} in {}", window_name(window), panels::printable(file),
                                     options_.panel_folder.string()));
     }
   }
   const auto design =
-      design_size(window, loaded.background ? std::optional(size_of(*loaded.background)) : std::nullopt);
+      panels::design_size(window, loaded.background ? std::optional(size_of(*loaded.background)) : std::nullopt);
   if (!design) {
     note(panel.file_name, window.line, fmt::format("{} is not drawn: {}", window_name(window),
                                   window.size_mm ? "size_mm gives no height, and no background gives its aspect"
@@ -190,21 +190,21 @@ std::optional<LiveWindow> LivePanel::load_window(const PanelFile& panel, const P
   return loaded;
 }
 
-std::optional<std::filesystem::path> LivePanel::find_module(const PanelFile& panel, const GaugePlace& place) const {
-  auto file = find_file(module_folders_, place.module + ".gau");
+std::optional<std::filesystem::path> LivePanel::find_module(const panels::PanelFile& panel, const panels::GaugePlace& place) const {
+  auto file = panels::find_file(module_folders_, place.module + ".gau");
   if (!file) {
     std::string searched;
     for (const auto& folder : module_folders_) searched += (searched.empty() ? "" : ", ") + folder.string();
     note(panel.file_name, place.line,
-         fmt::format("{}!{}: no module {}.gau in {}; drawn as a placeholder", printable(place.module),
-                     printable(place.gauge), printable(place.module), searched));
+         fmt::format("{}!{}: no module {}.gau in {}; drawn as a placeholder", panels::printable(place.module),
+                     panels::printable(place.gauge), panels::printable(place.module), searched));
   }
   return file;
 }
 
 // The place shows the module of `file`: one the new layout already took, one
 // the panel held, or one opened for it.
-void LivePanel::load_place(size_t window, const GaugePlace& place, const std::optional<std::filesystem::path>& file,
+void LivePanel::load_place(size_t window, const panels::GaugePlace& place, const std::optional<std::filesystem::path>& file,
                            std::map<std::filesystem::path, std::unique_ptr<LiveModule>>& held,
                            PreparedLayout& layout) {
   LivePlace& loaded = places_.emplace_back(LivePlace{.window = window, .place = &place});
@@ -229,10 +229,10 @@ void LivePanel::load_place(size_t window, const GaugePlace& place, const std::op
   LiveModule& module = **taken;
   if (module.session && !module.failure && !place.gauge.empty()) {
     const std::string& held_gauge = module.session->description().gauge_name;
-    if (!same_ignoring_case(held_gauge, place.gauge)) {
+    if (!model::same_ignoring_case(held_gauge, place.gauge)) {
       note(panel_.file_name, place.line,
-           fmt::format("{}!{}: {} holds the gauge '{}', not '{}'; drawn as a placeholder", printable(place.module),
-                       printable(place.gauge), file->string(), printable(held_gauge), printable(place.gauge)));
+           fmt::format("{}!{}: {} holds the gauge '{}', not '{}'; drawn as a placeholder", panels::printable(place.module),
+                       panels::printable(place.gauge), file->string(), panels::printable(held_gauge), panels::printable(place.gauge)));
       loaded.problem = "no such gauge in the module";
       return;
     }
@@ -267,9 +267,9 @@ LivePanel::OpenedSession LivePanel::open_session(const std::filesystem::path& fi
 // The new session for the module, with the panel's tokens, and its renderer.
 // Nothing is drawn yet: a module that no place can show (it holds another
 // gauge) is never asked for its bitmaps.
-std::unique_ptr<ModuleSession> LivePanel::open(LiveModule& module, OpenedSession opened) {
+std::unique_ptr<host::ModuleSession> LivePanel::open(LiveModule& module, OpenedSession opened) {
   module.renderer.reset();
-  std::unique_ptr<ModuleSession> replaced = std::move(module.session);
+  std::unique_ptr<host::ModuleSession> replaced = std::move(module.session);
   if (replaced) replaced->start_closing();
   module.failure.reset();
   module.size.reset();
@@ -325,7 +325,7 @@ void LivePanel::run_frames(int count, std::optional<std::chrono::steady_clock::t
     if (late[i]) continue;
     try {
       running[i]->session->start_frames(count);
-    } catch (const ModuleError& error) {
+    } catch (const model::ModuleError& error) {
       errors[i] = error.what();
     }
   }
@@ -341,7 +341,7 @@ void LivePanel::run_frames(int count, std::optional<std::chrono::steady_clock::t
       if (module.stale) continue;
       try {
         module.session->finish_frames();
-      } catch (const ModuleError& error) {
+      } catch (const model::ModuleError& error) {
         errors[i] = error.what();
       }
     }
@@ -354,16 +354,16 @@ void LivePanel::run_frames(int count, std::optional<std::chrono::steady_clock::t
     }
     try {
       module.placements = module.renderer->place(module.session->last_frame());
-      const Box own = module.renderer->background_box();
+      const model::Box own = module.renderer->background_box();
       if (!module.size) module.visible = module.renderer->draw_background().visible_bounds();
-      module.size = PixelSize{own.width, own.height};
+      module.size = panels::PixelSize{own.width, own.height};
     } catch (const std::exception& error) {
       fail(module, error.what());
     }
   }
 }
 
-bool LivePanel::click(size_t place, Point point) {
+bool LivePanel::click(size_t place, model::Point point) {
   LiveModule* module = places_.at(place).module;
   // A stale module would hold the caller until its late frames are done.
   if (!module || !module->running() || module->stale) return false;
@@ -380,14 +380,14 @@ bool LivePanel::late(size_t place) const {
   return module && module->running() && module->stale;
 }
 
-void LivePanel::lay_out(size_t window, PixelSize design, std::span<const Box> boxes) {
+void LivePanel::lay_out(size_t window, panels::PixelSize design, std::span<const model::Box> boxes) {
   LiveWindow& loaded = windows_.at(window);
-  PanelWindow& laid_out = *std::find_if(panel_.windows.begin(), panel_.windows.end(),
-                                        [&](const PanelWindow& each) { return &each == loaded.window; });
-  laid_out.size_mm = DesignSize{design.width, design.height};
+  panels::PanelWindow& laid_out = *std::find_if(panel_.windows.begin(), panel_.windows.end(),
+                                        [&](const panels::PanelWindow& each) { return &each == loaded.window; });
+  laid_out.size_mm = panels::DesignSize{design.width, design.height};
   loaded.design = design;
   for (size_t i = 0; i < laid_out.gauges.size() && i < boxes.size(); ++i) {
-    GaugePlace& place = laid_out.gauges[i];
+    panels::GaugePlace& place = laid_out.gauges[i];
     place.x = boxes[i].x;
     place.y = boxes[i].y;
     place.width = boxes[i].width;
@@ -395,13 +395,13 @@ void LivePanel::lay_out(size_t window, PixelSize design, std::span<const Box> bo
   }
 }
 
-std::unique_ptr<ModuleSession> LivePanel::restart(LiveModule& module, OpenedSession opened) {
-  std::unique_ptr<ModuleSession> replaced = open(module, std::move(opened));
+std::unique_ptr<host::ModuleSession> LivePanel::restart(LiveModule& module, OpenedSession opened) {
+  std::unique_ptr<host::ModuleSession> replaced = open(module, std::move(opened));
   match_instances(module);
   return replaced;
 }
 
-std::optional<GaugeImage> LivePanel::gauge_picture(LiveModule& module) {
+std::optional<render::GaugeImage> LivePanel::gauge_picture(LiveModule& module) {
   if (!module.running() || !module.size) return std::nullopt;
   try {
     return module.renderer->draw(module.placements);
@@ -411,18 +411,18 @@ std::optional<GaugeImage> LivePanel::gauge_picture(LiveModule& module) {
   }
 }
 
-GaugeImage LivePanel::compose(size_t window, std::map<const LiveModule*, GaugeImage>& pictures) {
+render::GaugeImage LivePanel::compose(size_t window, std::map<const LiveModule*, render::GaugeImage>& pictures) {
   const LiveWindow& loaded = windows_[window];
-  WindowDrawing drawing{.width = loaded.design.width,
+  render::WindowDrawing drawing{.width = loaded.design.width,
                         .height = loaded.design.height,
                         .background = loaded.background ? &*loaded.background : nullptr};
   if (loaded.window->background_color) {
-    const Colour& colour = *loaded.window->background_color;
+    const panels::Colour& colour = *loaded.window->background_color;
     drawing.fill = gauge::bmp::Colour{colour.red, colour.green, colour.blue};
   }
   for (const LivePlace& place : places_) {
     if (place.window != window) continue;
-    const GaugeImage* picture = nullptr;
+    const render::GaugeImage* picture = nullptr;
     if (place.shown()) {
       auto drawn = pictures.find(place.module);
       if (drawn == pictures.end()) {
@@ -436,28 +436,28 @@ GaugeImage LivePanel::compose(size_t window, std::map<const LiveModule*, GaugeIm
          picture ? std::vector<std::string>{}
                  : std::vector<std::string>{fmt::format("{}!{}", place.place->module, place.place->gauge), problem}});
   }
-  return compose_window(drawing);
+  return render::compose_window(drawing);
 }
 
-GaugeImage LivePanel::picture() {
-  std::map<const LiveModule*, GaugeImage> pictures;
-  std::vector<GaugeImage> composed;
+render::GaugeImage LivePanel::picture() {
+  std::map<const LiveModule*, render::GaugeImage> pictures;
+  std::vector<render::GaugeImage> composed;
   for (size_t window = 0; window < windows_.size(); ++window) composed.push_back(compose(window, pictures));
   if (const auto* screen = std::get_if<OnScreen>(&options_.windows)) {
-    std::vector<ScreenPlace> places;
+    std::vector<render::ScreenPlace> places;
     for (size_t i = 0; i < windows_.size(); ++i) {
-      places.push_back({screen_box(*windows_[i].window, windows_[i].design, *main_design_,
+      places.push_back({panels::screen_box(*windows_[i].window, windows_[i].design, *main_design_,
                                    {screen->width, screen->height}),
                         &composed[i]});
     }
-    return compose_screen(screen->width, screen->height, places);
+    return render::compose_screen(screen->width, screen->height, places);
   }
   if (std::holds_alternative<AllWindows>(options_.windows)) {
-    std::vector<TitledPicture> titled;
+    std::vector<render::TitledPicture> titled;
     for (size_t i = 0; i < windows_.size(); ++i) {
       titled.push_back({fmt::format("{:02} {}", windows_[i].window->number, windows_[i].window->title), &composed[i]});
     }
-    return compose_side_by_side(titled);
+    return render::compose_side_by_side(titled);
   }
   return std::move(composed.front());
 }
@@ -466,7 +466,7 @@ bool LivePanel::anything_shown() const {
   const bool shown_place =
       std::any_of(places_.begin(), places_.end(), [](const LivePlace& place) { return place.shown(); });
   return shown_place || std::any_of(windows_.begin(), windows_.end(), [](const LiveWindow& window) {
-           const bool filled = window.window->background_color && *window.window->background_color != Colour{};
+           const bool filled = window.window->background_color && *window.window->background_color != panels::Colour{};
            return window.background || filled;
          });
 }
@@ -482,4 +482,4 @@ void LivePanel::kill_all() {
   }
 }
 
-}  // namespace bench::panels
+}  // namespace bench::running

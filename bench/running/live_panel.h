@@ -33,7 +33,7 @@
 #include "render/gauge_renderer.h"
 #include "worker/open_module.h"
 
-namespace bench::panels {
+namespace bench::running {
 
 // Which windows are loaded, and how a picture arranges them.
 struct MainWindow {};  // the main window at its design size
@@ -58,8 +58,8 @@ struct LivePanelOptions {
   std::vector<std::filesystem::path> gauge_folders;  // searched for modules next, in this order
   WindowChoice windows;
   // Opens a module file; each module file the places name is opened once.
-  std::function<std::unique_ptr<ModuleSession>(const std::filesystem::path&)> open =
-      [](const std::filesystem::path& module) { return open_module(module); };
+  std::function<std::unique_ptr<host::ModuleSession>(const std::filesystem::path&)> open =
+      [](const std::filesystem::path& module) { return worker::open_module(module); };
   // Told each thing that is not drawn, not found or failed, and why, one line each.
   std::function<void(const std::string&)> note = [](const std::string&) {};
 };
@@ -68,14 +68,14 @@ struct LivePanelOptions {
 struct LiveModule {
   std::filesystem::path file;
   std::string name;  // the file's name without .gau
-  std::unique_ptr<ModuleSession> session;
-  std::optional<GaugeRenderer> renderer;
+  std::unique_ptr<host::ModuleSession> session;
+  std::optional<render::GaugeRenderer> renderer;
   std::optional<std::string> failure;  // set once the module can no longer be shown
-  std::optional<PixelSize> size;       // its background's, once a frame has been placed
+  std::optional<panels::PixelSize> size;       // its background's, once a frame has been placed
   // The part of its background that is not transparent, in its own pixels,
   // from then on; nothing when all of it is.
-  std::optional<Box> visible;
-  std::vector<Placement> placements;   // of the last frame; empty before the first
+  std::optional<model::Box> visible;
+  std::vector<render::Placement> placements;   // of the last frame; empty before the first
   int places = 0;                      // the places that show it: one instance each
   // The processor time its process used per frame in the last run_frames;
   // nothing when that cannot be told apart (a module in the bench's process).
@@ -85,37 +85,37 @@ struct LiveModule {
 };
 
 struct LiveWindow {
-  const PanelWindow* window = nullptr;
-  std::optional<GaugeImage> background;
-  PixelSize design;
+  const panels::PanelWindow* window = nullptr;
+  std::optional<render::GaugeImage> background;
+  panels::PixelSize design;
 };
 
 // One gauge line of a loaded window.
 struct LivePlace {
   size_t window = 0;  // index into windows()
-  const GaugePlace* place = nullptr;
+  const panels::GaugePlace* place = nullptr;
   LiveModule* module = nullptr;  // null: a placeholder, for `problem`
   std::string problem;
   bool shown() const { return module && module->running() && module->size; }
   // In the window's design space: the gauge stretched as its line says, or,
   // for a placeholder, a box of 100 x 100 stretched likewise.
-  Box box() const;
+  model::Box box() const;
   // The part of box() the gauge's background shows in (a round dial in a
   // square bitmap, a case below a transparent margin): box() itself for a
   // placeholder or a background whose visible part is not known.
-  Box visible_box() const;
+  model::Box visible_box() const;
 };
 
 class LivePanel {
  public:
   // Loads the chosen windows' backgrounds and modules and creates one
   // instance per place. Throws PanelError when no chosen window can be drawn.
-  LivePanel(PanelFile panel, LivePanelOptions options);
+  LivePanel(panels::PanelFile panel, LivePanelOptions options);
   ~LivePanel();  // its modules' workers end side by side
   LivePanel(const LivePanel&) = delete;
   LivePanel& operator=(const LivePanel&) = delete;
 
-  const PanelFile& file() const { return panel_; }
+  const panels::PanelFile& file() const { return panel_; }
   const std::vector<LiveWindow>& windows() const { return windows_; }
   const std::vector<LivePlace>& places() const { return places_; }
   // Every module file the places name, once each, in the order first named.
@@ -135,7 +135,7 @@ class LivePanel {
   // A click at `point` in the place's gauge pixels, sent to its module.
   // Returns whether a click area took it; false for a placeholder, and for a
   // module whose frames are late (see late()), which is not waited for.
-  bool click(size_t place, Point point);
+  bool click(size_t place, model::Point point);
   // Whether the place's module is stale: a click now would not reach it, one
   // after a later run_frames may.
   bool late(size_t place) const;
@@ -143,13 +143,13 @@ class LivePanel {
   // For a panel laid out only once its modules are loaded (a folder of
   // modules in a grid): loaded window `window` takes the design size
   // `design`, and its gauge places, in order, the boxes `boxes`.
-  void lay_out(size_t window, PixelSize design, std::span<const Box> boxes);
+  void lay_out(size_t window, panels::PixelSize design, std::span<const model::Box> boxes);
 
   // A session of the module's file opened afresh, or why it could not be:
   // made without touching the panel (the panel need not be held meanwhile,
   // and its frames go on), for restart().
   struct OpenedSession {
-    std::unique_ptr<ModuleSession> session;
+    std::unique_ptr<host::ModuleSession> session;
     std::string error;  // when there is no session
   };
   OpenedSession open_session(const LiveModule& module) const;
@@ -158,9 +158,9 @@ class LivePanel {
   // A panel file made ready to be laid out: its windows' backgrounds read,
   // its modules found, and those the panel did not hold opened.
   struct PreparedLayout {
-    PanelFile file;
+    panels::PanelFile file;
     std::vector<LiveWindow> windows;  // the chosen windows that can be drawn; they point into `file`
-    std::optional<PixelSize> main_design;
+    std::optional<panels::PixelSize> main_design;
     // Per gauge line of `windows`, in their order: the module file found, or nothing.
     std::vector<std::optional<std::filesystem::path>> module_files;
     std::map<std::filesystem::path, OpenedSession> opened;
@@ -171,14 +171,14 @@ class LivePanel {
   // A failure to open is noted and kept. Returns the session it replaced,
   // asked to close: its end, which waits for its worker, is the caller's to
   // have where it holds nothing up.
-  std::unique_ptr<ModuleSession> restart(LiveModule& module, OpenedSession opened);
+  std::unique_ptr<host::ModuleSession> restart(LiveModule& module, OpenedSession opened);
 
   // The panel file (edited, or read again) made ready to take the panel's
   // place: its backgrounds read and the module files it names that are not
   // in `held` (module_files()) opened. Reads only what the panel never
   // changes once made, so the frames may go on meanwhile. Throws PanelError,
   // as the constructor does, when no chosen window can be drawn.
-  PreparedLayout prepare_layout(PanelFile panel, const std::set<std::filesystem::path>& held) const;
+  PreparedLayout prepare_layout(panels::PanelFile panel, const std::set<std::filesystem::path>& held) const;
   std::set<std::filesystem::path> module_files() const;
 
   // The panel laid out as `layout` says. The modules it still names stay as
@@ -187,15 +187,15 @@ class LivePanel {
   // module's once it has answered). Returns the sessions of the modules no
   // place names any more, asked to close: their end, which waits for their
   // workers, is the caller's to have where it holds nothing up.
-  std::vector<std::unique_ptr<ModuleSession>> take_layout(PreparedLayout layout);
+  std::vector<std::unique_ptr<host::ModuleSession>> take_layout(PreparedLayout layout);
 
   // The module's picture as its last frame placed it; nothing before the
   // first frame or when it is not running.
-  std::optional<GaugeImage> gauge_picture(LiveModule& module);
+  std::optional<render::GaugeImage> gauge_picture(LiveModule& module);
 
   // The loaded windows as the window choice arranges them, each gauge from
   // its module's last frame, placeholders where none is shown.
-  GaugeImage picture();
+  render::GaugeImage picture();
   // Whether a picture shows anything: a gauge, a background bitmap or colour.
   bool anything_shown() const;
 
@@ -204,28 +204,28 @@ class LivePanel {
 
  private:
   void note(std::string_view file_name, int line, std::string_view text) const;
-  std::vector<const PanelWindow*> chosen_windows(const PanelFile& panel) const;
-  std::optional<LiveWindow> load_window(const PanelFile& panel, const PanelWindow& window) const;
-  std::optional<std::filesystem::path> find_module(const PanelFile& panel, const GaugePlace& place) const;
-  void load_place(size_t window, const GaugePlace& place, const std::optional<std::filesystem::path>& file,
+  std::vector<const panels::PanelWindow*> chosen_windows(const panels::PanelFile& panel) const;
+  std::optional<LiveWindow> load_window(const panels::PanelFile& panel, const panels::PanelWindow& window) const;
+  std::optional<std::filesystem::path> find_module(const panels::PanelFile& panel, const panels::GaugePlace& place) const;
+  void load_place(size_t window, const panels::GaugePlace& place, const std::optional<std::filesystem::path>& file,
                   std::map<std::filesystem::path, std::unique_ptr<LiveModule>>& held, PreparedLayout& layout);
   // Adds or kills instances until there is one per place; a late module's wait.
   void match_instances(LiveModule& module);
   // The module with `opened` as its session, or failed with its error.
   // Returns the session it had.
-  std::unique_ptr<ModuleSession> open(LiveModule& module, OpenedSession opened);
+  std::unique_ptr<host::ModuleSession> open(LiveModule& module, OpenedSession opened);
   void fail(LiveModule& module, std::string_view error);
-  GaugeImage compose(size_t window, std::map<const LiveModule*, GaugeImage>& pictures);
+  render::GaugeImage compose(size_t window, std::map<const LiveModule*, render::GaugeImage>& pictures);
 
-  PanelFile panel_;
+  panels::PanelFile panel_;
   LivePanelOptions options_;
   std::vector<std::filesystem::path> module_folders_;
   std::optional<int> screen_width_;
-  std::optional<PixelSize> main_design_;  // on a screen: the main window's design size
+  std::optional<panels::PixelSize> main_design_;  // on a screen: the main window's design size
   std::vector<LiveWindow> windows_;
   std::vector<LivePlace> places_;
   std::vector<std::unique_ptr<LiveModule>> modules_;
   std::map<uint32_t, double> tokens_;
 };
 
-}  // namespace bench::panels
+}  // namespace bench::running

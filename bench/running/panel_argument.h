@@ -23,7 +23,7 @@
 
 #include "running/live_panel.h"
 
-namespace bench::panels {
+namespace bench::running {
 
 struct PanelArgument {
   std::filesystem::path given;          // as the user wrote it, for messages
@@ -58,4 +58,4 @@ std::vector<std::filesystem::path> modules_in(const std::filesystem::path& folde
 std::unique_ptr<LivePanel> open_live_panel(const PanelArgument& panel, LivePanelOptions options,
                                            std::string* panel_text = nullptr);
 
-}  // namespace bench::panels
+}  // namespace bench::running

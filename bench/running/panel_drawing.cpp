@@ -2,7 +2,7 @@
 
 #include "host/cruise_state.h"
 
-namespace bench::panels {
+namespace bench::running {
 namespace {
 
 // Two frames, so that the picture is of a frame like every later one, past the
@@ -12,14 +12,14 @@ constexpr int frames = 2;
 
 }  // namespace
 
-PanelPicture draw_panel(const PanelFile& panel, const PanelDrawingOptions& options) {
+PanelPicture draw_panel(const panels::PanelFile& panel, const PanelDrawingOptions& options) {
   LivePanel live(panel, {.panel_folder = options.panel_folder,
                          .gauge_folders = options.gauge_folders,
                          .windows = options.windows,
                          .open = options.open,
                          .note = options.note});
-  for (const SetToken& setting : cruise_state()) live.set_token(setting.token, setting.value);
-  for (const SetToken& setting : options.settings) live.set_token(setting.token, setting.value);
+  for (const host::SetToken& setting : host::cruise_state()) live.set_token(setting.token, setting.value);
+  for (const host::SetToken& setting : options.settings) live.set_token(setting.token, setting.value);
   live.run_frames(frames);
   PanelPicture drawn{live.picture(), live.anything_shown(), panel_warnings(live)};
   // The panel was shown before its instances are killed: a failure then leaves the picture as it is.
@@ -27,4 +27,4 @@ PanelPicture draw_panel(const PanelFile& panel, const PanelDrawingOptions& optio
   return drawn;
 }
 
-}  // namespace bench::panels
+}  // namespace bench::running

@@ -19,26 +19,26 @@
 #include "running/live_panel.h"
 #include "running/panel_warnings.h"
 
-namespace bench::panels {
+namespace bench::running {
 
 struct PanelDrawingOptions {
   std::filesystem::path panel_folder;                // holds the backgrounds; searched first for modules
   std::vector<std::filesystem::path> gauge_folders;  // searched for modules next, in this order
   WindowChoice windows;
-  std::vector<SetToken> settings;  // set after the cruise state
+  std::vector<host::SetToken> settings;  // set after the cruise state
   // Opens a module file; each module file the places name is opened once.
-  std::function<std::unique_ptr<ModuleSession>(const std::filesystem::path&)> open =
-      [](const std::filesystem::path& module) { return open_module(module); };
+  std::function<std::unique_ptr<host::ModuleSession>(const std::filesystem::path&)> open =
+      [](const std::filesystem::path& module) { return worker::open_module(module); };
   // Told each thing that is not drawn or not found, and why, one line each.
   std::function<void(const std::string&)> note = [](const std::string&) {};
 };
 
 struct PanelPicture {
-  GaugeImage picture;
+  render::GaugeImage picture;
   bool anything_drawn = false;  // a gauge, a background bitmap or a background colour
   std::vector<PanelWarning> warnings;  // of the windows drawn
 };
 
-PanelPicture draw_panel(const PanelFile& panel, const PanelDrawingOptions& options);
+PanelPicture draw_panel(const panels::PanelFile& panel, const PanelDrawingOptions& options);
 
-}  // namespace bench::panels
+}  // namespace bench::running

@@ -27,7 +27,7 @@
 #include "panels/window_layout.h"
 #include "running/live_panel.h"
 
-namespace bench::panels {
+namespace bench::running {
 
 struct PanelWarning {
   int window = 0;                   // NN of WindowNN
@@ -39,15 +39,15 @@ struct PanelWarning {
 
 // One gauge line as laid out.
 struct LaidOutGauge {
-  const GaugePlace* place = nullptr;
-  std::optional<Box> box;  // none while its size is unknown (no module to give it, no w and h)
-  std::optional<Box> visible;  // the part of box its background shows in; none: all of box
+  const panels::GaugePlace* place = nullptr;
+  std::optional<model::Box> box;  // none while its size is unknown (no module to give it, no w and h)
+  std::optional<model::Box> visible;  // the part of box its background shows in; none: all of box
   std::string problem;     // why its module or gauge was not found; empty when it was
 };
 
 struct LaidOutWindow {
-  const PanelWindow* window = nullptr;
-  PixelSize design;
+  const panels::PanelWindow* window = nullptr;
+  panels::PixelSize design;
   std::vector<LaidOutGauge> gauges;
 };
 
@@ -60,4 +60,4 @@ std::vector<PanelWarning> panel_warnings(const LivePanel& panel);
 // "panel.cfg:12: warning: ...", for a terminal or a log.
 std::string warning_line(std::string_view file_name, const PanelWarning& warning);
 
-}  // namespace bench::panels
+}  // namespace bench::running

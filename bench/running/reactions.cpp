@@ -7,7 +7,7 @@
 
 #include "host/token_catalogue.h"
 
-namespace bench::flights {
+namespace bench::running {
 namespace {
 
 // Where byte `offset` of `text` lies, as line:column from 1.
@@ -39,8 +39,8 @@ Reaction read_reaction(const nlohmann::json& entry, const std::string& where) {
     return found->get<std::string>();
   };
   Reaction reaction{.name = text_field("name", true), .description = text_field("description", false)};
-  const auto event = token_number(text_field("event", true));
-  if (!event || find_token(entry["event"].get<std::string>())) fail("\"event\" must be a number such as \"0x10030\"");
+  const auto event = host::token_number(text_field("event", true));
+  if (!event || host::find_token(entry["event"].get<std::string>())) fail("\"event\" must be a number such as \"0x10030\"");
   reaction.event = *event;
   const bool steps = entry.contains("step");
   const bool sets = entry.contains("set");
@@ -52,7 +52,7 @@ Reaction read_reaction(const nlohmann::json& entry, const std::string& where) {
   const char* amount_field = steps ? "by" : "value";
   if (!body.is_object() || !body.contains("token") || !body.contains(amount_field))
     fail(fmt::format("\"{}\" must be {{\"token\": ..., \"{}\": ...}}", action, amount_field));
-  const auto token = body["token"].is_string() ? token_number(body["token"].get<std::string>()) : std::nullopt;
+  const auto token = body["token"].is_string() ? host::token_number(body["token"].get<std::string>()) : std::nullopt;
   if (!token) fail(fmt::format("\"{}\".\"token\" {} names no token", action, body["token"].dump()));
   const std::optional<double> amount =
       body[amount_field].is_number() ? std::optional(body[amount_field].get<double>()) : std::nullopt;
@@ -62,7 +62,7 @@ Reaction read_reaction(const nlohmann::json& entry, const std::string& where) {
   reaction.token = *token;
   reaction.amount = *amount;
   if (steps) {
-    const TokenInfo* info = find_token(*token);
+    const host::TokenInfo* info = host::find_token(*token);
     if (!info) fail(fmt::format("\"step\".\"token\" 0x{:X} is not in the token catalogue, which gives its range", *token));
     if (*amount == 0 || std::abs(*amount) > info->max - info->min)
       fail(fmt::format("\"step\".\"by\" must be non-zero and within the token's range, {} to {}", info->min, info->max));
@@ -74,19 +74,19 @@ Reaction read_reaction(const nlohmann::json& entry, const std::string& where) {
 
 }  // namespace
 
-std::optional<SetToken> Reaction::apply(double current) const {
+std::optional<host::SetToken> Reaction::apply(double current) const {
   if (kind == Kind::none) return std::nullopt;
-  if (kind == Kind::set) return SetToken{token, amount};
+  if (kind == Kind::set) return host::SetToken{token, amount};
   // From outside the range (or no number), the step starts at its near end.
-  if (!(current >= low && current <= high)) return SetToken{token, amount > 0 ? low : high};
+  if (!(current >= low && current <= high)) return host::SetToken{token, amount > 0 ? low : high};
   // Rounded to a millionth, so that steps of 0.01 stay on their marks.
   double next = std::round((current + amount) * 1e6) / 1e6;
   if (next > high) next = low;
   if (next < low) next = high;
-  return SetToken{token, next};
+  return host::SetToken{token, next};
 }
 
-std::optional<SetToken> reaction_to(const ReactionTable& table, const KeyEvent& event,
+std::optional<host::SetToken> reaction_to(const ReactionTable& table, const model::KeyEvent& event,
                                     const std::map<uint32_t, double>& tokens) {
   const auto found = table.find(event.event);
   if (found == table.end()) return std::nullopt;
@@ -116,4 +116,4 @@ ReactionTable read_reactions(std::string_view text, const std::string& source) {
   return table;
 }
 
-}  // namespace bench::flights
+}  // namespace bench::running

@@ -25,7 +25,7 @@
 
 #include "host/run_steps.h"
 
-namespace bench::flights {
+namespace bench::running {
 
 class ReactionsError : public std::runtime_error {
  public:
@@ -43,7 +43,7 @@ struct Reaction {
   double high = 0;
 
   // The token's new value, from its current one; nothing for Kind::none.
-  std::optional<SetToken> apply(double current) const;
+  std::optional<host::SetToken> apply(double current) const;
 };
 
 using ReactionTable = std::map<uint32_t, Reaction>;
@@ -51,11 +51,11 @@ using ReactionTable = std::map<uint32_t, Reaction>;
 // What `event` does to `tokens` (the panel's, as they stand): the token to
 // set, or nothing when the table has no reaction for it or it sets nothing.
 // An unset token counts as 0.
-std::optional<SetToken> reaction_to(const ReactionTable& table, const KeyEvent& event,
+std::optional<host::SetToken> reaction_to(const ReactionTable& table, const model::KeyEvent& event,
                                     const std::map<uint32_t, double>& tokens);
 
 // Throws ReactionsError naming `source` (a file name), and the line and
 // column, or the entry and field, that is wrong.
 ReactionTable read_reactions(std::string_view text, const std::string& source);
 
-}  // namespace bench::flights
+}  // namespace bench::running

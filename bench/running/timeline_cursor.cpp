@@ -6,19 +6,19 @@
 
 namespace bench::running {
 
-TimelineCursor::TimelineCursor(panels::LivePanel& panel, const flights::Timeline& timeline, Note note)
+TimelineCursor::TimelineCursor(running::LivePanel& panel, const timelines::Timeline& timeline, Note note)
     : panel_(panel), timeline_(timeline), note_(std::move(note)) {
-  for (const flights::TimelineClick& click : timeline_.clicks) {
+  for (const timelines::TimelineClick& click : timeline_.clicks) {
     try {
-      flights::place_of(panel_, click.gauge);
-    } catch (const flights::GaugeNotFound& error) {
-      throw flights::GaugeNotFound(
+      running::place_of(panel_, click.gauge);
+    } catch (const running::GaugeNotFound& error) {
+      throw running::GaugeNotFound(
           fmt::format("line {}: the click on {}: {}", click.line, click.gauge.module, error.what()));
     }
   }
 }
 
-const flights::TimelineClick* TimelineCursor::next_due_click() const {
+const timelines::TimelineClick* TimelineCursor::next_due_click() const {
   if (next_click_ >= timeline_.clicks.size() || timeline_.clicks[next_click_].time > time_) return nullptr;
   return &timeline_.clicks[next_click_];
 }
@@ -26,7 +26,7 @@ const flights::TimelineClick* TimelineCursor::next_due_click() const {
 FrameSources TimelineCursor::sources(std::function<void()> before_frame) {
   return {.timeline = this,
           .click =
-              [this](const flights::TimelineClick& click, size_t place) {
+              [this](const timelines::TimelineClick& click, size_t place) {
                 const bool taken = panel_.click(place, click.point);
                 if (!taken && note_)
                   note_(fmt::format("line {}: the click at ({}, {}) on {} found no click area", click.line,

@@ -21,12 +21,12 @@ class TimelineCursor final : public TimelineSource {
   // Throws flights::GaugeNotFound, naming the timeline's line, for a click
   // on a gauge the panel does not show. `note` hears of clicks that no
   // click area took.
-  TimelineCursor(panels::LivePanel& panel, const flights::Timeline& timeline, Note note = {});
+  TimelineCursor(running::LivePanel& panel, const timelines::Timeline& timeline, Note note = {});
 
   void move_to(double time) { time_ = time; }
 
-  std::vector<flights::TokenValue> values() const override { return timeline_.values_at(time_); }
-  const flights::TimelineClick* next_due_click() const override;
+  std::vector<timelines::TokenValue> values() const override { return timeline_.values_at(time_); }
+  const timelines::TimelineClick* next_due_click() const override;
   void click_made() override { ++next_click_; }
 
   // The frame's sources with this timeline: its clicks made on the panel,
@@ -34,8 +34,8 @@ class TimelineCursor final : public TimelineSource {
   FrameSources sources(std::function<void()> before_frame = {});
 
  private:
-  panels::LivePanel& panel_;
-  const flights::Timeline& timeline_;
+  running::LivePanel& panel_;
+  const timelines::Timeline& timeline_;
   Note note_;
   double time_ = 0;
   size_t next_click_ = 0;

@@ -105,7 +105,7 @@ void LiveServer::add_edit_routes() {
     std::error_code error;
     for (std::filesystem::directory_iterator entry(panel_file_edited().folder(), error), end; !error && entry != end;
          entry.increment(error)) {
-      if (entry->is_regular_file() && same_ignoring_case(entry->path().extension().string(), ".bmp"))
+      if (entry->is_regular_file() && model::same_ignoring_case(entry->path().extension().string(), ".bmp"))
         names.push_back(entry->path().filename().string());
     }
     std::ranges::sort(names);
@@ -136,7 +136,7 @@ LiveServer::PlaceKey LiveServer::place_key(const std::string& id_text) {
   if (id >= panel_->places().size())
     throw BadRequest{400, fmt::format("no place {}: the places are 0 to {}", id_text,
                                       static_cast<int>(panel_->places().size()) - 1)};
-  const panels::LivePlace& place = panel_->places()[id];
+  const running::LivePlace& place = panel_->places()[id];
   return {panel_->windows()[place.window].window->number, place.place->number};
 }
 
@@ -159,7 +159,7 @@ void LiveServer::edit_panel(const std::function<std::string(const std::string& t
     throw BadRequest{400, refused.what()};
   }
   if (text == editing_->text()) return;
-  panels::LivePanel::PreparedLayout prepared;
+  running::LivePanel::PreparedLayout prepared;
   try {
     prepared = prepare_layout(text);
   } catch (const LayoutRefused& refused) {
@@ -267,7 +267,7 @@ http::HttpResponse LiveServer::step(bool back) {
   PanelEditing& editing = panel_file_edited();
   const std::string* text = back ? editing.previous_text() : editing.next_text();
   if (!text) throw BadRequest{409, back ? "there is nothing to undo" : "there is nothing to redo"};
-  panels::LivePanel::PreparedLayout prepared;
+  running::LivePanel::PreparedLayout prepared;
   try {
     prepared = prepare_layout(*text);
   } catch (const LayoutRefused& refused) {

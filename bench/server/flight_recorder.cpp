@@ -16,13 +16,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 bool switch_like(uint32_t token) {
-  const TokenInfo* info = find_token(token);
-  return info && info->kind == TokenKind::switch_like;
+  const host::TokenInfo* info = host::find_token(token);
+  return info && info->kind == host::TokenKind::switch_like;
 }
 
 // The catalogue's name, which the reader takes back, or the hex number.
 std::string column_name(uint32_t token) {
-  const TokenInfo* info = find_token(token);
+  const host::TokenInfo* info = host::find_token(token);
   return info ? std::string(info->name) : token_key(token);
 }
 
@@ -96,7 +96,7 @@ void FlightRecorder::note_tokens(uint64_t frame, const std::map<uint32_t, double
   std::vector<std::pair<uint32_t, double>> changed;
   for (const auto& [token, value] : tokens) {
     const auto known = values_.find(token);
-    if (known != values_.end() && same_value(known->second, value)) continue;
+    if (known != values_.end() && model::same_value(known->second, value)) continue;
     if (known != values_.end() && !switch_like(token) && changed_at_[token] + 1 < frame)
       add_cell(frame - 1, token, known->second);
     changed.emplace_back(token, value);
@@ -109,8 +109,8 @@ void FlightRecorder::note_tokens(uint64_t frame, const std::map<uint32_t, double
   stop_when_full(frame);
 }
 
-void FlightRecorder::note_click(uint64_t frame, size_t place, const flights::GaugeRef& gauge,
-                                const std::string& module, Point point, bool taken) {
+void FlightRecorder::note_click(uint64_t frame, size_t place, const timelines::GaugeRef& gauge,
+                                const std::string& module, model::Point point, bool taken) {
   if (!active_) return;
   ++version_;
   events_.push_back({.kind = RecordedEvent::Kind::click,
@@ -124,7 +124,7 @@ void FlightRecorder::note_click(uint64_t frame, size_t place, const flights::Gau
   stop_when_full(frame);
 }
 
-void FlightRecorder::note_key_event(uint64_t frame, const std::string& module, KeyEvent event,
+void FlightRecorder::note_key_event(uint64_t frame, const std::string& module, model::KeyEvent event,
                                     const std::string& name) {
   if (!active_) return;
   ++version_;

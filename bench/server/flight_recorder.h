@@ -45,17 +45,17 @@ struct RecordedEvent {
   double time;
   std::string module;
   size_t place = 0;  // a click's: its place in the panel, and as files name it
-  flights::GaugeRef gauge{};
-  Point point{};
+  timelines::GaugeRef gauge{};
+  model::Point point{};
   bool taken = false;
-  KeyEvent key{};       // a key event's
+  model::KeyEvent key{};       // a key event's
   std::string key_name;  // empty when the catalogue has none
 };
 
 // A gauge element's value at a marked moment: `values[axis]` of the module's
 // element (from 1) as its last frame gave it.
 struct MarkedValue {
-  flights::GaugeRef gauge;
+  timelines::GaugeRef gauge;
   size_t element = 0;
   size_t axis = 0;
   double value = 0;
@@ -100,9 +100,9 @@ class FlightRecorder {
   // The tokens after `frame` has run: a row when any changed.
   void note_tokens(uint64_t frame, const std::map<uint32_t, double>& tokens);
   // A click the next frame (`frame`) handles.
-  void note_click(uint64_t frame, size_t place, const flights::GaugeRef& gauge, const std::string& module, Point point,
+  void note_click(uint64_t frame, size_t place, const timelines::GaugeRef& gauge, const std::string& module, model::Point point,
                   bool taken);
-  void note_key_event(uint64_t frame, const std::string& module, KeyEvent event, const std::string& name);
+  void note_key_event(uint64_t frame, const std::string& module, model::KeyEvent event, const std::string& name);
 
   // Marks the moment of `mark.frame` while recording; false when not recording.
   bool mark(RecordedMark mark);

@@ -16,7 +16,7 @@ namespace bench::server {
 class FrameNews : public http::StreamNews {
  public:
   FrameNews(uint64_t frame, uint64_t panel_generation, std::shared_ptr<const std::string> state)
-      : StreamNews(frame), panel_generation(panel_generation), state(std::move(state)) {}
+      : http::StreamNews(frame), panel_generation(panel_generation), state(std::move(state)) {}
 
   // A client's position counts the frame and the panel's generation it was sent.
   http::EventMessage message_for(http::StreamPosition& sent) const override;

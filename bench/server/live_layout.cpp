@@ -56,7 +56,7 @@ void LiveServer::start_editing(std::filesystem::path panel_file, std::string tex
 // Reads the text and opens the modules it names that the panel does not
 // hold. The reader's notes are told for a file read from disk, not again for
 // each edit. Throws LayoutRefused.
-panels::LivePanel::PreparedLayout LiveServer::prepare_layout(const std::string& text, bool tell_notes) {
+running::LivePanel::PreparedLayout LiveServer::prepare_layout(const std::string& text, bool tell_notes) {
   const std::string file_name = editing_->file().string();
   std::set<std::filesystem::path> held;
   {
@@ -71,16 +71,16 @@ panels::LivePanel::PreparedLayout LiveServer::prepare_layout(const std::string& 
     return panel_->prepare_layout(std::move(file), held);
   } catch (const panels::PanelFileError& error) {
     throw LayoutRefused{load_error_of(error, file_name)};
-  } catch (const panels::PanelError& error) {
+  } catch (const running::PanelError& error) {
     throw LayoutRefused{load_error_of(error, file_name)};
   }
 }
 
-void LiveServer::take_layout(panels::LivePanel::PreparedLayout layout, std::unique_lock<std::mutex>& lock) {
+void LiveServer::take_layout(running::LivePanel::PreparedLayout layout, std::unique_lock<std::mutex>& lock) {
   const std::set<std::filesystem::path> before = panel_->module_files();
-  std::vector<std::unique_ptr<ModuleSession>> closing = panel_->take_layout(std::move(layout));
+  std::vector<std::unique_ptr<host::ModuleSession>> closing = panel_->take_layout(std::move(layout));
   // A new module may stand where one gone stood: only the records of those kept are theirs.
-  std::set<const panels::LiveModule*> kept;
+  std::set<const running::LiveModule*> kept;
   std::set<std::string> kept_names;
   for (const auto& module : panel_->modules()) {
     if (before.contains(module->file)) {
@@ -126,7 +126,7 @@ panels::ReplayedEdits LiveServer::reload_panel_file() {
   }
   panels::ReplayedEdits replayed = editing_->replayed_on(bytes);
   try {
-    panels::LivePanel::PreparedLayout prepared = prepare_layout(replayed.texts.back(), true);
+    running::LivePanel::PreparedLayout prepared = prepare_layout(replayed.texts.back(), true);
     std::unique_lock lock(mutex_);
     panels::ReplayedEdits taken = replayed;
     editing_->reload(std::move(bytes), std::move(taken));
@@ -186,7 +186,7 @@ void LiveServer::look_at_panel_file() {
     return;
   }
   if (changes.backgrounds) {
-    panels::LivePanel::PreparedLayout prepared = prepare_layout(editing_->text());
+    running::LivePanel::PreparedLayout prepared = prepare_layout(editing_->text());
     lock.lock();
     take_layout(std::move(prepared), lock);
   }

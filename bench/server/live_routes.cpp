@@ -166,7 +166,7 @@ http::HttpResponse LiveServer::module_bitmap(const std::string& name, const std:
   if (const auto kept = bitmaps_.find(bitmap_url(name, static_cast<int32_t>(resource), reading));
       kept != bitmaps_.end())
     return png_response(kept->second, "no-cache");
-  if (const panels::LiveModule* module = find_module(name); module && module->stale) {
+  if (const running::LiveModule* module = find_module(name); module && module->stale) {
     http::HttpResponse late = http::error_response(503, fmt::format("module '{}' is late with its frames: ask again in a moment", name));
     late.headers.emplace_back("Retry-After", "1");
     return late;
@@ -178,7 +178,7 @@ http::HttpResponse LiveServer::module_bitmap(const std::string& name, const std:
 
 http::HttpResponse LiveServer::set_tokens(const http::HttpRequest& request) {
   const Json body = read_body(request);
-  std::vector<SetToken> settings;
+  std::vector<host::SetToken> settings;
   for (const auto& [key, value] : body.items()) {
     const auto token = parse_token_key(key);
     if (!token) throw BadRequest{400, fmt::format("no token '{}': give 0x3D, 61 or a catalogue name", key)};
@@ -190,15 +190,15 @@ http::HttpResponse LiveServer::set_tokens(const http::HttpRequest& request) {
   }
   std::lock_guard lock(mutex_);
   std::string unknown;
-  for (const SetToken& setting : settings) {
+  for (const host::SetToken& setting : settings) {
     if (!knows_token(setting.token)) unknown += (unknown.empty() ? "" : ", ") + token_key(setting.token);
   }
   // Kept, a token no one reads would only grow the state every frame sends.
   if (!unknown.empty())
     throw BadRequest{400, fmt::format("no module of the panel reads {} and the catalogue does not know it", unknown)};
-  for (const SetToken& setting : settings) panel_->set_token(setting.token, setting.value);
+  for (const host::SetToken& setting : settings) panel_->set_token(setting.token, setting.value);
   Json tokens = Json::object();
-  for (const auto& [token, value] : panel_->tokens()) tokens[token_key(token)] = json_number(value);
+  for (const auto& [token, value] : panel_->tokens()) tokens[token_key(token)] = reports::json_number(value);
   return json_response({{"tokens", std::move(tokens)}});
 }
 
@@ -212,14 +212,14 @@ http::HttpResponse LiveServer::choose_preset(const http::HttpRequest& request) {
     throw BadRequest{400, fmt::format("no preset {}; the presets are {}", name.dump(), known)};
   }
   std::lock_guard lock(mutex_);
-  for (const SetToken& setting : *settings) panel_->set_token(setting.token, setting.value);
+  for (const host::SetToken& setting : *settings) panel_->set_token(setting.token, setting.value);
   return json_response({{"preset", name}});
 }
 
 http::HttpResponse LiveServer::click(const http::HttpRequest& request) {
   const Json body = read_body(request);
   const int place = whole_number(body, "gauge");
-  const Point point{whole_number(body, "x"), whole_number(body, "y")};
+  const model::Point point{whole_number(body, "x"), whole_number(body, "y")};
   std::unique_lock lock(mutex_);
   if (place < 0 || static_cast<size_t>(place) >= panel_->places().size())
     throw BadRequest{
@@ -238,10 +238,10 @@ http::HttpResponse LiveServer::click(const http::HttpRequest& request) {
 }
 
 // Its key events are logged and reacted to with the next frame's.
-bool LiveServer::click_place(size_t place, Point point) {
+bool LiveServer::click_place(size_t place, model::Point point) {
   const bool taken = panel_->click(place, point);
-  const panels::LivePlace& clicked = panel_->places()[place];
-  recorder_.note_click(frame_ + 1, place, clicked.module ? flights::gauge_at(*panel_, place) : flights::GaugeRef{},
+  const running::LivePlace& clicked = panel_->places()[place];
+  recorder_.note_click(frame_ + 1, place, clicked.module ? running::gauge_at(*panel_, place) : timelines::GaugeRef{},
                        clicked.module ? clicked.module->name : "", point, taken);
   return taken;
 }
@@ -251,7 +251,7 @@ http::HttpResponse LiveServer::restart_module(const http::HttpRequest& request) 
   const Json& name = field(body, "module");
   std::lock_guard layout(layout_mutex_);
   std::unique_lock lock(mutex_);
-  panels::LiveModule* module = name.is_string() ? find_module(name.get<std::string>()) : nullptr;
+  running::LiveModule* module = name.is_string() ? find_module(name.get<std::string>()) : nullptr;
   if (!module) throw BadRequest{400, fmt::format("no module {} in the panel", name.dump())};
   restart(*module, lock);
   return json_response({{"state", module->running() ? "running" : "failed"},
@@ -321,27 +321,27 @@ http::HttpResponse LiveServer::recording_download(Download download) {
 http::HttpResponse LiveServer::load_timeline(const http::HttpRequest& request) {
   const std::string name = request.query_value("name").value_or("timeline.csv");
   refuse_control_characters(name, "the timeline's name (?name=)", "a file's name cannot hold one");
-  flights::Timeline timeline;
+  timelines::Timeline timeline;
   try {
-    timeline = flights::read_flight(request.body, name);
-  } catch (const flights::TimelineError& error) {
+    timeline = timelines::read_flight(request.body, name);
+  } catch (const timelines::TimelineError& error) {
     throw BadRequest{400, error.what()};
   }
   if (timeline.columns.size() > largest_timeline_columns)
     throw BadRequest{400, fmt::format("{}: {} tokens; a timeline may hold at most {}", name, timeline.columns.size(),
                                       largest_timeline_columns)};
   Json columns = Json::array();
-  for (const flights::TimelineColumn& column : timeline.columns) columns.push_back(token_key(column.token));
+  for (const timelines::TimelineColumn& column : timeline.columns) columns.push_back(token_key(column.token));
   std::lock_guard lock(mutex_);
-  for (const flights::TimelineColumn& column : timeline.columns) {
+  for (const timelines::TimelineColumn& column : timeline.columns) {
     if (!knows_token(column.token))
       throw BadRequest{400, fmt::format("{}: no module of the panel reads token {} and the catalogue does not know it",
                                         name, token_key(column.token))};
   }
-  for (const flights::TimelineClick& click : timeline.clicks) {
+  for (const timelines::TimelineClick& click : timeline.clicks) {
     try {
-      flights::place_of(*panel_, click.gauge);
-    } catch (const flights::GaugeNotFound& error) {
+      running::place_of(*panel_, click.gauge);
+    } catch (const running::GaugeNotFound& error) {
       throw BadRequest{400, fmt::format("{}:{}: the click on {}: {}", name, click.line, click.gauge.module, error.what())};
     }
   }
@@ -361,14 +361,14 @@ http::HttpResponse LiveServer::unload_timeline() {
 // ("1:05:30", "10:30:00" on a log's clock).
 http::HttpResponse LiveServer::drive_playback(const http::HttpRequest& request) {
   const Json body = read_body(request);
-  std::optional<flights::WrittenTime> written_seek;
+  std::optional<timelines::WrittenTime> written_seek;
   for (const auto& [key, value] : body.items()) {
     if (key != "seek" && key != "speed" && key != "play" && key != "pause")
       throw BadRequest{400, fmt::format("no playback command \"{}\": give seek, speed, play or pause", key)};
     if (key == "seek" && value.is_string()) {
       try {
-        written_seek = flights::read_written_time(value.get<std::string>());
-      } catch (const flights::FlightTimeError& error) {
+        written_seek = timelines::read_written_time(value.get<std::string>());
+      } catch (const timelines::FlightTimeError& error) {
         throw BadRequest{400, fmt::format("\"seek\" must be a number or a time, not {}: {}", value.dump(), error.what())};
       }
       continue;
@@ -391,7 +391,7 @@ http::HttpResponse LiveServer::drive_playback(const http::HttpRequest& request) 
     if (body.contains("pause")) player_.pause();
   } catch (const PlaybackError& error) {
     throw BadRequest{player_.loaded() ? 400 : 409, error.what()};
-  } catch (const flights::FlightTimeError& error) {
+  } catch (const timelines::FlightTimeError& error) {
     throw BadRequest{400, fmt::format("\"seek\" \"{}\": {}", written_seek->text, error.what())};
   }
   play_timeline();

@@ -28,27 +28,27 @@ constexpr double frame_cost_smoothing = 0.1;  // the share of each new frame in 
 constexpr auto watch_interval = std::chrono::seconds(1);
 
 // `panel_text` receives a panel file's bytes as read.
-std::unique_ptr<panels::LivePanel> open_panel(const ServeOptions& options, panels::PanelArgument& panel,
+std::unique_ptr<running::LivePanel> open_panel(const ServeOptions& options, running::PanelArgument& panel,
                                               std::string& panel_text) {
-  panel = panels::find_panel(options.panel);
-  if (!options.gauge_folders.empty()) panels::refuse_for_module_folder(panel, "--gauges folders");
+  panel = running::find_panel(options.panel);
+  if (!options.gauge_folders.empty()) running::refuse_for_module_folder(panel, "--gauges folders");
   for (const auto& folder : options.gauge_folders) {
     if (!std::filesystem::is_directory(folder))
       throw std::runtime_error(fmt::format("--gauges {}: not a folder", folder.string()));
   }
-  return panels::open_live_panel(
-      panel, {.gauge_folders = options.gauge_folders, .windows = panels::AllWindows{}, .note = options.note},
+  return running::open_live_panel(
+      panel, {.gauge_folders = options.gauge_folders, .windows = running::AllWindows{}, .note = options.note},
       &panel_text);
 }
 
 }  // namespace
 
 LiveServer::LiveServer(ServeOptions options) : options_(std::move(options)), recorder_(options_.rate) {
-  panels::PanelArgument argument;
+  running::PanelArgument argument;
   std::string panel_text;
   panel_ = open_panel(options_, argument, panel_text);
   if (!argument.is_module_folder()) start_editing(argument.panel_file, std::move(panel_text));
-  for (const SetToken& setting : cruise_state()) panel_->set_token(setting.token, setting.value);
+  for (const host::SetToken& setting : host::cruise_state()) panel_->set_token(setting.token, setting.value);
   for (const auto& module : panel_->modules()) {
     records_[module.get()];
     file_stamps_[module->file] = file_stamp(module->file);
@@ -159,9 +159,9 @@ void LiveServer::tick(bool wait_for_every_module) {
   // What the feed sent since the last frame, the latest of each token; a
   // loaded timeline's values and clicks go over it, as if the user made them.
   const running::FrameReport report = running::FrameStep(*panel_, options_.reactions, options_.note).run({
-      .feed = feed_ ? feed_->take() : std::vector<flights::TokenValue>(),
+      .feed = feed_ ? feed_->take() : std::vector<timelines::TokenValue>(),
       .timeline = &player_,
-      .click = [this](const flights::TimelineClick& click, size_t place) { return click_place(place, click.point); },
+      .click = [this](const timelines::TimelineClick& click, size_t place) { return click_place(place, click.point); },
       .deadline = wait_for_every_module ? std::nullopt : std::optional(Clock::now() + wait)});
   frame_tokens_ = report.tokens;
   ++frame_;
@@ -187,7 +187,7 @@ void LiveServer::take_frame_report(const running::FrameReport& report) {
       if (!record.tokens.empty()) panel_changed();
     }
     record.latest_key_events = frame.key_events;
-    for (const KeyEvent& event : frame.key_events) log_key_event(*frame.module, event);
+    for (const model::KeyEvent& event : frame.key_events) log_key_event(*frame.module, event);
     for (const std::string& fault : frame.faults) {
       record.faults.push_back(fault);
       if (record.faults.size() > faults_kept) record.faults.pop_front();
@@ -203,14 +203,14 @@ void LiveServer::take_frame_report(const running::FrameReport& report) {
   }
 }
 
-void LiveServer::log_key_event(const panels::LiveModule& module, const KeyEvent& event) {
+void LiveServer::log_key_event(const running::LiveModule& module, const model::KeyEvent& event) {
   LoggedKeyEvent logged{.frame = frame_,
                         .time = static_cast<double>(frame_) / options_.rate,
                         .module = module.name,
                         .event = event,
                         .reaction = "none"};
   if (const auto found = options_.reactions.find(event.event); found != options_.reactions.end()) {
-    const flights::Reaction& reaction = found->second;
+    const running::Reaction& reaction = found->second;
     logged.name = reaction.name;
     if (!reaction.description.empty()) logged.reaction = reaction.description;
   }
@@ -222,7 +222,7 @@ void LiveServer::log_key_event(const panels::LiveModule& module, const KeyEvent&
 // The timeline's values, over whatever the user set: at once when it is
 // loaded or sought, not only with the next frame.
 void LiveServer::play_timeline() {
-  for (const flights::TokenValue& setting : player_.values()) panel_->set_token(setting.token, setting.value);
+  for (const timelines::TokenValue& setting : player_.values()) panel_->set_token(setting.token, setting.value);
 }
 
 // A module whose file changed since the last look is opened afresh.
@@ -230,7 +230,7 @@ void LiveServer::watch_files(std::unique_lock<std::mutex>& lock) {
   // While the panel is laid out anew, its modules are looked at the next time.
   const std::unique_lock layout(layout_mutex_, std::try_to_lock);
   if (!layout) return;
-  std::vector<panels::LiveModule*> changed;
+  std::vector<running::LiveModule*> changed;
   for (const auto& module : panel_->modules()) {
     const auto stamp = file_stamp(module->file);
     auto& known = file_stamps_[module->file];
@@ -239,16 +239,16 @@ void LiveServer::watch_files(std::unique_lock<std::mutex>& lock) {
     options_.note(fmt::format("{} changed: restarting it", module->file.string()));
     changed.push_back(module.get());
   }
-  for (panels::LiveModule* module : changed) restart(*module, lock);
+  for (running::LiveModule* module : changed) restart(*module, lock);
 }
 
 // The new worker starts, and loads its module, with the panel let go: the
 // frames go on meanwhile (the modules live as long as the panel).
-void LiveServer::restart(panels::LiveModule& module, std::unique_lock<std::mutex>& lock) {
+void LiveServer::restart(running::LiveModule& module, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  panels::LivePanel::OpenedSession opened = panel_->open_session(module);
+  running::LivePanel::OpenedSession opened = panel_->open_session(module);
   lock.lock();
-  std::unique_ptr<ModuleSession> replaced = panel_->restart(module, std::move(opened));
+  std::unique_ptr<host::ModuleSession> replaced = panel_->restart(module, std::move(opened));
   ModuleRecord& record = records_[&module];
   record = ModuleRecord{.failed = module.failure.has_value(), .loads = record.loads + 1};
   bitmap_caches_.erase(module.name);
@@ -278,7 +278,7 @@ std::shared_ptr<const std::string> LiveServer::state_text() {
   return state_text_;
 }
 
-panels::LiveModule* LiveServer::find_module(std::string_view name) {
+running::LiveModule* LiveServer::find_module(std::string_view name) {
   for (const auto& module : panel_->modules()) {
     if (module->name == name) return module.get();
   }
@@ -286,7 +286,7 @@ panels::LiveModule* LiveServer::find_module(std::string_view name) {
 }
 
 bool LiveServer::knows_token(uint32_t token) const {
-  if (find_token(token)) return true;
+  if (host::find_token(token)) return true;
   return std::ranges::any_of(records_, [&](const auto& entry) { return std::ranges::find(entry.second.tokens, token) != entry.second.tokens.end(); });
 }
 
@@ -294,11 +294,11 @@ std::optional<std::string> LiveServer::bitmap_png_bytes(const std::string& name,
                                                         std::string_view reading) {
   const std::string url = bitmap_url(name, resource, reading);
   if (const auto cached = bitmaps_.find(url); cached != bitmaps_.end()) return cached->second;
-  panels::LiveModule* module = find_module(name);
+  running::LiveModule* module = find_module(name);
   if (!module || !module->session) return std::nullopt;
   auto& cache = bitmap_caches_[name];
   if (!cache) {
-    cache = std::make_unique<BitmapCache>(
+    cache = std::make_unique<render::BitmapCache>(
         [module](int32_t wanted) { return module->session ? module->session->bitmap(wanted) : std::nullopt; });
   }
   const BitmapReading how = reading == "window"    ? BitmapReading::mask_window
@@ -313,10 +313,10 @@ std::optional<std::string> LiveServer::bitmap_png_bytes(const std::string& name,
 // under way (just opened, or between frames): the page's requests for them
 // are answered from here, also while the module is late with its frames and
 // could not be asked. One that cannot be had now is left to those requests.
-void LiveServer::keep_bitmaps(const panels::LiveModule& module) {
+void LiveServer::keep_bitmaps(const running::LiveModule& module) {
   if (!module.running() || module.stale || module.places == 0) return;
   try {
-    for (const Element& element : module.session->description().elements) {
+    for (const model::Element& element : module.session->description().elements) {
       for (const ElementBitmap& bitmap : element_bitmaps(element))
         bitmap_png_bytes(module.name, bitmap.resource, bitmap.reading);
     }

@@ -51,7 +51,7 @@ struct ServeOptions {
   // How long a frame waits for a module before it shows the module's last
   // frame, marked stale; nothing: one frame's time.
   std::optional<std::chrono::milliseconds> frame_deadline;
-  flights::ReactionTable reactions;
+  running::ReactionTable reactions;
   bool require_token = false;  // also on a loopback address
   std::optional<int> feed_port;  // a UDP feed on the same host (0: any free port)
   std::optional<XPlaneFeed> xplane;  // the feed's datagrams are X-Plane's
@@ -80,18 +80,18 @@ class LiveServer {
  private:
   void tick(bool wait_for_every_module);
   void take_frame_report(const running::FrameReport& report);
-  void log_key_event(const panels::LiveModule& module, const KeyEvent& event);
+  void log_key_event(const running::LiveModule& module, const model::KeyEvent& event);
   // Both hold `lock` on mutex_, and let it go while a worker starts.
   void watch_files(std::unique_lock<std::mutex>& lock);
-  void restart(panels::LiveModule& module, std::unique_lock<std::mutex>& lock);
+  void restart(running::LiveModule& module, std::unique_lock<std::mutex>& lock);
   void panel_changed() { ++panel_generation_; }
   PanelView view() const;
   std::shared_ptr<const std::string> state_text();
-  panels::LiveModule* find_module(std::string_view name);
+  running::LiveModule* find_module(std::string_view name);
   // Whether the catalogue knows the token or a module of the panel reads it.
   bool knows_token(uint32_t token) const;
   std::optional<std::string> bitmap_png_bytes(const std::string& module, int32_t resource, std::string_view reading);
-  void keep_bitmaps(const panels::LiveModule& module);
+  void keep_bitmaps(const running::LiveModule& module);
   void play_timeline();
 
   void publish_frame();
@@ -119,7 +119,7 @@ class LiveServer {
   // The download written out from the recording as it stands now, or as
   // it was last written if the recording has not changed since.
   std::shared_ptr<const std::string> written_download(Download download);
-  bool click_place(size_t place, Point point);
+  bool click_place(size_t place, model::Point point);
   http::HttpResponse module_causes(const std::string& name);  // module_causes.cpp
   http::HttpResponse load_timeline(const http::HttpRequest& request);
   http::HttpResponse unload_timeline();
@@ -129,8 +129,8 @@ class LiveServer {
   // layout_mutex_; take_layout also `lock` on mutex_, and lets it go while
   // the workers of the modules gone end.
   void start_editing(std::filesystem::path panel_file, std::string text);
-  panels::LivePanel::PreparedLayout prepare_layout(const std::string& text, bool tell_notes = false);
-  void take_layout(panels::LivePanel::PreparedLayout layout, std::unique_lock<std::mutex>& lock);
+  running::LivePanel::PreparedLayout prepare_layout(const std::string& text, bool tell_notes = false);
+  void take_layout(running::LivePanel::PreparedLayout layout, std::unique_lock<std::mutex>& lock);
   panels::ReplayedEdits reload_panel_file();
   void watch_panel_file();  // the panel watch thread
   void look_at_panel_file();
@@ -167,8 +167,8 @@ class LiveServer {
   std::mutex mutex_;  // guards everything below
   std::condition_variable stop_asked_;
   std::condition_variable frame_ran_;  // after every frame, and on stop
-  std::unique_ptr<panels::LivePanel> panel_;
-  std::map<const panels::LiveModule*, ModuleRecord> records_;
+  std::unique_ptr<running::LivePanel> panel_;
+  std::map<const running::LiveModule*, ModuleRecord> records_;
   std::deque<LoggedKeyEvent> key_events_;
   FlightRecorder recorder_;
   // Each download as last written out, with the recording's version then:
@@ -180,7 +180,7 @@ class LiveServer {
   std::map<Download, WrittenDownload> written_downloads_;
   TimelinePlayer player_;
   std::map<std::string, std::string> bitmaps_;                         // PNG bytes by URL
-  std::map<std::string, std::unique_ptr<BitmapCache>> bitmap_caches_;  // by module name
+  std::map<std::string, std::unique_ptr<render::BitmapCache>> bitmap_caches_;  // by module name
   std::map<std::filesystem::path, std::pair<std::filesystem::file_time_type, uintmax_t>> file_stamps_;
   uint64_t frame_ = 0;
   uint64_t panel_generation_ = 0;

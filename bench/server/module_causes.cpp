@@ -21,7 +21,7 @@ http::HttpResponse LiveServer::module_causes(const std::string& name) {
     return busy;
   }
   std::unique_lock lock(mutex_);
-  panels::LiveModule* module = find_module(name);
+  running::LiveModule* module = find_module(name);
   if (!module || !module->running()) throw BadRequest{404, fmt::format("no running module '{}' in the panel", name)};
   const std::filesystem::path file = module->file;
   const std::map<uint32_t, double> state = panel_->tokens();
@@ -33,24 +33,24 @@ http::HttpResponse LiveServer::module_causes(const std::string& name) {
     return json_response(kept->second.answer);
   lock.unlock();
 
-  panels::LivePanel::OpenedSession opened = panel_->open_session(file);
+  running::LivePanel::OpenedSession opened = panel_->open_session(file);
   if (!opened.session)
     throw BadRequest{409, fmt::format("module '{}' could not be opened again: {}", name, opened.error)};
-  ModuleSession& session = *opened.session;
+  host::ModuleSession& session = *opened.session;
   for (const auto& [token, value] : state) session.set_token(token, value);
-  std::vector<ElementCause> causes;
+  std::vector<host::ElementCause> causes;
   try {
-    causes = probe_causes(session, {.given_up = [this] {
+    causes = host::probe_causes(session, {.given_up = [this] {
                             std::lock_guard stopping(mutex_);
                             return stopping_;
                           }});
-  } catch (const ProbeGivenUp&) {
+  } catch (const host::ProbeGivenUp&) {
     throw BadRequest{503, "the server is stopping"};
   }
   nlohmann::ordered_json answer{
       {"module", name},
       {"frame", frame},
-      {"causes", causes_report(causes, [&](uint32_t token) { return session.services().token(token); })}};
+      {"causes", reports::causes_report(causes, [&](uint32_t token) { return session.services().token(token); })}};
   opened.session.reset();  // its worker's end waited for here, with the panel let go
 
   lock.lock();

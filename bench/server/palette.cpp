@@ -30,10 +30,10 @@ Palette::Palette(std::vector<std::filesystem::path> folders) : folders_(std::mov
 std::map<std::string, std::filesystem::path> Palette::modules_drawn() {
   std::map<std::string, std::filesystem::path> modules;
   for (const auto& folder : folders_) {
-    for (const auto& file : panels::modules_in(folder)) {
+    for (const auto& file : running::modules_in(folder)) {
       const std::string name = file.stem().string();
       const bool known = std::any_of(modules.begin(), modules.end(),
-                                     [&](const auto& module) { return same_ignoring_case(module.first, name); });
+                                     [&](const auto& module) { return model::same_ignoring_case(module.first, name); });
       if (!known) modules.emplace(name, file);
     }
   }
@@ -54,15 +54,15 @@ void Palette::draw(const std::map<std::string, std::filesystem::path>& modules) 
     stamps[file] = file_stamp(file);
     window.gauges.push_back({.number = static_cast<int>(window.gauges.size()), .module = name});
   }
-  panels::LivePanel panel(panels::PanelFile{.file_name = "palette", .windows = {std::move(window)}},
+  running::LivePanel panel(panels::PanelFile{.file_name = "palette", .windows = {std::move(window)}},
                           {.panel_folder = folders_.front(),
                            .gauge_folders = {std::next(folders_.begin()), folders_.end()},
-                           .windows = panels::MainWindow{}});
-  for (const SetToken& setting : cruise_state()) panel.set_token(setting.token, setting.value);
+                           .windows = running::MainWindow{}});
+  for (const host::SetToken& setting : host::cruise_state()) panel.set_token(setting.token, setting.value);
   panel.run_frames(frames_before_drawing);
   for (const auto& module : panel.modules()) {
     Drawn drawn{.stamp = stamps[module->file]};
-    if (module->session) drawn.gauge = latin1_to_utf8(module->session->description().gauge_name);
+    if (module->session) drawn.gauge = model::latin1_to_utf8(module->session->description().gauge_name);
     if (auto picture = panel.gauge_picture(*module)) {
       drawn.png = png_bytes(*picture);
       drawn.width = picture->width();

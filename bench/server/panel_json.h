@@ -23,7 +23,7 @@ struct LoggedKeyEvent {
   uint64_t frame = 0;
   double time = 0;
   std::string module;
-  KeyEvent event;
+  model::KeyEvent event;
   std::string name;      // the reaction table's name for it; empty when it has none
   std::string reaction;  // what the bench did: the reaction's description, or "none"
 };
@@ -31,7 +31,7 @@ struct LoggedKeyEvent {
 // What the server keeps of a module beyond the panel's own view of it.
 struct ModuleRecord {
   std::vector<uint32_t> tokens;             // looked up in its first frame, each once, in order
-  std::vector<KeyEvent> latest_key_events;  // sent since the frame before the latest
+  std::vector<model::KeyEvent> latest_key_events;  // sent since the frame before the latest
   std::deque<std::string> faults;           // the latest ones
   std::optional<double> frame_ms;           // processor time per frame, smoothed
   bool failed = false;                      // as last told to the page
@@ -39,12 +39,12 @@ struct ModuleRecord {
 };
 
 struct PanelView {
-  const panels::LivePanel& panel;
-  const std::map<const panels::LiveModule*, ModuleRecord>& records;
+  const running::LivePanel& panel;
+  const std::map<const running::LiveModule*, ModuleRecord>& records;
   double rate = 60;
 };
 
-nlohmann::ordered_json panel_json(const PanelView& view, const flights::ReactionTable& reactions);
+nlohmann::ordered_json panel_json(const PanelView& view, const running::ReactionTable& reactions);
 
 struct FrameView {
   uint64_t frame = 0;
@@ -58,7 +58,7 @@ nlohmann::ordered_json state_json(const PanelView& view, const FrameView& frame)
 // The panel's windows on a screen of `screen` pixels, as `panel --screen`
 // places them (GET /api/screen): in the order they are drawn, the main window
 // first, each with its box on the screen and whether it is shown at start.
-nlohmann::ordered_json screen_json(const panels::LivePanel& panel, panels::PixelSize screen);
+nlohmann::ordered_json screen_json(const running::LivePanel& panel, panels::PixelSize screen);
 
 // "/api/module/Tarvik_Oil/bitmap/4352.png": where the page fetches a module's bitmap.
 std::string bitmap_url(const std::string& module, int32_t resource, std::string_view reading = "");
@@ -71,7 +71,7 @@ struct ElementBitmap {
 // Every bitmap the page fetches to paint `element`, as GET /api/panel names
 // them: its own (none for a string), an icon's pictures, a moving image's or
 // sprite's mask read for the window and for the overlay.
-std::vector<ElementBitmap> element_bitmaps(const Element& element);
+std::vector<ElementBitmap> element_bitmaps(const model::Element& element);
 
 // "/api/window/0/background.png": where the page fetches window 0's background.
 std::string window_background_url(size_t window);

@@ -21,8 +21,8 @@ std::string surface_png(cairo_surface_t* surface) {
 // An alpha-only surface as opaque white where it is opaque: a PNG viewer and
 // the page's canvas both read colour pictures.
 std::string alpha_png(cairo_surface_t* alpha, int width, int height) {
-  GaugeImage white(width, height);
-  const CairoContext context(cairo_create(white.surface()));
+  render::GaugeImage white(width, height);
+  const render::CairoContext context(cairo_create(white.surface()));
   cairo_set_source_rgb(context.get(), 1, 1, 1);
   cairo_mask_surface(context.get(), alpha, 0, 0);
   cairo_surface_flush(white.surface());
@@ -31,12 +31,12 @@ std::string alpha_png(cairo_surface_t* alpha, int width, int height) {
 
 }  // namespace
 
-std::string png_bytes(const GaugeImage& picture) {
+std::string png_bytes(const render::GaugeImage& picture) {
   return surface_png(picture.surface());
 }
 
-std::optional<std::string> bitmap_png(BitmapCache& bitmaps, int32_t resource, BitmapReading reading) {
-  const GaugeBitmap* bitmap = bitmaps.find(resource);
+std::optional<std::string> bitmap_png(render::BitmapCache& bitmaps, int32_t resource, BitmapReading reading) {
+  const render::GaugeBitmap* bitmap = bitmaps.find(resource);
   if (!bitmap) return std::nullopt;
   switch (reading) {
     case BitmapReading::picture:

@@ -12,13 +12,13 @@
 
 namespace bench::server {
 
-std::string png_bytes(const GaugeImage& picture);
+std::string png_bytes(const render::GaugeImage& picture);
 
 // Which of a bitmap's three readings (GaugeBitmap): as a picture, or as a
 // mask's window (opaque white where the moving bitmap shows) or its overlay.
 enum class BitmapReading { picture, mask_window, mask_overlay };
 
 // Nothing when the module has no such bitmap or it cannot be read.
-std::optional<std::string> bitmap_png(BitmapCache& bitmaps, int32_t resource, BitmapReading reading);
+std::optional<std::string> bitmap_png(render::BitmapCache& bitmaps, int32_t resource, BitmapReading reading);
 
 }  // namespace bench::server

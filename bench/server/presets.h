@@ -18,6 +18,6 @@ namespace bench::server {
 std::span<const std::string_view> preset_names();
 
 // The tokens the preset sets, in order (a later setting wins); nothing for an unknown name.
-std::optional<std::vector<SetToken>> preset_tokens(std::string_view name);
+std::optional<std::vector<host::SetToken>> preset_tokens(std::string_view name);
 
 }  // namespace bench::server

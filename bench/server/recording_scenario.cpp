@@ -11,17 +11,17 @@ namespace bench::server {
 
 using Json = nlohmann::ordered_json;
 
-std::vector<MarkedValue> element_values(const panels::LivePanel& panel) {
+std::vector<MarkedValue> element_values(const running::LivePanel& panel) {
   std::vector<MarkedValue> values;
-  std::set<const panels::LiveModule*> done;
+  std::set<const running::LiveModule*> done;
   for (size_t index = 0; index < panel.places().size(); ++index) {
-    const panels::LiveModule* module = panel.places()[index].module;
+    const running::LiveModule* module = panel.places()[index].module;
     if (!module || !module->running() || !done.insert(module).second) continue;
-    const flights::GaugeRef gauge = flights::gauge_at(panel, index);
+    const timelines::GaugeRef gauge = running::gauge_at(panel, index);
     const auto& elements = module->session->description().elements;
     const auto& frame = module->session->last_frame();
     for (size_t element = 0; element < frame.size() && element < elements.size(); ++element) {
-      if (elements[element].kind == ElementKind::static_image) continue;
+      if (elements[element].kind == model::ElementKind::static_image) continue;
       const auto& given = frame[element].values;
       for (size_t axis = 0; axis < given.size(); ++axis) {
         if (std::isfinite(given[axis])) values.push_back({gauge, element + 1, axis, given[axis]});

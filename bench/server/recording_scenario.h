@@ -16,7 +16,7 @@ namespace bench::server {
 
 // Every value each module's last frame gave, its first place naming it.
 // Values that are not finite are left out: JSON cannot hold them.
-std::vector<MarkedValue> element_values(const panels::LivePanel& panel);
+std::vector<MarkedValue> element_values(const running::LivePanel& panel);
 
 struct ScenarioSource {
   std::filesystem::path panel;

@@ -9,12 +9,12 @@
 
 namespace bench::server {
 
-const flights::Timeline& TimelinePlayer::timeline() const {
+const timelines::Timeline& TimelinePlayer::timeline() const {
   if (!timeline_) throw PlaybackError("no timeline is loaded: send one first (POST /api/timeline)");
   return *timeline_;
 }
 
-void TimelinePlayer::load(flights::Timeline timeline, std::string name) {
+void TimelinePlayer::load(timelines::Timeline timeline, std::string name) {
   timeline_ = std::move(timeline);
   name_ = std::move(name);
   playing_ = false;
@@ -26,7 +26,7 @@ void TimelinePlayer::skip_clicks_before_now() {
   const auto& clicks = timeline_->clicks;
   next_click_ = static_cast<size_t>(
       std::lower_bound(clicks.begin(), clicks.end(), time_,
-                       [](const flights::TimelineClick& click, double time) { return click.time < time; }) -
+                       [](const timelines::TimelineClick& click, double time) { return click.time < time; }) -
       clicks.begin());
 }
 
@@ -49,8 +49,8 @@ void TimelinePlayer::seek(double time) {
   skip_clicks_before_now();
 }
 
-double TimelinePlayer::time_of(const flights::WrittenTime& written) const {
-  return flights::time_in(written, flights::span_of(timeline()));
+double TimelinePlayer::time_of(const timelines::WrittenTime& written) const {
+  return timelines::time_in(written, timelines::span_of(timeline()));
 }
 
 void TimelinePlayer::set_speed(double speed) {
@@ -69,21 +69,21 @@ void TimelinePlayer::advance(double seconds) {
   }
 }
 
-std::vector<flights::TokenValue> TimelinePlayer::values() const {
+std::vector<timelines::TokenValue> TimelinePlayer::values() const {
   if (!timeline_) return {};
   return timeline_->values_at(time_);
 }
 
-const flights::TimelineClick* TimelinePlayer::next_due_click() const {
+const timelines::TimelineClick* TimelinePlayer::next_due_click() const {
   if (!timeline_ || next_click_ >= timeline_->clicks.size()) return nullptr;
-  const flights::TimelineClick& click = timeline_->clicks[next_click_];
+  const timelines::TimelineClick& click = timeline_->clicks[next_click_];
   return click.time <= time_ ? &click : nullptr;
 }
 
 nlohmann::ordered_json TimelinePlayer::json() const {
   if (!timeline_) return {{"loaded", false}, {"speed", speed_}};
   nlohmann::ordered_json tokens = nlohmann::ordered_json::array();
-  for (const flights::TimelineColumn& column : timeline_->columns) tokens.push_back(token_key(column.token));
+  for (const timelines::TimelineColumn& column : timeline_->columns) tokens.push_back(token_key(column.token));
   nlohmann::ordered_json json = {{"loaded", true},
                                  {"name", name_},
                                  {"playing", playing_},

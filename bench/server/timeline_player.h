@@ -30,7 +30,7 @@ class TimelinePlayer final : public running::TimelineSource {
   static constexpr double fastest = 4;
 
   // `name`: where it came from, to show (a file name).
-  void load(flights::Timeline timeline, std::string name);
+  void load(timelines::Timeline timeline, std::string name);
   void unload() { timeline_.reset(); }
   bool loaded() const { return timeline_.has_value(); }
 
@@ -40,16 +40,16 @@ class TimelinePlayer final : public running::TimelineSource {
   void seek(double time);  // clamped to the timeline's start and end
   // The timeline's time that `written` names; throws flights::FlightTimeError
   // when it is not within the timeline.
-  double time_of(const flights::WrittenTime& written) const;
+  double time_of(const timelines::WrittenTime& written) const;
   void set_speed(double speed);
 
   // One frame of `seconds` passes: the time moves on while playing.
   void advance(double seconds);
   // The timeline's values now; nothing when none is loaded.
-  std::vector<flights::TokenValue> values() const override;
+  std::vector<timelines::TokenValue> values() const override;
   // The first click its time has reached that is not made yet; null when
   // none is due. It stays due until click_made() says it was made.
-  const flights::TimelineClick* next_due_click() const override;
+  const timelines::TimelineClick* next_due_click() const override;
   void click_made() override { ++next_click_; }
   // {"loaded": true, "name": ..., "playing": ..., "time": ..., "start": ..., "end": ..., "speed": ...,
   // "tokens": [the tokens it sets], and for a log that kept a clock "start_clock": its time of day
@@ -57,9 +57,9 @@ class TimelinePlayer final : public running::TimelineSource {
   nlohmann::ordered_json json() const;
 
  private:
-  const flights::Timeline& timeline() const;
+  const timelines::Timeline& timeline() const;
 
-  std::optional<flights::Timeline> timeline_;
+  std::optional<timelines::Timeline> timeline_;
   std::string name_;
   bool playing_ = false;
   // The first click not yet made: those before the time it was loaded, sought

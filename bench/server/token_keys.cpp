@@ -13,7 +13,7 @@ std::string token_key(uint32_t token) {
 }
 
 std::optional<uint32_t> parse_token_key(std::string_view key) {
-  return token_number(key);
+  return host::token_number(key);
 }
 
 std::optional<double> parse_token_value(const nlohmann::json& value) {

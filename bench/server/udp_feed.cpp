@@ -84,14 +84,14 @@ std::pair<sockaddr_storage, socklen_t> peer_address(int socket_fd, const std::st
 // The bench's own lines.
 class LineSource : public FeedSource {
  public:
-  flights::FeedReading read(std::string_view datagram, std::string_view sender) override {
+  timelines::FeedReading read(std::string_view datagram, std::string_view sender) override {
     return reader_.read(datagram, fmt::format("datagram from {}", sender));
   }
   bool carries_token() const override { return true; }
   void describe(nlohmann::ordered_json& status) const override { status["source"] = "lines"; }
 
  private:
-  flights::FeedReader reader_;
+  timelines::FeedReader reader_;
 };
 
 // How often a source that sends is asked what is due.
@@ -203,7 +203,7 @@ void UdpFeed::take_datagram(std::string_view bytes, size_t size, const std::stri
     return refuse(fmt::format("datagram from {}: not from {}, the only sender this feed hears", sender,
                               *access_.only_from));
   if (access_.token && source_->carries_token()) {
-    auto given = flights::access_token_of(bytes);
+    auto given = timelines::access_token_of(bytes);
     if (given && given->empty()) given.reset();  // the protocol file's, its property not set
     if (given && !http::same_secret(*given, *access_.token))
       return refuse(fmt::format("datagram from {}: the access token is wrong", sender));
@@ -218,7 +218,7 @@ void UdpFeed::take_datagram(std::string_view bytes, size_t size, const std::stri
           sender, access_.in_every_datagram ? "every" : "a"));
     }
   }
-  flights::FeedReading reading = source_->read(bytes, sender);
+  timelines::FeedReading reading = source_->read(bytes, sender);
   if (peer_ && !reading.records.empty()) peer_heard_ = now;
   std::lock_guard lock(mutex_);
   if (!reading.records.empty()) {
@@ -226,7 +226,7 @@ void UdpFeed::take_datagram(std::string_view bytes, size_t size, const std::stri
     last_record_ = now;
   }
   for (const auto& record : reading.records) {
-    for (const flights::TokenValue& value : record) {
+    for (const timelines::TokenValue& value : record) {
       pending_[value.token] = value.value;
       fed_tokens_.insert(value.token);
     }
@@ -244,9 +244,9 @@ void UdpFeed::refuse(std::string reason) {
   last_refusal_ = std::move(reason);
 }
 
-std::vector<flights::TokenValue> UdpFeed::take() {
+std::vector<timelines::TokenValue> UdpFeed::take() {
   std::lock_guard lock(mutex_);
-  std::vector<flights::TokenValue> values;
+  std::vector<timelines::TokenValue> values;
   values.reserve(pending_.size());
   for (const auto& [token, value] : pending_) values.push_back({token, value});
   pending_.clear();
@@ -265,7 +265,7 @@ nlohmann::ordered_json UdpFeed::status_json(Clock::time_point now) {
   nlohmann::ordered_json status = {{"address", address_},
           {"receiving", receiving},
           {"records_per_second", recent_records_.size()},
-          {"last_record_age", last_record_ ? json_number(seconds_between(*last_record_, now)) : nullptr},
+          {"last_record_age", last_record_ ? reports::json_number(seconds_between(*last_record_, now)) : nullptr},
           {"records", records_},
           {"datagrams", datagrams_},
           {"refused", refused_},

@@ -41,7 +41,7 @@ class FeedSource {
  public:
   using Clock = std::chrono::steady_clock;
   virtual ~FeedSource() = default;
-  virtual flights::FeedReading read(std::string_view datagram, std::string_view sender) = 0;
+  virtual timelines::FeedReading read(std::string_view datagram, std::string_view sender) = 0;
   // Whether the access token is in its datagrams, as in the bench's lines.
   virtual bool carries_token() const { return false; }
   // Where it sends, "HOST:PORT" parted; nothing: it only listens.
@@ -83,7 +83,7 @@ class UdpFeed {
   int port() const { return port_; }
   const std::string& address() const { return address_; }  // "127.0.0.1:5501"
   // The latest value of each token received since the last call.
-  std::vector<flights::TokenValue> take();
+  std::vector<timelines::TokenValue> take();
   // {"address", "receiving", "records_per_second", "last_record_age", "records",
   //  "datagrams", "refused", "last_refusal", "tokens"}: docs/http-api.md.
   nlohmann::ordered_json status_json(Clock::time_point now = Clock::now());

@@ -11,10 +11,10 @@ namespace {
 class DataOutputSource : public FeedSource {
  public:
   explicit DataOutputSource(const XPlaneFeed& feed)
-      : map_(flights::read_data_output_map(feed.map_text, feed.map_name)), map_name_(feed.map_name) {}
+      : map_(timelines::read_data_output_map(feed.map_text, feed.map_name)), map_name_(feed.map_name) {}
 
-  flights::FeedReading read(std::string_view datagram, std::string_view sender) override {
-    return flights::read_data_output(datagram, map_, sender);
+  timelines::FeedReading read(std::string_view datagram, std::string_view sender) override {
+    return timelines::read_data_output(datagram, map_, sender);
   }
   void describe(nlohmann::ordered_json& status) const override {
     status["source"] = "xplane-data";
@@ -22,20 +22,20 @@ class DataOutputSource : public FeedSource {
   }
 
  private:
-  flights::DataOutputMap map_;
+  timelines::DataOutputMap map_;
   std::string map_name_;
 };
 
 class RrefSource : public FeedSource {
  public:
   explicit RrefSource(const XPlaneFeed& feed)
-      : list_(flights::read_dataref_list(feed.map_text, feed.map_name)),
+      : list_(timelines::read_dataref_list(feed.map_text, feed.map_name)),
         map_name_(feed.map_name),
         peer_(*feed.x_plane_host, feed.x_plane_port),
         frequency_(feed.frequency) {}
 
-  flights::FeedReading read(std::string_view datagram, std::string_view sender) override {
-    return flights::read_rref_values(datagram, list_, sender);
+  timelines::FeedReading read(std::string_view datagram, std::string_view sender) override {
+    return timelines::read_rref_values(datagram, list_, sender);
   }
   std::optional<std::pair<std::string, int>> peer() const override { return peer_; }
 
@@ -61,11 +61,11 @@ class RrefSource : public FeedSource {
   std::vector<std::string> requests(int32_t frequency) const {
     std::vector<std::string> datagrams;
     for (size_t at = 0; at < list_.size(); ++at)
-      datagrams.push_back(flights::rref_request(frequency, static_cast<int32_t>(at + 1), list_[at].path));
+      datagrams.push_back(timelines::rref_request(frequency, static_cast<int32_t>(at + 1), list_[at].path));
     return datagrams;
   }
 
-  std::vector<flights::Dataref> list_;
+  std::vector<timelines::Dataref> list_;
   std::string map_name_;
   std::pair<std::string, int> peer_;
   int frequency_;

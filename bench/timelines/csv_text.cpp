@@ -9,7 +9,7 @@
 
 #include "timelines/timeline.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 namespace {
 
 // Far beyond any flight a person writes or a day's avionics log; it stops a
@@ -152,4 +152,4 @@ std::string read_flight_text(const std::filesystem::path& file, std::string_view
   return text;
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bench::flights {
+namespace bench::timelines {
 
 // One cell: its text without the spaces around it (a quoted cell's without
 // its quotes, a doubled quote read as one), and the column (from 1) where it
@@ -66,4 +66,4 @@ std::optional<double> clock_seconds(std::string_view text);
 // what the file should be in the messages: "timeline", "mapping".
 std::string read_flight_text(const std::filesystem::path& file, std::string_view kind = "timeline");
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

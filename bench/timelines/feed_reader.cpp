@@ -10,7 +10,7 @@
 #include "host/token_catalogue.h"
 #include "timelines/csv_text.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 namespace {
 
 constexpr std::string_view access_prefix = "token=";
@@ -50,8 +50,8 @@ std::vector<TokenValue> pairs(const Line& line, std::string_view source, size_t 
     if (equals == std::string_view::npos) fail(fmt::format("expected name=value, found {}", quote(trimmed(pair))));
     const std::string_view name = trimmed(pair.substr(0, equals));
     const std::string_view text = trimmed(pair.substr(equals + 1));
-    const auto token = token_number(name);
-    if (!token || !find_token(*token))
+    const auto token = host::token_number(name);
+    if (!token || !host::find_token(*token))
       fail(fmt::format("unknown token {}; expected a catalogue name such as airspeed, or its number", quote(name)));
     const auto value = plain_number(text);
     if (!value) fail(fmt::format("expected a number for {} (or nan, inf, -inf), found {}", name, quote(text)));
@@ -99,7 +99,7 @@ FeedReading FeedReader::read(std::string_view datagram, std::string_view source)
         TimelineLines header = timeline_;
         header.read_header(text, source, number);
         for (const TimelineColumn& column : header.columns()) {
-          if (!find_token(column.token))
+          if (!host::find_token(column.token))
             throw LineError(
                 fmt::format("{}:{}:1: token 0x{:X} ({}) is not in the catalogue; the feed takes the "
                             "catalogue's tokens",
@@ -122,4 +122,4 @@ FeedReading FeedReader::read(std::string_view datagram, std::string_view source)
   return reading;
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

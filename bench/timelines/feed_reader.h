@@ -25,7 +25,7 @@
 
 #include "timelines/timeline.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 
 struct FeedReading {
   std::vector<std::vector<TokenValue>> records;  // in the order sent
@@ -46,4 +46,4 @@ class FeedReader {
   TimelineLines timeline_;  // the last header line's columns, for the rows after it
 };
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -9,7 +9,7 @@
 #include "host/units.h"
 #include "timelines/log_table.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 namespace {
 
 // A standard-rate turn, 3 degrees a second, puts the turn needle on its
@@ -34,17 +34,17 @@ struct Direct {
 
 constexpr Direct direct_columns[] = {
     {"IAS", 0x3D},                                      // knots
-    {"VSpd", 0x22C, 1.0 / seconds_per_minute},          // feet per minute to per second
+    {"VSpd", 0x22C, 1.0 / host::seconds_per_minute},          // feet per minute to per second
     {"Pitch", 0x4E},                                    // degrees, nose up positive
     {"Roll", 0x50},                                     // degrees, right wing down positive
     {"AltB", 0x4A},                                     // feet
     {"BaroA", 0x4C},                                    // inches of mercury
     {"E1 RPM", 0x186},                                  // the engine
     {"E1 RPM", 0x2BC},                                  // the propeller turns with it
-    {"E1 MAP", 0x187, psf_per_inch_of_mercury},         // some installations only
-    {"E1 FFlow", 0x27E, avgas_pounds_per_gallon},       // gallons to pounds per hour
-    {"E1 OilT", 0x231, 1, rankine_at_zero_fahrenheit},  // °F to °R
-    {"E1 OilP", 0x232, psf_per_psi},                    // psi to pounds per square foot
+    {"E1 MAP", 0x187, host::psf_per_inch_of_mercury},         // some installations only
+    {"E1 FFlow", 0x27E, host::avgas_pounds_per_gallon},       // gallons to pounds per hour
+    {"E1 OilT", 0x231, 1, host::rankine_at_zero_fahrenheit},  // °F to °R
+    {"E1 OilP", 0x232, host::psf_per_psi},                    // psi to pounds per square foot
     {"FQtyL", 0x130},                                   // left tank feeds the front gauge
     {"FQtyR", 0x12F},                                   // right tank feeds the rear gauge
     {"volt1", 0x2F0},
@@ -62,7 +62,7 @@ std::vector<std::optional<double>> hottest_cylinder(const LogTable& table, size_
     std::optional<double> hottest;
     for (size_t i = first; i < first + count; ++i)
       if (row[i] && (!hottest || *row[i] > *hottest)) hottest = row[i];
-    values.push_back(hottest ? std::optional<double>(rankine_of_fahrenheit(*hottest)) : std::nullopt);
+    values.push_back(hottest ? std::optional<double>(host::rankine_of_fahrenheit(*hottest)) : std::nullopt);
   }
   return values;
 }
@@ -160,4 +160,4 @@ Timeline read_flight_data_log(std::string_view text, std::string_view name) {
   return timeline_of(table, series);
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -16,7 +16,7 @@
 
 #include "timelines/timeline.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 
 // Whether `text` is such a log: its first line starts with "#airframe_info".
 bool is_flight_data_log(std::string_view text);
@@ -24,4 +24,4 @@ bool is_flight_data_log(std::string_view text);
 // Throws TimelineError naming `name`, the line and the column.
 Timeline read_flight_data_log(std::string_view text, std::string_view name);
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

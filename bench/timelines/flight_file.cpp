@@ -3,7 +3,7 @@
 #include "timelines/csv_text.h"
 #include "timelines/flight_data_log.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 
 Timeline read_flight(std::string_view text, std::string_view name, const LogMapping* mapping) {
   if (mapping) return read_mapped_log(text, name, *mapping);
@@ -17,4 +17,4 @@ Timeline read_flight_file(const std::filesystem::path& file, const std::optional
   return read_flight(read_flight_text(file), file.string(), &read_mapping);
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -11,7 +11,7 @@
 #include "timelines/log_mapping.h"
 #include "timelines/timeline.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 
 // `name` is used in messages. Throws TimelineError.
 Timeline read_flight(std::string_view text, std::string_view name, const LogMapping* mapping = nullptr);
@@ -21,4 +21,4 @@ Timeline read_flight(std::string_view text, std::string_view name, const LogMapp
 Timeline read_flight_file(const std::filesystem::path& file,
                           const std::optional<std::filesystem::path>& mapping = std::nullopt);
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

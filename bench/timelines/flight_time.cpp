@@ -8,7 +8,7 @@
 #include "host/units.h"
 #include "timelines/csv_text.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 namespace {
 
 // Times that differ by less are the same moment (a sum of a log's spread rows).
@@ -73,15 +73,15 @@ std::string elapsed_range(const FlightSpan& span, bool hours) {
 
 std::string clock_range(const FlightSpan& span) {
   const double last = *time_of_day(span, span.end);
-  const long long days = static_cast<long long>(std::floor(last / seconds_per_day + same_moment / seconds_per_day));
+  const long long days = static_cast<long long>(std::floor(last / host::seconds_per_day + same_moment / host::seconds_per_day));
   const std::string later = days == 0 ? "" : days == 1 ? " the next day" : fmt::format(" {} days later", days);
   return fmt::format("from {} to {}{}", clock_text(*span.start_clock), clock_text(last), later);
 }
 
 // The first moment of the flight at which its clock shows `time_of_day`.
 double clock_moment(double time_of_day, const FlightSpan& span) {
-  double after_start = std::fmod(time_of_day - *span.start_clock, seconds_per_day);
-  if (after_start < 0) after_start += seconds_per_day;
+  double after_start = std::fmod(time_of_day - *span.start_clock, host::seconds_per_day);
+  if (after_start < 0) after_start += host::seconds_per_day;
   return span.start + after_start;
 }
 
@@ -186,11 +186,11 @@ std::string elapsed_text(double seconds, bool hours) {
 }
 
 std::string clock_text(double seconds) {
-  double of_day = std::fmod(seconds, seconds_per_day);
-  if (of_day < 0) of_day += seconds_per_day;
-  const long long total = std::llround(of_day * 1000) % static_cast<long long>(seconds_per_day * 1000);
+  double of_day = std::fmod(seconds, host::seconds_per_day);
+  if (of_day < 0) of_day += host::seconds_per_day;
+  const long long total = std::llround(of_day * 1000) % static_cast<long long>(host::seconds_per_day * 1000);
   const long long minutes = total / 60000;
   return fmt::format("{:02}:{:02}:{}", minutes / 60, minutes % 60, seconds_field(total % 60000));
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

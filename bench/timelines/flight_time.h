@@ -22,7 +22,7 @@
 
 #include "timelines/timeline.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 
 // What is wrong with a written time, without the time or the option that
 // gave it (the caller names them): "after the flight's end: it runs from ...".
@@ -76,4 +76,4 @@ std::string elapsed_text(double seconds, bool hours = true);
 // 10:30:00: the time of day `seconds` after some midnight.
 std::string clock_text(double seconds);
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

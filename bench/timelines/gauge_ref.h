@@ -4,11 +4,11 @@
 
 #include <string>
 
-namespace bench::flights {
+namespace bench::timelines {
 
 struct GaugeRef {
   std::string module;
   int place = 1;
 };
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

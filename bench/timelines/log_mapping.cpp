@@ -11,7 +11,7 @@
 #include "model/letter_case.h"
 #include "timelines/csv_text.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 namespace {
 
 class MappingReader {
@@ -27,9 +27,9 @@ class MappingReader {
     std::vector<Entry> entries;
     for (const Line& line : lines) entries.push_back(entry(line));
     for (const Entry& entry : entries) {
-      if (same_ignoring_case(entry.key.text, "separator")) {
+      if (model::same_ignoring_case(entry.key.text, "separator")) {
         separator(entry);
-      } else if (same_ignoring_case(entry.key.text, "decimal")) {
+      } else if (model::same_ignoring_case(entry.key.text, "decimal")) {
         decimal(entry);
       }
     }
@@ -70,7 +70,7 @@ class MappingReader {
   }
 
   static bool is_mark_key(std::string_view key) {
-    return same_ignoring_case(key, "separator") || same_ignoring_case(key, "decimal");
+    return model::same_ignoring_case(key, "separator") || model::same_ignoring_case(key, "decimal");
   }
 
   void setting(const Entry& entry) {
@@ -82,22 +82,22 @@ class MappingReader {
     };
     const std::string_view key = entry.key.text;
     if (is_mark_key(key)) return;  // read first
-    if (same_ignoring_case(key, "time")) {
+    if (model::same_ignoring_case(key, "time")) {
       mapping.time.time = single();
       time_line_ = line.number;
-    } else if (same_ignoring_case(key, "time format")) {
+    } else if (model::same_ignoring_case(key, "time format")) {
       const std::string format = single();
-      if (same_ignoring_case(format, "seconds")) {
+      if (model::same_ignoring_case(format, "seconds")) {
         mapping.time.format = LogTimeFormat::seconds;
-      } else if (same_ignoring_case(format, "clock")) {
+      } else if (model::same_ignoring_case(format, "clock")) {
         mapping.time.format = LogTimeFormat::clock;
       } else {
         fail(line.number, entry.value.front().column,
              fmt::format("expected seconds or clock, found {}", quote(format)));
       }
-    } else if (same_ignoring_case(key, "date")) {
+    } else if (model::same_ignoring_case(key, "date")) {
       mapping.time.date = single();
-    } else if (same_ignoring_case(key, "date format")) {
+    } else if (model::same_ignoring_case(key, "date format")) {
       date_format(entry, single());
     } else {
       column(entry);
@@ -120,7 +120,7 @@ class MappingReader {
     const std::string text = mark_of(entry.value);
     if (text == "," || text == ";" || text == "|") {
       mapping.separator = text.front();
-    } else if (same_ignoring_case(text, "tab")) {
+    } else if (model::same_ignoring_case(text, "tab")) {
       mapping.separator = '\t';
     } else {
       fail(entry.line.number, entry.value.front().column,
@@ -140,7 +140,7 @@ class MappingReader {
 
   void date_format(const Entry& entry, const std::string& format) {
     for (const LogDateFormat known : {LogDateFormat::year_month_day, LogDateFormat::day_month_year}) {
-      if (same_ignoring_case(format, date_format_name(known))) {
+      if (model::same_ignoring_case(format, date_format_name(known))) {
         mapping.time.date_format = known;
         return;
       }
@@ -192,11 +192,11 @@ class MappingReader {
     const Cell& key = entry.key;
     uint32_t token = 0;
     if (!key.text.empty() && key.text.front() >= '0' && key.text.front() <= '9') {
-      const auto number = token_number(key.text);
+      const auto number = host::token_number(key.text);
       if (!number)
         fail(line.number, key.column, fmt::format("expected a token number (0x3D or 61), found {}", quote(key.text)));
       token = *number;
-    } else if (const TokenInfo* info = find_token(key.text)) {
+    } else if (const host::TokenInfo* info = host::find_token(key.text)) {
       token = info->token;
     } else {
       fail(line.number, key.column,
@@ -254,4 +254,4 @@ Timeline read_mapped_log(std::string_view text, std::string_view name, const Log
   return timeline_of(table, series);
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

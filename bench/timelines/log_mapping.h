@@ -36,7 +36,7 @@
 #include "timelines/log_table.h"
 #include "timelines/timeline.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 
 struct MappedColumn {
   uint32_t token = 0;
@@ -61,4 +61,4 @@ LogMapping read_log_mapping_file(const std::filesystem::path& file);
 // log lacks is an error naming both.
 Timeline read_mapped_log(std::string_view text, std::string_view name, const LogMapping& mapping);
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

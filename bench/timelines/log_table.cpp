@@ -11,7 +11,7 @@
 #include "model/letter_case.h"
 #include "timelines/csv_text.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 namespace {
 
 // The days since 1970-01-01 that `text` means in `format`; nothing when it is not a date.
@@ -59,7 +59,7 @@ class TableReader {
   // Where `column` stands in the header: its index, or none.
   static std::optional<size_t> find(const std::vector<Cell>& header, std::string_view column) {
     for (size_t i = 0; i < header.size(); ++i)
-      if (same_ignoring_case(header[i].text, column)) return i;
+      if (model::same_ignoring_case(header[i].text, column)) return i;
     return std::nullopt;
   }
 
@@ -115,10 +115,10 @@ std::vector<double> absolute_times(std::vector<Moment>& moments, LogTimeFormat f
   for (size_t i = 0; i < moments.size(); ++i) {
     if (moments[i].day) {
       day = moments[i].day;
-    } else if (!day && i > 0 && moments[i].seconds + seconds_per_day / 2 < moments[i - 1].seconds) {
+    } else if (!day && i > 0 && moments[i].seconds + host::seconds_per_day / 2 < moments[i - 1].seconds) {
       ++undated_day;
     }
-    times.push_back((day.value_or(undated_day)) * seconds_per_day + moments[i].seconds);
+    times.push_back((day.value_or(undated_day)) * host::seconds_per_day + moments[i].seconds);
   }
   const double first = times.empty() ? 0 : times.front();
   for (double& time : times) time -= first;
@@ -178,7 +178,7 @@ LogTable read_log_table(std::string_view text, std::string_view name, char separ
     fail_at(name, lines.front().number + 1, 1, "expected rows with a time after the header, found none");
 
   const std::vector<double> times = absolute_times(moments, time.format);
-  if (time.format == LogTimeFormat::clock) table.start_clock = std::fmod(moments.front().seconds, seconds_per_day);
+  if (time.format == LogTimeFormat::clock) table.start_clock = std::fmod(moments.front().seconds, host::seconds_per_day);
   for (size_t i = 1; i < moments.size(); ++i) {
     if (times[i] < times[i - 1])
       fail_at(name, moments[i].line, moments[i].column,
@@ -221,10 +221,10 @@ Timeline timeline_of(const LogTable& table, const std::vector<TokenSeries>& seri
   for (const TokenSeries& one : series) {
     if (std::none_of(one.values.begin(), one.values.end(), [](const auto& value) { return value.has_value(); }))
       continue;
-    const TokenInfo* info = find_token(one.token);
+    const host::TokenInfo* info = host::find_token(one.token);
     timeline.columns.push_back(
         {.token = one.token,
-         .interpolation = info && info->kind == TokenKind::switch_like ? Interpolation::step : Interpolation::linear,
+         .interpolation = info && info->kind == host::TokenKind::switch_like ? Interpolation::step : Interpolation::linear,
          .header = info ? std::string(info->name) : fmt::format("0x{:X}", one.token)});
     kept.push_back(&one);
   }
@@ -240,4 +240,4 @@ Timeline timeline_of(const LogTable& table, const std::vector<TokenSeries>& seri
   return timeline;
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

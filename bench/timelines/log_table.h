@@ -25,7 +25,7 @@
 #include "timelines/csv_text.h"
 #include "timelines/timeline.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 
 enum class LogTimeFormat { seconds, clock };
 enum class LogDateFormat { year_month_day, day_month_year };
@@ -72,4 +72,4 @@ std::vector<std::optional<double>> scaled_column(const LogTable& table, size_t w
 // all gives no column.
 Timeline timeline_of(const LogTable& table, const std::vector<TokenSeries>& series);
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -12,7 +12,7 @@
 #include "model/letter_case.h"
 #include "timelines/csv_text.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 namespace {
 
 // How a file writes its cells, decided once from its header line. A
@@ -49,15 +49,15 @@ class TimelineReader {
     const size_t colon = cell.text.find(':');
     const std::string_view name = std::string_view(cell.text).substr(0, colon);
     if (name.empty()) fail(line, cell.column, "expected a token number or name for this column, found nothing");
-    const TokenInfo* info = nullptr;
+    const host::TokenInfo* info = nullptr;
     uint32_t token = 0;
     if (name.front() >= '0' && name.front() <= '9') {
-      const auto number = token_number(name);
+      const auto number = host::token_number(name);
       if (!number) fail(line, cell.column, fmt::format("expected a token number (0x3D or 61), found {}", quote(name)));
       token = *number;
-      info = find_token(token);
+      info = host::find_token(token);
     } else {
-      info = find_token(name);
+      info = host::find_token(name);
       if (!info)
         fail(
             line, cell.column,
@@ -66,14 +66,14 @@ class TimelineReader {
     }
     TimelineColumn column{
         .token = token,
-        .interpolation = info && info->kind == TokenKind::switch_like ? Interpolation::step : Interpolation::linear,
+        .interpolation = info && info->kind == host::TokenKind::switch_like ? Interpolation::step : Interpolation::linear,
         .header = std::string(cell.text)};
     if (colon != std::string_view::npos) {
       const std::string_view suffix = std::string_view(cell.text).substr(colon + 1);
       const int suffix_column = cell.column + static_cast<int>(colon) + 1;
-      if (same_ignoring_case(suffix, "linear")) {
+      if (model::same_ignoring_case(suffix, "linear")) {
         column.interpolation = Interpolation::linear;
-      } else if (same_ignoring_case(suffix, "step")) {
+      } else if (model::same_ignoring_case(suffix, "step")) {
         column.interpolation = Interpolation::step;
       } else {
         fail(line, suffix_column, fmt::format("expected linear or step after ':', found {}", quote(suffix)));
@@ -84,7 +84,7 @@ class TimelineReader {
 
   std::vector<TimelineColumn> header(const Line& line) const {
     const std::vector<Cell> found = cells(line);
-    if (!same_ignoring_case(found.front().text, "time"))
+    if (!model::same_ignoring_case(found.front().text, "time"))
       fail(line.number, found.front().column,
            fmt::format("expected 'time' as the first column, found {}", quote(found.front().text)));
     return token_columns(found, 1, line.number);
@@ -216,7 +216,7 @@ class TimelineReader {
   }
 
   std::string with_decimal_point(std::string written) const {
-    return flights::with_decimal_point(std::move(written),
+    return timelines::with_decimal_point(std::move(written),
                                        dialect_.decimal_comma ? DecimalMark::comma : DecimalMark::point);
   }
 
@@ -229,7 +229,7 @@ constexpr std::string_view click_word = "#!click";
 // Whether the line, from its first non-blank character, is a click's.
 bool is_click_line(std::string_view from_first) {
   if (from_first.size() < click_word.size()) return false;
-  return same_ignoring_case(from_first.substr(0, click_word.size()), click_word) &&
+  return model::same_ignoring_case(from_first.substr(0, click_word.size()), click_word) &&
          (from_first.size() == click_word.size() || is_blank(from_first[click_word.size()]));
 }
 
@@ -295,7 +295,7 @@ void TimelineLines::read_header(std::string_view line, std::string_view name, in
   const Dialect dialect = dialect_of(line);
   reader.use(dialect);
   const std::vector<Cell> found = reader.cells({line, line_number});
-  const bool timed = same_ignoring_case(found.front().text, "time");
+  const bool timed = model::same_ignoring_case(found.front().text, "time");
   std::vector<TimelineColumn> columns = reader.token_columns(found, timed ? 1 : 0, line_number);
   if (columns.empty()) reader.fail(line_number, 1, "expected token names in the header line, found none");
   columns_ = std::move(columns);
@@ -339,4 +339,4 @@ Timeline read_timeline_file(const std::filesystem::path& file) {
   return read_timeline(read_flight_text(file), file.string());
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -41,7 +41,7 @@
 #include "model/gauge_model.h"
 #include "timelines/gauge_ref.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 
 // A timeline that cannot be read: "circuit.csv:14:9: expected a number, found 'abc'".
 class TimelineError : public std::runtime_error {
@@ -72,7 +72,7 @@ struct TimelineClick {
   double time = 0;
   int line = 0;  // in the file, for messages
   GaugeRef gauge;
-  Point point;  // in the gauge's own pixels
+  model::Point point;  // in the gauge's own pixels
 };
 
 struct Timeline {
@@ -124,4 +124,4 @@ Timeline read_timeline(std::string_view text, std::string_view name);
 // Throws TimelineError naming the file when it cannot be read.
 Timeline read_timeline_file(const std::filesystem::path& file);
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -5,7 +5,7 @@
 #include <bit>
 #include <stdexcept>
 
-namespace bench::flights {
+namespace bench::timelines {
 namespace {
 
 uint32_t read_u32(std::string_view bytes, size_t at) {
@@ -113,4 +113,4 @@ std::string rref_reply(const std::vector<RrefValue>& values) {
   return bytes;
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -21,7 +21,7 @@
 #include <variant>
 #include <vector>
 
-namespace bench::flights {
+namespace bench::timelines {
 
 inline constexpr size_t xplane_header_size = 5;
 inline constexpr size_t data_record_size = 36;
@@ -65,4 +65,4 @@ std::string data_datagram(const std::vector<DataRecord>& records, char fifth = '
 // An RREF reply of `values`.
 std::string rref_reply(const std::vector<RrefValue>& values);
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -14,38 +14,38 @@
 #include "timelines/csv_text.h"
 #include "timelines/xplane_datagrams.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 namespace {
 
-using enum Unit;
+using enum host::Unit;
 
 // Kilograms in a pound, the international pound's definition.
 constexpr double kilograms_per_pound = 0.45359237;
 
 struct NamedConversion {
   std::string_view unit;
-  Unit to;
+  host::Unit to;
   Conversion conversion;
 };
 
-constexpr double gauge_rankine_per_celsius = gauge_rankine_of_celsius(1) - gauge_rankine_of_celsius(0);
+constexpr double gauge_rankine_per_celsius = host::gauge_rankine_of_celsius(1) - host::gauge_rankine_of_celsius(0);
 
 constexpr NamedConversion named_conversions[] = {
-    {"ft/min", feet_per_second, {1 / seconds_per_minute}},
+    {"ft/min", feet_per_second, {1 / host::seconds_per_minute}},
     {"ft/min", feet_per_minute, {}},
-    {"inHg", pounds_per_square_foot, {psf_per_inch_of_mercury}},
+    {"inHg", pounds_per_square_foot, {host::psf_per_inch_of_mercury}},
     {"inHg", inches_of_mercury, {}},
-    {"psi", pounds_per_square_foot, {gauge_psf_per_psi}},
+    {"psi", pounds_per_square_foot, {host::gauge_psf_per_psi}},
     {"psi", pounds_per_square_inch, {}},
     // Through the gauges' own step, so that the dials show X-Plane's degrees.
-    {"degC", degrees_rankine, {gauge_rankine_per_celsius, gauge_rankine_of_celsius(0)}},
+    {"degC", degrees_rankine, {gauge_rankine_per_celsius, host::gauge_rankine_of_celsius(0)}},
     {"degC", degrees_celsius, {}},
-    {"degF", degrees_rankine, {1, rankine_of_fahrenheit(0)}},
-    {"gal/h", pounds_per_hour, {avgas_pounds_per_gallon}},
+    {"degF", degrees_rankine, {1, host::rankine_of_fahrenheit(0)}},
+    {"gal/h", pounds_per_hour, {host::avgas_pounds_per_gallon}},
     {"lb/h", pounds_per_hour, {}},
-    {"kg/s", pounds_per_hour, {seconds_per_minute * 60 / kilograms_per_pound}},
-    {"kg", gallons, {1 / (kilograms_per_pound * avgas_pounds_per_gallon)}},
-    {"lb", gallons, {1 / avgas_pounds_per_gallon}},
+    {"kg/s", pounds_per_hour, {host::seconds_per_minute * 60 / kilograms_per_pound}},
+    {"kg", gallons, {1 / (kilograms_per_pound * host::avgas_pounds_per_gallon)}},
+    {"lb", gallons, {1 / host::avgas_pounds_per_gallon}},
     {"kt", knots, {}},
     {"ft", feet, {}},
     {"ft/s", feet_per_second, {}},
@@ -93,8 +93,8 @@ class FileReader {
   }
 
   MappedToken target(std::string_view token_word, std::span<const std::string_view> conversion) const {
-    const auto token = token_number(token_word);
-    const TokenInfo* info = token ? find_token(*token) : nullptr;
+    const auto token = host::token_number(token_word);
+    const host::TokenInfo* info = token ? host::find_token(*token) : nullptr;
     if (!info) fail(fmt::format("unknown token {}; expected a catalogue name such as airspeed, or its number", quote(token_word)));
     return {info->token, conversion_of(*info, conversion)};
   }
@@ -108,7 +108,7 @@ class FileReader {
   }
 
  private:
-  Conversion conversion_of(const TokenInfo& info, std::span<const std::string_view> words) const {
+  Conversion conversion_of(const host::TokenInfo& info, std::span<const std::string_view> words) const {
     if (words.empty()) return {};
     if (words.size() > 2) fail(fmt::format("expected a unit or FACTOR [OFFSET], found {} words more", words.size()));
     if (const auto factor = factor_of(words[0])) {
@@ -123,7 +123,7 @@ class FileReader {
     if (words.size() == 2) fail(fmt::format("expected a number for the factor, found {}", quote(words[0])));
     if (const auto conversion = conversion_between(words[0], info.unit)) return *conversion;
     fail(fmt::format("no conversion from {} to {}, the unit of {}: give FACTOR [OFFSET]", quote(words[0]),
-                     unit_name(info.unit), info.name));
+                     host::unit_name(info.unit), info.name));
   }
 
   std::string_view name_;
@@ -151,7 +151,7 @@ void each_mapping(std::string_view text, std::string_view name, size_t least, st
 
 }  // namespace
 
-std::optional<Conversion> conversion_between(std::string_view unit, Unit to) {
+std::optional<Conversion> conversion_between(std::string_view unit, host::Unit to) {
   for (const NamedConversion& named : named_conversions) {
     if (named.unit == unit && named.to == to) return named.conversion;
   }
@@ -191,4 +191,4 @@ std::string mapping_file_text(const std::filesystem::path& file) {
   return text.str();
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -23,7 +23,7 @@
 
 #include "host/units.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 
 struct Conversion {
   double factor = 1;
@@ -33,7 +33,7 @@ struct Conversion {
 
 // The conversion from X-Plane's `unit` (as the files name it) to `to`, or
 // nothing when the bench has none between them.
-std::optional<Conversion> conversion_between(std::string_view unit, Unit to);
+std::optional<Conversion> conversion_between(std::string_view unit, host::Unit to);
 
 struct MappedToken {
   uint32_t token = 0;
@@ -55,4 +55,4 @@ std::vector<Dataref> read_dataref_list(std::string_view text, std::string_view n
 // The file's text; throws std::runtime_error naming it when it cannot be read.
 std::string mapping_file_text(const std::filesystem::path& file);
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -6,7 +6,7 @@
 
 #include "timelines/xplane_datagrams.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 namespace {
 
 // A record of the values taken, the problems told; none of a datagram refused whole.
@@ -67,4 +67,4 @@ FeedReading read_rref_values(std::string_view datagram, const std::vector<Datare
   });
 }
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -13,7 +13,7 @@
 #include "timelines/feed_reader.h"
 #include "timelines/xplane_mapping.h"
 
-namespace bench::flights {
+namespace bench::timelines {
 
 // `source` names the sender in messages ("127.0.0.1 port 49001").
 FeedReading read_data_output(std::string_view datagram, const DataOutputMap& map, std::string_view source);
@@ -21,4 +21,4 @@ FeedReading read_data_output(std::string_view datagram, const DataOutputMap& map
 // `list`'s datarefs are asked for under the indexes 1, 2, ... in its order.
 FeedReading read_rref_values(std::string_view datagram, const std::vector<Dataref>& list, std::string_view source);
 
-}  // namespace bench::flights
+}  // namespace bench::timelines

@@ -4,12 +4,12 @@
 #include "host/module_loader.h"
 #include "worker/worker_session.h"
 
-namespace bench {
+namespace bench::worker {
 
-std::unique_ptr<ModuleSession> open_module(const std::filesystem::path& module, const OpenOptions& options) {
-  const std::filesystem::path path = resolve_module_path(module);
-  if (options.isolation == Isolation::in_process) return std::make_unique<GaugeSession>(path, options.sound);
+std::unique_ptr<host::ModuleSession> open_module(const std::filesystem::path& module, const OpenOptions& options) {
+  const std::filesystem::path path = host::resolve_module_path(module);
+  if (options.isolation == Isolation::in_process) return std::make_unique<host::GaugeSession>(path, options.sound);
   return std::make_unique<WorkerSession>(path, options.sound, options.executable, options.limits);
 }
 
-}  // namespace bench
+}  // namespace bench::worker

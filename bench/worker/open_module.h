@@ -9,18 +9,18 @@
 #include "host/module_session.h"
 #include "worker/worker_process.h"
 
-namespace bench {
+namespace bench::worker {
 
 enum class Isolation { worker, in_process };
 
 struct OpenOptions {
-  SoundMode sound = SoundMode::present;
+  model::SoundMode sound = model::SoundMode::present;
   Isolation isolation = Isolation::worker;
   std::filesystem::path executable;  // the bench's executable, for workers; empty: forked by the launcher
   worker::WorkerLimits limits;
 };
 
 // Throws ModuleError naming the module and what is wrong.
-std::unique_ptr<ModuleSession> open_module(const std::filesystem::path& module, const OpenOptions& options = {});
+std::unique_ptr<host::ModuleSession> open_module(const std::filesystem::path& module, const OpenOptions& options = {});
 
-}  // namespace bench
+}  // namespace bench::worker

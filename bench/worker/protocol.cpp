@@ -29,7 +29,9 @@ struct adl_serializer<std::optional<T>> {
 };
 }  // namespace nlohmann
 
-namespace bench {
+// Each type's JSON form sits in the type's own namespace, where the JSON
+// library looks for it.
+namespace bench::model {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Point, x, y)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Box, x, y, width, height)
@@ -53,9 +55,17 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LinkageRecord, module_id, has_module_init, ha
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GaugeDescription, module_name, gauge_name, header_version, size_value, linkage,
                                    elements, mouse_rects, tooltip, click_areas)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ElementState, image_flags, text)
+
+}  // namespace bench::model
+
+namespace bench::host {
+
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ElementValues, values, state)
 
-namespace worker {
+}  // namespace bench::host
+
+namespace bench::worker {
+
 namespace {
 
 bool write_all(int fd, const uint8_t* data, size_t size) {
@@ -89,21 +99,20 @@ bool write_message(int fd, const nlohmann::json& message) {
   return write_all(fd, bytes.data(), bytes.size());
 }
 
-nlohmann::json to_message(const GaugeDescription& description) {
+nlohmann::json to_message(const model::GaugeDescription& description) {
   return description;
 }
 
-GaugeDescription description_from(const nlohmann::json& message) {
-  return converted<GaugeDescription>(message, "gauge description");
+model::GaugeDescription description_from(const nlohmann::json& message) {
+  return converted<model::GaugeDescription>(message, "gauge description");
 }
 
-nlohmann::json to_message(const std::vector<ElementValues>& frame) {
+nlohmann::json to_message(const std::vector<host::ElementValues>& frame) {
   return frame;
 }
 
-std::vector<ElementValues> frame_from(const nlohmann::json& message) {
-  return converted<std::vector<ElementValues>>(message, "frame");
+std::vector<host::ElementValues> frame_from(const nlohmann::json& message) {
+  return converted<std::vector<host::ElementValues>>(message, "frame");
 }
 
-}  // namespace worker
-}  // namespace bench
+}  // namespace bench::worker

@@ -39,9 +39,9 @@ class ProtocolError : public std::runtime_error {
 // Writes one message; false when the peer has gone.
 bool write_message(int fd, const nlohmann::json& message);
 
-nlohmann::json to_message(const GaugeDescription& description);
-GaugeDescription description_from(const nlohmann::json& message);
-nlohmann::json to_message(const std::vector<ElementValues>& frame);
-std::vector<ElementValues> frame_from(const nlohmann::json& message);
+nlohmann::json to_message(const model::GaugeDescription& description);
+model::GaugeDescription description_from(const nlohmann::json& message);
+nlohmann::json to_message(const std::vector<host::ElementValues>& frame);
+std::vector<host::ElementValues> frame_from(const nlohmann::json& message);
 
 }  // namespace bench::worker

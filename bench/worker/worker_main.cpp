@@ -21,8 +21,8 @@ struct Sent {
   size_t sound_faults = 0;
 };
 
-nlohmann::json report(GaugeSession& session, Sent& sent) {
-  PanelServices& services = session.services();
+nlohmann::json report(host::GaugeSession& session, Sent& sent) {
+  model::PanelServices& services = session.services();
   nlohmann::json key_events = nlohmann::json::array();
   for (size_t i = sent.key_events; i < services.key_events().size(); ++i) {
     key_events.push_back({services.key_events()[i].event, services.key_events()[i].value});
@@ -30,7 +30,7 @@ nlohmann::json report(GaugeSession& session, Sent& sent) {
   nlohmann::json faults = nlohmann::json::array();
   for (size_t i = sent.faults; i < services.faults().size(); ++i) faults.push_back(services.faults()[i]);
   nlohmann::json sound_faults = nlohmann::json::array();
-  const SoundHost& sound = services.sound();
+  const model::SoundHost& sound = services.sound();
   for (size_t i = sent.sound_faults; i < sound.faults().size(); ++i) sound_faults.push_back(sound.faults()[i]);
   sent = {services.key_events().size(), services.faults().size(), sound.faults().size()};
   // The tokens looked up since the last reply, in order; sent once, so the worker keeps none.
@@ -48,7 +48,7 @@ nlohmann::json report(GaugeSession& session, Sent& sent) {
 }
 
 // Answers one request of an open module.
-nlohmann::json answer(GaugeSession& session, const nlohmann::json& request, Sent& sent) {
+nlohmann::json answer(host::GaugeSession& session, const nlohmann::json& request, Sent& sent) {
   if (const auto tokens = request.find("tokens"); tokens != request.end()) {
     for (const auto& [token, value] : tokens->items()) session.set_token(std::stoul(token), value.get<double>());
   }
@@ -99,7 +99,7 @@ int run_worker(int fd, uint64_t address_space, uint64_t processor_seconds) {
 #endif
   if (!write_message(fd, {{"protocol", protocol_version}})) return 1;
 
-  std::unique_ptr<GaugeSession> session;
+  std::unique_ptr<host::GaugeSession> session;
   Sent sent;
   MessageReader requests(fd);
   try {
@@ -109,8 +109,8 @@ int run_worker(int fd, uint64_t address_space, uint64_t processor_seconds) {
       nlohmann::json reply;
       try {
         if (call == "open") {
-          session = std::make_unique<GaugeSession>(request->at("module").get<std::string>(),
-                                                   parse_sound_mode(request->at("sound").get<std::string>()));
+          session = std::make_unique<host::GaugeSession>(request->at("module").get<std::string>(),
+                                                   model::parse_sound_mode(request->at("sound").get<std::string>()));
           reply = {{"format", session->format()}, {"description", to_message(session->description())}};
           reply.update(report(*session, sent));
         } else if (!session) {

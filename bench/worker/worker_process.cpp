@@ -123,7 +123,7 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& executable, const Work
     pid_ = launch_worker(sockets[1], error_pipe[1], limits.address_space, limits.processor_seconds);
   }
   std::filesystem::path program;  // started afresh when the launcher could not fork it
-  if (pid_ <= 0) program = executable.empty() ? own_executable() : executable;
+  if (pid_ <= 0) program = executable.empty() ? model::own_executable() : executable;
   const int spawned = pid_ > 0 ? 0 : spawn(program, sockets[1], error_pipe[1], limits, pid_);
   ::close(sockets[1]);
   ::close(error_pipe[1]);

@@ -9,17 +9,17 @@
 
 #include "worker/protocol.h"
 
-namespace bench {
+namespace bench::worker {
 
-WorkerSession::WorkerSession(const std::filesystem::path& module, SoundMode sound_mode,
+WorkerSession::WorkerSession(const std::filesystem::path& module, model::SoundMode sound_mode,
                              const std::filesystem::path& executable, const worker::WorkerLimits& limits)
     : module_name_(module.stem().string()), services_(sound_mode) {
   try {
     worker_.emplace(executable, limits);
   } catch (const worker::WorkerFailure& failure) {
-    throw ModuleError(fmt::format("{}: its worker {}", module_name_, failure.what()));
+    throw model::ModuleError(fmt::format("{}: its worker {}", module_name_, failure.what()));
   }
-  begin("load", {{"call", "open"}, {"module", module.string()}, {"sound", sound_mode_name(sound_mode)}});
+  begin("load", {{"call", "open"}, {"module", module.string()}, {"sound", model::sound_mode_name(sound_mode)}});
   const nlohmann::json reply = complete(limits.start_timeout);
   try {
     format_ = reply.at("format").get<std::string>();
@@ -48,11 +48,11 @@ std::optional<double> WorkerSession::processor_seconds() const {
 void WorkerSession::lose_worker(std::string_view cause, std::string_view doing) const {
   worker_.reset();
   failure_ = fmt::format("{}: its worker {} during {}", module_name_, cause, doing);
-  throw ModuleError(*failure_);
+  throw model::ModuleError(*failure_);
 }
 
 nlohmann::json WorkerSession::send(std::string_view doing, const nlohmann::json& request) const {
-  if (failure_) throw ModuleError(*failure_);
+  if (failure_) throw model::ModuleError(*failure_);
   try {
     return worker_->exchange(request);
   } catch (const worker::WorkerFailure& failure) {
@@ -62,13 +62,13 @@ nlohmann::json WorkerSession::send(std::string_view doing, const nlohmann::json&
 
 void WorkerSession::throw_if_error(const nlohmann::json& reply) {
   if (const auto error = reply.find("error"); error != reply.end()) {
-    throw ModuleError(error->is_string() ? error->get<std::string>() : error->dump());
+    throw model::ModuleError(error->is_string() ? error->get<std::string>() : error->dump());
   }
 }
 
 void WorkerSession::begin(std::string_view doing, nlohmann::json request) {
   finish_frames();
-  if (failure_) throw ModuleError(*failure_);
+  if (failure_) throw model::ModuleError(*failure_);
   nlohmann::json sent = nlohmann::json::object();
   for (const auto& [token, value] : unsent_tokens_) sent[std::to_string(token)] = value;
   unsent_tokens_.clear();
@@ -120,7 +120,7 @@ void WorkerSession::take_report(const nlohmann::json& reply) {
 void WorkerSession::broken(std::string_view what) {
   worker_.reset();
   failure_ = fmt::format("{}: its worker broke the protocol: {}", module_name_, what);
-  throw ModuleError(*failure_);
+  throw model::ModuleError(*failure_);
 }
 
 std::optional<std::vector<uint8_t>> WorkerSession::bitmap(int32_t resource) const {
@@ -174,8 +174,8 @@ bool WorkerSession::frames_finished(std::chrono::milliseconds wait) {
   return pending_.empty() || !worker_ || worker_->reply_ready(wait);
 }
 
-bool WorkerSession::click(Point point) {
+bool WorkerSession::click(model::Point point) {
   return perform("a click", {{"call", "click"}, {"x", point.x}, {"y", point.y}}).value("hit", false);
 }
 
-}  // namespace bench
+}  // namespace bench::worker

@@ -18,19 +18,19 @@
 #include "host/module_session.h"
 #include "worker/worker_process.h"
 
-namespace bench {
+namespace bench::worker {
 
-class WorkerSession : public ModuleSession {
+class WorkerSession : public host::ModuleSession {
  public:
   // Starts a worker from `executable` (none: forked by the launcher) and loads MODULE there.
-  WorkerSession(const std::filesystem::path& module, SoundMode sound_mode, const std::filesystem::path& executable,
+  WorkerSession(const std::filesystem::path& module, model::SoundMode sound_mode, const std::filesystem::path& executable,
                 const worker::WorkerLimits& limits = {});
   ~WorkerSession() override;
 
   std::string_view format() const override { return format_; }
-  const GaugeDescription& description() const override { return description_; }
+  const model::GaugeDescription& description() const override { return description_; }
   std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const override;
-  const PanelServices& services() const override { return services_; }
+  const model::PanelServices& services() const override { return services_; }
   void clear_history() override { services_.clear_history(); }
 
   void set_token(uint32_t token, double value) override;
@@ -44,8 +44,8 @@ class WorkerSession : public ModuleSession {
   void start_frames(int count) override;
   void finish_frames() override;
   bool frames_finished(std::chrono::milliseconds wait) override;
-  const std::vector<ElementValues>& last_frame() const override { return last_frame_; }
-  bool click(Point point) override;
+  const std::vector<host::ElementValues>& last_frame() const override { return last_frame_; }
+  bool click(model::Point point) override;
   std::optional<double> processor_seconds() const override;  // the worker's
   void start_closing() override;
 
@@ -70,13 +70,13 @@ class WorkerSession : public ModuleSession {
   mutable std::optional<worker::WorkerProcess> worker_;
   mutable std::optional<std::string> failure_;
   mutable std::map<int32_t, std::optional<std::vector<uint8_t>>> bitmaps_;
-  PanelServices services_;
+  model::PanelServices services_;
   std::map<uint32_t, double> unsent_tokens_;
   std::string format_;
-  GaugeDescription description_;
+  model::GaugeDescription description_;
   int live_instances_ = 0;
-  std::vector<ElementValues> last_frame_;
+  std::vector<host::ElementValues> last_frame_;
   std::string pending_;  // the call sent and not yet answered ("a frame"), or empty
 };
 
-}  // namespace bench
+}  // namespace bench::worker

@@ -20,7 +20,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 class LifecycleTest : public ::testing::TestWithParam<ModuleBuild> {
  protected:
-  explicit LifecycleTest(SoundMode sound = SoundMode::present) : session(GetParam().path, sound) {
+  explicit LifecycleTest(model::SoundMode sound = model::SoundMode::present) : session(GetParam().path, sound) {
     session.set_token(airspeed, cruise);
   }
 
@@ -28,7 +28,7 @@ class LifecycleTest : public ::testing::TestWithParam<ModuleBuild> {
   double needle_now() { return session.backend().call_value(needle, 0); }
   void service(uint32_t number) { session.backend().call_service(number); }
 
-  GaugeSession session;
+  host::GaugeSession session;
 };
 
 TEST_P(LifecycleTest, PowerFollowsTheTokenTruncatedTowardZero) {
@@ -49,15 +49,15 @@ TEST_P(LifecycleTest, PowerFollowsTheTokenTruncatedTowardZero) {
 TEST_P(LifecycleTest, FirstDrawResetsPowerUntilTheNextUpdate) {
   session.set_token(power, 1.0);
   session.add_instance();
-  service(service::update);
+  service(host::service::update);
   EXPECT_EQ(needle_now(), cruise);
-  service(service::draw);  // the first draw after the module was loaded
+  service(host::service::draw);  // the first draw after the module was loaded
   EXPECT_EQ(needle_now(), 0.0);
-  service(service::draw);
+  service(host::service::draw);
   EXPECT_EQ(needle_now(), 0.0);
-  service(service::update);
+  service(host::service::update);
   EXPECT_EQ(needle_now(), cruise);
-  service(service::draw);  // no longer the first
+  service(host::service::draw);  // no longer the first
   EXPECT_EQ(needle_now(), cruise);
 }
 
@@ -68,8 +68,8 @@ TEST_P(LifecycleTest, LaterInstancesSkipTheFirstDrawValues) {
   session.kill_instance();
   session.add_instance();  // created after a kill
   session.add_instance();  // and a second one beside it
-  service(service::update);
-  service(service::draw);
+  service(host::service::update);
+  service(host::service::draw);
   EXPECT_EQ(needle_now(), cruise);
 }
 
@@ -78,7 +78,7 @@ TEST_P(LifecycleTest, OtherServiceNumbersDoNothing) {
   session.add_instance();
   session.run_frames(2);
   session.services().clear_lookups();
-  const SoundCounts before = session.services().sound().counts();
+  const model::SoundCounts before = session.services().sound().counts();
   session.set_token(power, 0.0);  // an update would now switch the power off
   for (uint32_t number : {0u, 1u, 2u, 3u, 5u, 7u, 8u, 9u, 11u, 13u, 100u, 0x80000000u, 0xFFFFFFFFu}) {
     service(number);
@@ -93,8 +93,8 @@ TEST_P(LifecycleTest, OtherServiceNumbersDoNothing) {
 TEST_P(LifecycleTest, UpdateRefreshesTheListOnceInOrder) {
   session.add_instance();
   session.services().clear_lookups();
-  service(service::update);
-  service(service::update);
+  service(host::service::update);
+  service(host::service::update);
   EXPECT_EQ(session.services().lookups(), (std::vector<uint32_t>{0x3D, 0x40, 0x301, 0x74, 0x3D, 0x40, 0x301, 0x74}));
 }
 
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, LifecycleTest, ::testing::ValuesIn(builds_of("T
 // The same life with the sound library absent, or lacking TerminateSounds.
 class LifecycleWithoutSoundTest : public LifecycleTest {
  protected:
-  LifecycleWithoutSoundTest() : LifecycleTest(SoundMode::absent) {}
+  LifecycleWithoutSoundTest() : LifecycleTest(model::SoundMode::absent) {}
 };
 
 TEST_P(LifecycleWithoutSoundTest, GaugeLivesAndCallsNothingThroughMissingEntries) {
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, LifecycleWithoutSoundTest, ::testing::ValuesIn(
 
 class LifecycleWithoutTerminateTest : public LifecycleTest {
  protected:
-  LifecycleWithoutTerminateTest() : LifecycleTest(SoundMode::no_terminate) {}
+  LifecycleWithoutTerminateTest() : LifecycleTest(model::SoundMode::no_terminate) {}
 };
 
 TEST_P(LifecycleWithoutTerminateTest, KillSkipsTheMissingEntryAndStillReleases) {

@@ -10,12 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gauge::bmp::IndexedBitmap bitmap;
   try {
-    bitmap = bench::read_dib({data, size});
+    bitmap = bench::render::read_dib({data, size});
   } catch (const gauge::bmp::FormatError&) {
     return 0;
   }
-  if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > bench::largest_bitmap_side ||
-      bitmap.height > bench::largest_bitmap_side || bitmap.palette.empty() || bitmap.palette.size() > 256 ||
+  if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > bench::render::largest_bitmap_side ||
+      bitmap.height > bench::render::largest_bitmap_side || bitmap.palette.empty() || bitmap.palette.size() > 256 ||
       bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * bitmap.height) {
     __builtin_trap();
   }

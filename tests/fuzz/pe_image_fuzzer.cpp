@@ -20,12 +20,12 @@ namespace {
 // takes every input in turn: each image is unmapped again after its records
 // are read (a load that fails unmaps its own).
 struct Machine {
-  bench::X86Machine machine;
-  bench::PanelServices services;
-  bench::EmulatedHost host{machine, services};
+  bench::emulated::X86Machine machine;
+  bench::model::PanelServices services;
+  bench::emulated::EmulatedHost host{machine, services};
 };
 
-void check_records(const bench::ModuleRecords& records) {
+void check_records(const bench::model::ModuleRecords& records) {
   // What the backend indexes by element must have one entry per element.
   const size_t elements = records.description.elements.size();
   if (records.element_addresses.size() != elements || records.value_callbacks.size() != elements ||
@@ -37,17 +37,17 @@ void check_records(const bench::ModuleRecords& records) {
 
 void read_module(std::span<const uint8_t> bytes, Machine& emulator) {
   const std::string name = "Fuzzed";
-  const bench::PeImage image = bench::read_pe_image(bytes, name);
-  const bench::LoadedImage loaded = bench::load_pe_image(image, emulator.machine, emulator.host, name);
+  const bench::emulated::PeImage image = bench::emulated::read_pe_image(bytes, name);
+  const bench::emulated::LoadedImage loaded = bench::emulated::load_pe_image(image, emulator.machine, emulator.host, name);
   struct Unmap {  // noexcept: a machine that cannot unmap the image ends the run
-    bench::X86Machine& machine;
+    bench::emulated::X86Machine& machine;
     uint32_t base;
     ~Unmap() { machine.unmap(base); }
   } unmap{emulator.machine, loaded.base};
   const auto linkage = loaded.exports.find("Linkage");
   const auto import_table = loaded.exports.find("ImportTable");
   if (linkage == loaded.exports.end() || import_table == loaded.exports.end()) return;
-  check_records(bench::read_module_records(emulator.machine, bench::RecordLayout::win32, linkage->second,
+  check_records(bench::model::read_module_records(emulator.machine, bench::model::RecordLayout::win32, linkage->second,
                                            import_table->second, name));
 }
 
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Machine emulator;
   try {
     read_module({data, size}, emulator);
-  } catch (const bench::ModuleError&) {
-  } catch (const bench::MachineFault&) {
+  } catch (const bench::model::ModuleError&) {
+  } catch (const bench::emulated::MachineFault&) {
   }
   return 0;
 }

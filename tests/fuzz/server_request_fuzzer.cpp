@@ -37,42 +37,42 @@ class FuzzedServer {
   int port() const { return server_.port(); }
 
  private:
-  static HttpLimits limits() {
+  static bench::http::HttpLimits limits() {
     return {.head_time = std::chrono::milliseconds(2000), .body_time = std::chrono::milliseconds(2000)};
   }
-  static constexpr RouteServing served{.aside = false, .largest_body = 4096};
-  HttpHandlers handlers() {
+  static constexpr bench::http::RouteServing served{.aside = false, .largest_body = 4096};
+  bench::http::HttpHandlers handlers() {
     routes_.add("GET", R"(/api/window/(\d+)/background\.png)", served, echo);
     routes_.add("GET", R"(/api/module/([^/]+)/bitmap/(-?\d{1,10})(?:\.(window|overlay))?\.png)", served, echo);
     routes_.add("POST", "/api/tokens", served, echo);
-    routes_.add("GET", "/api/events", served, [](const HttpRequest&, const std::smatch&) {
+    routes_.add("GET", "/api/events", served, [](const bench::http::HttpRequest&, const std::smatch&) {
       // A stream ends when its client has: this one has half-closed.
-      return HttpResponse{.event_stream = EventStreamStart{}};
+      return bench::http::HttpResponse{.event_stream = bench::http::EventStreamStart{}};
     });
     return {.admit =
-                [this](const HttpRequest& head) {
+                [this](const bench::http::HttpRequest& head) {
                   const auto refused = policy_.refusal({.host_header = head.header("Host"),
                                                         .origin = head.header("Origin"),
                                                         .query_token = head.query_value("token"),
                                                         .authorization = head.header("Authorization")});
-                  if (refused) return Admission{.refusal = error_response(403, *refused)};
-                  const RouteServing serving = routes_.serving(head).value_or(served);
-                  return Admission{.largest_body = serving.largest_body, .aside = serving.aside};
+                  if (refused) return bench::http::Admission{.refusal = bench::http::error_response(403, *refused)};
+                  const bench::http::RouteServing serving = routes_.serving(head).value_or(served);
+                  return bench::http::Admission{.largest_body = serving.largest_body, .aside = serving.aside};
                 },
-            .answer = [this](const HttpRequest& request) {
+            .answer = [this](const bench::http::HttpRequest& request) {
               if (auto answer = routes_.answer(request)) return std::move(*answer);
-              return error_response(404, "no such path");
+              return bench::http::error_response(404, "no such path");
             }};
   }
-  static HttpResponse echo(const HttpRequest& request, const std::smatch& matches) {
+  static bench::http::HttpResponse echo(const bench::http::HttpRequest& request, const std::smatch& matches) {
     std::string body = request.method + " " + request.path;
     for (const auto& match : matches) body += " " + match.str();
-    return HttpResponse{.content_type = "text/plain", .body = body + " " + request.body};
+    return bench::http::HttpResponse{.content_type = "text/plain", .body = body + " " + request.body};
   }
 
-  AccessPolicy policy_;
-  RouteTable routes_;
-  HttpServer server_;
+  bench::http::AccessPolicy policy_;
+  bench::http::RouteTable routes_;
+  bench::http::HttpServer server_;
   std::thread thread_;  // serves until the fuzzer ends
 };
 

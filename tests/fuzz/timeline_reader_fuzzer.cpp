@@ -12,10 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  bench::flights::Timeline timeline;
+  bench::timelines::Timeline timeline;
   try {
-    timeline = bench::flights::read_flight(text, "fuzz.csv");
-  } catch (const bench::flights::TimelineError& error) {
+    timeline = bench::timelines::read_flight(text, "fuzz.csv");
+  } catch (const bench::timelines::TimelineError& error) {
     if (std::string_view(error.what()).substr(0, 9) != "fuzz.csv:") __builtin_trap();
     return 0;
   }

@@ -13,23 +13,23 @@
 
 namespace {
 
-using namespace bench::flights;
+using namespace bench::timelines;
 
-const DataOutputMap& data_map() {
-  static const DataOutputMap map = read_data_output_map("3 0 airspeed kt\n4 2 vertical_speed ft/min\n17 1 bank\n", "m");
+const bench::timelines::DataOutputMap& data_map() {
+  static const bench::timelines::DataOutputMap map = bench::timelines::read_data_output_map("3 0 airspeed kt\n4 2 vertical_speed ft/min\n17 1 bank\n", "m");
   return map;
 }
 
-const std::vector<Dataref>& dataref_list() {
-  static const std::vector<Dataref> list = read_dataref_list("airspeed a kt\noil_temperature b degC\n", "m");
+const std::vector<bench::timelines::Dataref>& dataref_list() {
+  static const std::vector<bench::timelines::Dataref> list = bench::timelines::read_dataref_list("airspeed a kt\noil_temperature b degC\n", "m");
   return list;
 }
 
-void check(const FeedReading& reading, std::initializer_list<uint32_t> tokens) {
+void check(const bench::timelines::FeedReading& reading, std::initializer_list<uint32_t> tokens) {
   if (reading.records.size() > 1) __builtin_trap();
   for (const auto& record : reading.records) {
     if (record.empty()) __builtin_trap();
-    for (const TokenValue& value : record) {
+    for (const bench::timelines::TokenValue& value : record) {
       if (!std::isfinite(value.value) || std::ranges::find(tokens, value.token) == tokens.end()) __builtin_trap();
     }
   }
@@ -42,14 +42,14 @@ void check(const FeedReading& reading, std::initializer_list<uint32_t> tokens) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  check(read_data_output(bytes, data_map(), "fuzz"), {0x3D, 0x22C, 0x50});
-  check(read_rref_values(bytes, dataref_list(), "fuzz"), {0x3D, 0x231});
+  check(bench::timelines::read_data_output(bytes, data_map(), "fuzz"), {0x3D, 0x22C, 0x50});
+  check(bench::timelines::read_rref_values(bytes, dataref_list(), "fuzz"), {0x3D, 0x231});
   for (const bool rows : {true, false}) {
     try {
       if (rows) {
-        read_data_output_map(bytes, "fuzz.map");
+        bench::timelines::read_data_output_map(bytes, "fuzz.map");
       } else {
-        read_dataref_list(bytes, "fuzz.map");
+        bench::timelines::read_dataref_list(bytes, "fuzz.map");
       }
     } catch (const std::runtime_error& error) {
       if (!std::string_view(error.what()).starts_with("fuzz.map")) __builtin_trap();

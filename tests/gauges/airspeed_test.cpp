@@ -29,7 +29,7 @@ class AirspeedTest : public ::testing::TestWithParam<ModuleBuild> {
 
   void SetUp() override { session.add_instance(); }
 
-  GaugeSession session{GetParam().path};
+  host::GaugeSession session{GetParam().path};
 };
 
 TEST_P(AirspeedTest, NeedleFollowsTheAirspeedWithinTheScale) {
@@ -65,15 +65,15 @@ TEST_P(AirspeedTest, RecordsDescribeTheDial) {
   const auto& gauge = session.description();
   EXPECT_EQ(gauge.gauge_name, "Tarvon_Airspeed");
   ASSERT_EQ(gauge.elements.size(), 2u);
-  EXPECT_EQ(gauge.elements[0].kind, ElementKind::static_image);
+  EXPECT_EQ(gauge.elements[0].kind, model::ElementKind::static_image);
   EXPECT_EQ(gauge.elements[0].resource, 0x1700);
   const auto& element = gauge.elements[needle];
-  EXPECT_EQ(element.kind, ElementKind::needle);
+  EXPECT_EQ(element.kind, model::ElementKind::needle);
   EXPECT_EQ(element.resource, 0x1200);
-  EXPECT_EQ(element.position, (Point{173, 168}));
-  EXPECT_EQ(element.offset, (Point{10, 11}));
+  EXPECT_EQ(element.position, (model::Point{173, 168}));
+  EXPECT_EQ(element.offset, (model::Point{10, 11}));
   EXPECT_EQ(element.image_flags, 0x83u);
-  const std::vector<std::pair<Point, double>> table = {{{174, 32}, 0},  {{201, 37}, 20},  {{224, 44}, 40},
+  const std::vector<std::pair<model::Point, double>> table = {{{174, 32}, 0},  {{201, 37}, 20},  {{224, 44}, 40},
                                                        {{277, 81}, 60}, {{300, 209}, 90}, {{89, 67}, 180}};
   ASSERT_EQ(element.needle.calibration.size(), table.size());
   for (size_t entry = 0; entry < table.size(); ++entry) {
@@ -87,8 +87,8 @@ TEST_P(AirspeedTest, RecordsDescribeTheDial) {
 TEST_P(AirspeedTest, OnlyTheNeedleHasASourceVariableToStore) {
   EXPECT_NO_THROW(session.backend().set_source_value(needle, 0, 42.0));
   EXPECT_EQ(reading(95.5), 95.5) << "the needle shows its callback's value, not its source variable";
-  EXPECT_THROW(session.backend().set_source_value(needle, 1, 42.0), ModuleError);
-  EXPECT_THROW(session.backend().set_source_value(0, 0, 42.0), ModuleError);
+  EXPECT_THROW(session.backend().set_source_value(needle, 1, 42.0), model::ModuleError);
+  EXPECT_THROW(session.backend().set_source_value(0, 0, 42.0), model::ModuleError);
 }
 
 TEST_P(AirspeedTest, RefreshesItsFourTokensInOrder) {

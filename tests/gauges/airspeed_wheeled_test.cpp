@@ -14,7 +14,7 @@ constexpr size_t dial = 0;
 constexpr size_t needle = 1;
 
 // A powered gauge: the first frame's draw resets power_on, so readings come from the second.
-double shown_airspeed(GaugeSession& gauge, double knots, double power = 1.0) {
+double shown_airspeed(host::GaugeSession& gauge, double knots, double power = 1.0) {
   gauge.set_token(power_token, power);
   gauge.set_token(airspeed, knots);
   gauge.run_frames(2);
@@ -48,7 +48,7 @@ TEST_P(AirspeedWheeledTest, PowerOffHoldsTheNeedleAtZero) {
 }
 
 TEST_P(AirspeedWheeledTest, ShowsWhatTheAirspeedGaugeCutsOff) {
-  GaugeSession airspeed_gauge{airspeed_module()};
+  host::GaugeSession airspeed_gauge{airspeed_module()};
   airspeed_gauge.add_instance();
   EXPECT_EQ(shown_airspeed(session, 165), 165);
   EXPECT_EQ(shown_airspeed(airspeed_gauge, 165), 160);
@@ -61,12 +61,12 @@ TEST_P(AirspeedWheeledTest, UnreadTokensChangeNothing) {
 
 // Name and dial aside, every record is the airspeed gauge's, value for value.
 TEST_P(AirspeedWheeledTest, RecordsAreTheAirspeedGaugesWithItsOwnNameAndDial) {
-  GaugeSession airspeed_gauge{airspeed_module()};
+  host::GaugeSession airspeed_gauge{airspeed_module()};
   const auto& wheeled = session.description();
   const auto& original = airspeed_gauge.description();
   EXPECT_EQ(wheeled.gauge_name, "Tarvon_AirspeedWheeled");
   ASSERT_EQ(wheeled.elements.size(), original.elements.size());
-  EXPECT_EQ(wheeled.elements[dial].kind, ElementKind::static_image);
+  EXPECT_EQ(wheeled.elements[dial].kind, model::ElementKind::static_image);
   EXPECT_EQ(wheeled.elements[dial].resource, 0x1800);
   EXPECT_EQ(wheeled.elements[dial].position, original.elements[dial].position);
 

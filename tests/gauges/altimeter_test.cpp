@@ -75,11 +75,11 @@ TEST_P(AltimeterTest, BaroKnobSendsOneKeyEventAndChangesNothingElse) {
   const auto before = session.last_frame();
   const auto& area = session.description().click_areas.at(0);
   const auto& events = session.services().key_events();
-  for (Point point : {Point{27, 265}, Point{55, 294}, Point{83, 322}}) {
+  for (model::Point point : {model::Point{27, 265}, model::Point{55, 294}, model::Point{83, 322}}) {
     const size_t sent_before = events.size();
     ASSERT_TRUE(session.click(point)) << point.x << "," << point.y;
-    EXPECT_EQ(std::vector<KeyEvent>(events.begin() + sent_before, events.end()),
-              (std::vector<KeyEvent>{{baro_knob_event, 0}}))
+    EXPECT_EQ(std::vector<model::KeyEvent>(events.begin() + sent_before, events.end()),
+              (std::vector<model::KeyEvent>{{baro_knob_event, 0}}))
         << point.x << "," << point.y;
   }
   EXPECT_EQ(session.backend().call_mouse(area.rect_index, {55, 294}, area.mouse_flags), 0);
@@ -89,7 +89,7 @@ TEST_P(AltimeterTest, BaroKnobSendsOneKeyEventAndChangesNothingElse) {
 }
 
 TEST_P(AltimeterTest, ClicksBesideTheKnobSendNothing) {
-  for (Point point : {Point{26, 290}, Point{84, 290}, Point{55, 264}, Point{55, 323}, Point{176, 166}}) {
+  for (model::Point point : {model::Point{26, 290}, model::Point{84, 290}, model::Point{55, 264}, model::Point{55, 323}, model::Point{176, 166}}) {
     EXPECT_FALSE(session.click(point)) << point.x << "," << point.y;
   }
   EXPECT_TRUE(session.services().key_events().empty());
@@ -109,14 +109,14 @@ TEST_P(AltimeterTest, RecordsDescribeDialDrumAndNeedles) {
   const auto& gauge = session.description();
   EXPECT_EQ(gauge.gauge_name, "Tarvik_Altimeter");
   ASSERT_EQ(gauge.elements.size(), 4u);
-  EXPECT_EQ(gauge.elements[0].kind, ElementKind::static_image);
+  EXPECT_EQ(gauge.elements[0].kind, model::ElementKind::static_image);
   EXPECT_EQ(gauge.elements[0].resource, 0x1500);
 
   const auto& moving = gauge.elements[drum];
-  EXPECT_EQ(moving.kind, ElementKind::moving_image);
+  EXPECT_EQ(moving.kind, model::ElementKind::moving_image);
   EXPECT_EQ(moving.resource, 0x1900);
-  EXPECT_EQ(moving.position, (Point{258, 144}));
-  EXPECT_EQ(moving.offset, (Point{0, 0}));
+  EXPECT_EQ(moving.position, (model::Point{258, 144}));
+  EXPECT_EQ(moving.offset, (model::Point{0, 0}));
   EXPECT_EQ(moving.moving.min_x, 0.0);
   EXPECT_EQ(moving.moving.max_x, 0.0);
   EXPECT_EQ(moving.moving.min_y, 28.0);
@@ -127,20 +127,20 @@ TEST_P(AltimeterTest, RecordsDescribeDialDrumAndNeedles) {
   struct Needle {
     size_t element;
     int32_t resource;
-    Point pivot;
+    model::Point pivot;
     double full_turn;
   };
   for (auto [element, resource, pivot, full_turn] :
        {Needle{short_needle, 0x1400, {10, 10}, 9999}, Needle{long_needle, 0x1200, {10, 11}, 999}}) {
     const auto& needle = gauge.elements[element];
-    EXPECT_EQ(needle.kind, ElementKind::needle) << "element " << element;
+    EXPECT_EQ(needle.kind, model::ElementKind::needle) << "element " << element;
     EXPECT_EQ(needle.resource, resource) << "element " << element;
-    EXPECT_EQ(needle.position, (Point{176, 166})) << "element " << element;
+    EXPECT_EQ(needle.position, (model::Point{176, 166})) << "element " << element;
     EXPECT_EQ(needle.offset, pivot) << "element " << element;
     ASSERT_EQ(needle.needle.calibration.size(), 2u) << "element " << element;
-    EXPECT_EQ(needle.needle.calibration[0].point, (Point{177, 35})) << "element " << element;
+    EXPECT_EQ(needle.needle.calibration[0].point, (model::Point{177, 35})) << "element " << element;
     EXPECT_EQ(needle.needle.calibration[0].value, 0.0) << "element " << element;
-    EXPECT_EQ(needle.needle.calibration[1].point, (Point{176, 35})) << "element " << element;
+    EXPECT_EQ(needle.needle.calibration[1].point, (model::Point{176, 35})) << "element " << element;
     EXPECT_EQ(needle.needle.calibration[1].value, full_turn) << "element " << element;
   }
   expect_every_element_at_load(gauge);
@@ -148,12 +148,12 @@ TEST_P(AltimeterTest, RecordsDescribeDialDrumAndNeedles) {
 
   EXPECT_EQ(gauge.tooltip, "Altimeter");
   EXPECT_EQ(mouse_rect_types(gauge),
-            (std::vector<MouseRectType>{MouseRectType::parent, MouseRectType::tooltip, MouseRectType::child,
-                                        MouseRectType::end_parent, MouseRectType::end_list}));
+            (std::vector<model::MouseRectType>{model::MouseRectType::parent, model::MouseRectType::tooltip, model::MouseRectType::child,
+                                        model::MouseRectType::end_parent, model::MouseRectType::end_list}));
   ASSERT_EQ(gauge.mouse_rects.size(), 5u);
   EXPECT_EQ(gauge.mouse_rects[2].event_id, 0u);
   ASSERT_EQ(gauge.click_areas.size(), 1u);
-  EXPECT_EQ(gauge.click_areas[0].box, (Box{27, 265, 57, 58}));
+  EXPECT_EQ(gauge.click_areas[0].box, (model::Box{27, 265, 57, 58}));
   EXPECT_EQ(gauge.click_areas[0].cursor, 5);
   EXPECT_EQ(gauge.click_areas[0].mouse_flags, 0x20000000u);
 }
@@ -171,7 +171,7 @@ TEST_P(AltimeterTest, BitmapsHaveTheirSizesAndPalettes) {
                                           BitmapSize{0x1200, 137, 23, 256}});
 
   // The long needle is the common needle, pixel for pixel.
-  GaugeSession airspeed_gauge{GetParam().path.parent_path() / "Tarvon_Airspeed.gau"};
+  host::GaugeSession airspeed_gauge{GetParam().path.parent_path() / "Tarvon_Airspeed.gau"};
   EXPECT_EQ(session.backend().bitmap(0x1200), airspeed_gauge.backend().bitmap(0x1200));
 }
 
@@ -183,14 +183,14 @@ TEST_P(AltimeterTest, NeedlesStandOnTheNumerals) {
 
 // The centre row of the drum label nearest the window's middle row, found
 // from the white figures between the drum's marks and the window's index.
-std::optional<double> label_centre_near(const GaugeImage& drawn, double middle) {
+std::optional<double> label_centre_near(const render::GaugeImage& drawn, double middle) {
   constexpr int first_column = 268, last_column = 292, top = 146, bottom = 182;
   std::optional<double> nearest;
   int run_start = -1;
   for (int y = top; y <= bottom + 1; ++y) {
     bool ink = false;
     for (int x = first_column; x <= last_column && y <= bottom; ++x) {
-      const Rgba pixel = drawn.pixel(x, y);
+      const render::Rgba pixel = drawn.pixel(x, y);
       ink = ink || (pixel.red > 180 && pixel.green > 180 && pixel.blue > 180);
     }
     if (ink && run_start < 0) run_start = y;
@@ -206,7 +206,7 @@ std::optional<double> label_centre_near(const GaugeImage& drawn, double middle) 
 // The drum puts the row of a setting at its window's middle, level with the
 // middle index mark: the label of that setting must be centred there.
 TEST_P(AltimeterTest, DrumShowsTheSettingsLabelInTheWindowsMiddle) {
-  GaugeRenderer renderer(session.backend());
+  render::GaugeRenderer renderer(session.backend());
   constexpr double window_middle = 144 + 21;  // the window's top plus half the mask's 42 rows
   for (double inches : {28.1, 29.9, 31.5}) {
     show(1000, inches);

@@ -67,7 +67,7 @@ class AnnunciatorTest : public ::testing::TestWithParam<ModuleBuild> {
     }
   }
 
-  ElementState state(Element light) const { return session.last_frame().at(light).state; }
+  model::ElementState state(Element light) const { return session.last_frame().at(light).state; }
   bool shown(Element light) const { return (state(light).image_flags & hidden_bit) == 0; }
   std::string text(Element light) const { return state(light).text.value_or("(no text)"); }
 
@@ -78,7 +78,7 @@ class AnnunciatorTest : public ::testing::TestWithParam<ModuleBuild> {
     return shown(amps_light);
   }
 
-  GaugeSession session{GetParam().path};
+  host::GaugeSession session{GetParam().path};
 };
 
 TEST_P(AnnunciatorTest, EachLightShowsExactlyBeyondItsThreshold) {
@@ -277,14 +277,14 @@ TEST_P(AnnunciatorTest, DrawnWindowShowsTheShownLightsAndTheCoverHidesThem) {
   const Light lights[] = {{stall_light, true},    {overspd_light, true},   {brakes_light, false},
                           {oil_temp_light, true}, {fuel_low_light, false}, {volts_light, false},
                           {oil_prs_light, true},  {vacuum_light, false},   {amps_light, false}};
-  GaugeRenderer renderer(session.backend());
+  render::GaugeRenderer renderer(session.backend());
   const auto& elements = session.description().elements;
   // Whether a light's colour appears where its label starts.
-  const auto seen = [&](const GaugeImage& window, const Light& light) {
-    const Point at = elements[light.element].position;
+  const auto seen = [&](const render::GaugeImage& window, const Light& light) {
+    const model::Point at = elements[light.element].position;
     for (int y = at.y; y < at.y + 27; ++y) {
       for (int x = at.x; x < at.x + 50; ++x) {
-        const Rgba c = window.pixel(x, y);
+        const render::Rgba c = window.pixel(x, y);
         if (light.red ? c.red > 200 && c.green < 80 : c.red > 200 && c.green > 180 && c.blue < 80) return true;
       }
     }
@@ -307,18 +307,18 @@ TEST_P(AnnunciatorTest, DrawnWindowShowsTheShownLightsAndTheCoverHidesThem) {
     return renderer.draw_frame(session.last_frame());
   };
 
-  const GaugeImage all_lit = all_conditions(1.0);
+  const render::GaugeImage all_lit = all_conditions(1.0);
   for (const Light& light : lights) EXPECT_TRUE(seen(all_lit, light)) << "light " << light.element;
 
   quiet_tokens();
   session.run_frames(1);
-  const GaugeImage quiet = renderer.draw_frame(session.last_frame());
+  const render::GaugeImage quiet = renderer.draw_frame(session.last_frame());
   for (const Light& light : lights) EXPECT_FALSE(seen(quiet, light)) << "light " << light.element;
 
-  const GaugeImage covered = all_conditions(0.0);
+  const render::GaugeImage covered = all_conditions(0.0);
   for (int y = 15; y <= 91; ++y) {
     for (int x = 14; x <= 309; ++x) {
-      ASSERT_EQ(covered.pixel(x, y), (Rgba{27, 26, 27, 255})) << "pixel " << x << "," << y << " under the cover";
+      ASSERT_EQ(covered.pixel(x, y), (render::Rgba{27, 26, 27, 255})) << "pixel " << x << "," << y << " under the cover";
     }
   }
 }
@@ -327,12 +327,12 @@ TEST_P(AnnunciatorTest, RecordsDescribeTheWindow) {
   const auto& gauge = session.description();
   EXPECT_EQ(gauge.gauge_name, "Tarvik_Annunciator");
   ASSERT_EQ(gauge.elements.size(), 11u);
-  EXPECT_EQ(gauge.elements[0].kind, ElementKind::static_image);
+  EXPECT_EQ(gauge.elements[0].kind, model::ElementKind::static_image);
   EXPECT_EQ(gauge.elements[0].resource, 0x1500);
 
   struct Light {
     Element element;
-    Point position;
+    model::Point position;
     uint32_t box_width;
     uint32_t fore_colour;
   };
@@ -344,7 +344,7 @@ TEST_P(AnnunciatorTest, RecordsDescribeTheWindow) {
         Light{amps_light, {240, 66}, 85, 0x00ECFF}}) {
     const auto& light = gauge.elements.at(element);
     SCOPED_TRACE(::testing::Message() << "light " << element);
-    EXPECT_EQ(light.kind, ElementKind::string);
+    EXPECT_EQ(light.kind, model::ElementKind::string);
     EXPECT_EQ(light.resource, -1);
     EXPECT_EQ(light.position, position);
     EXPECT_EQ(light.image_flags, 0x83u);
@@ -362,9 +362,9 @@ TEST_P(AnnunciatorTest, RecordsDescribeTheWindow) {
   }
 
   const auto& cover = gauge.elements[power_cover];
-  EXPECT_EQ(cover.kind, ElementKind::icon);
+  EXPECT_EQ(cover.kind, model::ElementKind::icon);
   EXPECT_EQ(cover.resource, 0x1600);
-  EXPECT_EQ(cover.position, (Point{0, 0}));
+  EXPECT_EQ(cover.position, (model::Point{0, 0}));
   EXPECT_EQ(cover.icon.switch_type, 3u);
   EXPECT_EQ(cover.icon.icon_count, 2u);
   EXPECT_EQ(gauge.tooltip, "Annunciator");
@@ -387,7 +387,7 @@ class AnnunciatorAtLoadTest : public ::testing::TestWithParam<ModuleBuild> {
  protected:
   uint32_t flags(Element light) const { return session.last_frame().at(light).state.image_flags; }
 
-  GaugeSession session{GetParam().path};
+  host::GaugeSession session{GetParam().path};
 };
 
 TEST_P(AnnunciatorAtLoadTest, ZeroTokensShowTheOilFuelAndVoltsLightsUnderTheCover) {

@@ -24,10 +24,10 @@ constexpr double card_pixels_per_pitch_unit = 2.98333333333333;
 constexpr double turn_centre_x = 171.5, turn_centre_y = 169.5;
 constexpr double card_horizon_below_centre = 7.0;
 
-bool is_sky(Rgba pixel) {
+bool is_sky(render::Rgba pixel) {
   return pixel.alpha != 0 && pixel.blue > pixel.red + 60;
 }
-bool is_ground(Rgba pixel) {
+bool is_ground(render::Rgba pixel) {
   return pixel.alpha != 0 && pixel.red > pixel.blue + 40;
 }
 
@@ -35,17 +35,17 @@ class AttitudeArtworkTest : public ::testing::TestWithParam<ModuleBuild> {
  protected:
   void SetUp() override { session.add_instance(); }
 
-  GaugeImage drawn(double bank, double pitch) {
+  render::GaugeImage drawn(double bank, double pitch) {
     session.set_token(bank_token, bank);
     session.set_token(pitch_token, pitch);
     session.run_frames(1);
     return renderer.draw_frame(session.last_frame());
   }
 
-  gauge::bmp::IndexedBitmap bitmap(int32_t resource) { return read_dib(session.backend().bitmap(resource).value()); }
+  gauge::bmp::IndexedBitmap bitmap(int32_t resource) { return render::read_dib(session.backend().bitmap(resource).value()); }
 
-  GaugeSession session{GetParam().path};
-  GaugeRenderer renderer{session.backend()};
+  host::GaugeSession session{GetParam().path};
+  render::GaugeRenderer renderer{session.backend()};
 };
 
 // Pixels below the card's horizon (positive) or above it (negative), across
@@ -64,14 +64,14 @@ TEST_P(AttitudeArtworkTest, SkyAndGroundTellOneHorizonUpTo20DegreesOfPitch) {
   constexpr double margin = 2;  // the white horizon line and the filtered edges
   for (double bank : {-90.0, -60.0, -45.0, -30.0, -20.0, -10.0, 0.0, 10.0, 30.0, 45.0, 60.0, 90.0}) {
     for (double pitch : {-20.0, -12.0, -5.0, 0.0, 5.0, 12.0, 20.0}) {
-      const GaugeImage image = drawn(bank, pitch);
+      const render::GaugeImage image = drawn(bank, pitch);
       int wrong = 0;
       std::string first;
       for (int y = 30; y <= 252; ++y) {
         for (int x = 30; x <= 312; ++x) {
           if (std::hypot(x + 0.5 - turn_centre_x, y + 0.5 - turn_centre_y) > 108) continue;
           const double below = below_card_horizon(x + 0.5, y + 0.5, bank, pitch);
-          const Rgba pixel = image.pixel(x, y);
+          const render::Rgba pixel = image.pixel(x, y);
           if ((is_sky(pixel) && below > margin) || (is_ground(pixel) && below < -margin)) {
             if (wrong++ == 0) first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
           }

@@ -41,7 +41,7 @@ class AttitudeTest : public ::testing::TestWithParam<ModuleBuild> {
 
   void SetUp() override { session.add_instance(); }
 
-  GaugeSession session{GetParam().path};
+  host::GaugeSession session{GetParam().path};
 };
 
 TEST_P(AttitudeTest, BankTurnsBothLayersAndPitchMovesOnlyTheCard) {
@@ -81,7 +81,7 @@ TEST_P(AttitudeTest, RecordsDescribeTheTwoLayers) {
   const auto& gauge = session.description();
   EXPECT_EQ(gauge.gauge_name, "Tarvik_Attitude");
   ASSERT_EQ(gauge.elements.size(), 3u);
-  EXPECT_EQ(gauge.elements[0].kind, ElementKind::static_image);
+  EXPECT_EQ(gauge.elements[0].kind, model::ElementKind::static_image);
   EXPECT_EQ(gauge.elements[0].resource, 0x100);
   struct Layer {
     size_t element;
@@ -91,10 +91,10 @@ TEST_P(AttitudeTest, RecordsDescribeTheTwoLayers) {
   for (auto [element, resource, y_scale] :
        {Layer{bank_ring, 0x1400, 0.0}, Layer{horizon_card, 0x1200, card_pixels_per_pitch_unit}}) {
     const auto& sprite = gauge.elements[element];
-    EXPECT_EQ(sprite.kind, ElementKind::sprite) << "element " << element;
+    EXPECT_EQ(sprite.kind, model::ElementKind::sprite) << "element " << element;
     EXPECT_EQ(sprite.resource, resource) << "element " << element;
-    EXPECT_EQ(sprite.position, (Point{0, 0})) << "element " << element;
-    EXPECT_EQ(sprite.offset, (Point{171, 168})) << "element " << element;
+    EXPECT_EQ(sprite.position, (model::Point{0, 0})) << "element " << element;
+    EXPECT_EQ(sprite.offset, (model::Point{171, 168})) << "element " << element;
     EXPECT_EQ(sprite.image_flags, 0x83u) << "element " << element;
     EXPECT_EQ(sprite.sprite.scale_x, 0.0) << "element " << element;
     EXPECT_EQ(sprite.sprite.scale_y, y_scale) << "element " << element;
@@ -107,8 +107,8 @@ TEST_P(AttitudeTest, RecordsDescribeTheTwoLayers) {
   }
   expect_every_element_at_load(gauge);
   EXPECT_EQ(gauge.tooltip, "Attitude");
-  EXPECT_EQ(mouse_rect_types(gauge), (std::vector<MouseRectType>{MouseRectType::parent, MouseRectType::tooltip,
-                                                                 MouseRectType::end_parent, MouseRectType::end_list}));
+  EXPECT_EQ(mouse_rect_types(gauge), (std::vector<model::MouseRectType>{model::MouseRectType::parent, model::MouseRectType::tooltip,
+                                                                 model::MouseRectType::end_parent, model::MouseRectType::end_list}));
 }
 
 // Every bitmap the records name, and the masks beside them, at its size and palette.
@@ -128,29 +128,29 @@ TEST_P(AttitudeTest, RefreshesBankThenPitch) {
 // masks, where the bench stands their texture centre.
 constexpr double turn_centre_x = 171.5, turn_centre_y = 169.5;
 
-bool is_white(Rgba pixel) {
+bool is_white(render::Rgba pixel) {
   return pixel.red > 200 && pixel.green > 200 && pixel.blue > 200;
 }
-bool is_sky(Rgba pixel) {
+bool is_sky(render::Rgba pixel) {
   return pixel.alpha != 0 && pixel.blue > pixel.red + 60;
 }
-bool is_ground(Rgba pixel) {
+bool is_ground(render::Rgba pixel) {
   return pixel.alpha != 0 && pixel.red > pixel.blue + 40;
 }
 
-Rgba opaque(gauge::bmp::Colour colour) {
+render::Rgba opaque(gauge::bmp::Colour colour) {
   return {colour.red, colour.green, colour.blue, 255};
 }
 
 // The pixel `radius` from the turning centre at `degrees` clockwise from straight up.
-Rgba pixel_at(const GaugeImage& image, double radius, double degrees) {
+render::Rgba pixel_at(const render::GaugeImage& image, double radius, double degrees) {
   const double radians = degrees * std::numbers::pi / 180;
   return image.pixel(static_cast<int>(std::floor(turn_centre_x + radius * std::sin(radians))),
                      static_cast<int>(std::floor(turn_centre_y - radius * std::cos(radians))));
 }
 
 // A white mark within a pixel or half a degree of the point.
-bool white_near(const GaugeImage& image, double radius, double degrees) {
+bool white_near(const render::GaugeImage& image, double radius, double degrees) {
   for (double r : {radius - 1, radius, radius + 1})
     for (double d : {degrees - 0.5, degrees, degrees + 0.5})
       if (is_white(pixel_at(image, r, d))) return true;
@@ -177,28 +177,28 @@ std::optional<double> horizon_line(const Image& image, PixelOf pixel_of) {
   if (!line) return std::nullopt;
   return (line->first + line->second + 1) / 2.0;
 }
-Rgba drawn_pixel(const GaugeImage& image, int x, int y) {
+render::Rgba drawn_pixel(const render::GaugeImage& image, int x, int y) {
   return image.pixel(x, y);
 }
-Rgba bitmap_pixel(const gauge::bmp::IndexedBitmap& image, int x, int y) {
+render::Rgba bitmap_pixel(const gauge::bmp::IndexedBitmap& image, int x, int y) {
   return opaque(image.colour_at(x, y));
 }
 
 class AttitudePictureTest : public AttitudeTest {
  protected:
-  GaugeImage drawn(double bank_token, double pitch_token) {
+  render::GaugeImage drawn(double bank_token, double pitch_token) {
     show(bank_token, pitch_token);
     return renderer.draw_frame(session.last_frame());
   }
 
-  GaugeRenderer renderer{session.backend()};
+  render::GaugeRenderer renderer{session.backend()};
 };
 
 // Upright and undisplaced, the card's horizon line lies within a pixel of the
 // line where the ring's sky meets its ground.
 TEST_P(AttitudePictureTest, BothHorizonsMeetAtRest) {
-  const auto ring = read_dib(session.backend().bitmap(0x1400).value());
-  const auto card = read_dib(session.backend().bitmap(0x1200).value());
+  const auto ring = render::read_dib(session.backend().bitmap(0x1400).value());
+  const auto card = render::read_dib(session.backend().bitmap(0x1200).value());
   constexpr int ring_column = 171;
   const auto ring_ground = first_run([&](int y) { return is_ground(bitmap_pixel(ring, ring_column, y)); }, 100, 250);
   ASSERT_TRUE(ring_ground.has_value());
@@ -210,8 +210,8 @@ TEST_P(AttitudePictureTest, BothHorizonsMeetAtRest) {
 
 TEST_P(AttitudePictureTest, PitchMovesOnlyTheCard) {
   constexpr double pitch = 10;
-  const GaugeImage level = drawn(0, 0);
-  const GaugeImage pitched = drawn(0, pitch);
+  const render::GaugeImage level = drawn(0, 0);
+  const render::GaugeImage pitched = drawn(0, pitch);
   const auto level_line = horizon_line(level, drawn_pixel);
   const auto pitched_line = horizon_line(pitched, drawn_pixel);
   ASSERT_TRUE(level_line && pitched_line);
@@ -226,8 +226,8 @@ TEST_P(AttitudePictureTest, PitchMovesOnlyTheCard) {
 // degrees counter-clockwise (rotation scale -1); unturned they would not match.
 TEST_P(AttitudePictureTest, BankTurnsBothLayersTogether) {
   constexpr double bank = 45;
-  const GaugeImage level = drawn(0, 0);
-  const GaugeImage banked = drawn(bank, 0);
+  const render::GaugeImage level = drawn(0, 0);
+  const render::GaugeImage banked = drawn(bank, 0);
 
   int marks = 0, marks_turned = 0, marks_unturned = 0;
   for (double degrees = -80; degrees <= 100; degrees += 0.5) {
@@ -242,7 +242,7 @@ TEST_P(AttitudePictureTest, BankTurnsBothLayersTogether) {
 
   // Sky and ground where both pictures show the face (not the fixed aircraft,
   // the plate or a white line).
-  auto face_side = [](Rgba pixel) { return is_sky(pixel) ? 1 : is_ground(pixel) ? 2 : 0; };
+  auto face_side = [](render::Rgba pixel) { return is_sky(pixel) ? 1 : is_ground(pixel) ? 2 : 0; };
   int face = 0, face_turned = 0, compared_unturned = 0, face_unturned = 0;
   for (double radius = 40; radius <= 95; radius += 5) {
     for (double degrees = 0; degrees < 360; degrees += 2) {

@@ -37,8 +37,8 @@ struct Reading {
 // picture with its pivot at (10, 11).
 struct NeedleRecords {
   int32_t bitmap;
-  Point pivot;
-  std::vector<std::pair<Point, double>> calibration;  // stored order
+  model::Point pivot;
+  std::vector<std::pair<model::Point, double>> calibration;  // stored order
 };
 
 struct DialRecords {
@@ -53,7 +53,7 @@ enum class Turn { clockwise, counter_clockwise };
 
 // Signed difference from one angle to another, in (-180, 180]: positive clockwise.
 inline double angle_between(double from, double to) {
-  const double difference = normalised_degrees(to - from);
+  const double difference = render::normalised_degrees(to - from);
   return difference > 180 ? difference - 360 : difference;
 }
 
@@ -112,7 +112,7 @@ class DialGaugeTest : public ::testing::TestWithParam<ModuleBuild> {
   void expect_unread_tokens_ignored(const std::vector<std::pair<uint32_t, double>>& readings,
                                     const std::vector<uint32_t>& unread) {
     run_with(readings);
-    const std::vector<ElementValues> before = session.last_frame();
+    const std::vector<host::ElementValues> before = session.last_frame();
     for (double value : {9999.0, -9999.0, nan}) {
       for (uint32_t token : unread) session.set_token(token, value);
       run_with(readings);
@@ -122,41 +122,41 @@ class DialGaugeTest : public ::testing::TestWithParam<ModuleBuild> {
   }
 
   void expect_records(const DialRecords& dial) {
-    const GaugeDescription& gauge = session.description();
+    const model::GaugeDescription& gauge = session.description();
     EXPECT_EQ(gauge.gauge_name, dial.name);
     EXPECT_EQ(gauge.module_name, dial.name);
     ASSERT_EQ(gauge.elements.size(), dial.needles.size() + 1);
-    EXPECT_EQ(gauge.elements[0].kind, ElementKind::static_image);
+    EXPECT_EQ(gauge.elements[0].kind, model::ElementKind::static_image);
     EXPECT_EQ(gauge.elements[0].resource, dial.background);
-    EXPECT_EQ(gauge.elements[0].position, (Point{0, 0}));
+    EXPECT_EQ(gauge.elements[0].position, (model::Point{0, 0}));
     for (size_t index = 0; index < dial.needles.size(); ++index) {
       const NeedleRecords& expected = dial.needles[index];
-      const Element& element = gauge.elements[index + 1];
+      const model::Element& element = gauge.elements[index + 1];
       SCOPED_TRACE("needle " + std::to_string(index + 1));
-      EXPECT_EQ(element.kind, ElementKind::needle);
+      EXPECT_EQ(element.kind, model::ElementKind::needle);
       EXPECT_EQ(element.resource, expected.bitmap);
       EXPECT_EQ(element.position, expected.pivot);
-      EXPECT_EQ(element.offset, (Point{10, 11}));
+      EXPECT_EQ(element.offset, (model::Point{10, 11}));
       EXPECT_EQ(element.image_flags, 0x83u);
       EXPECT_EQ(element.failure_entries, 0u);
       EXPECT_EQ(element.needle.source.token, 0u);
       EXPECT_EQ(element.callbacks, std::vector<bool>{true});
       ASSERT_EQ(element.needle.calibration.size(), expected.calibration.size());
       for (size_t entry = 0; entry < expected.calibration.size(); ++entry) {
-        const CalibrationPoint& point = element.needle.calibration[entry];
+        const model::CalibrationPoint& point = element.needle.calibration[entry];
         EXPECT_EQ(point.point, expected.calibration[entry].first) << "entry " << entry + 1;
         EXPECT_EQ(point.value, expected.calibration[entry].second) << "entry " << entry + 1;
         EXPECT_EQ(point.simulator_field, 0.0) << "entry " << entry + 1;
       }
     }
-    for (const Element& element : gauge.elements) EXPECT_EQ(element.image_flags, 0x83u);
+    for (const model::Element& element : gauge.elements) EXPECT_EQ(element.image_flags, 0x83u);
     expect_pictures(dial);
     EXPECT_EQ(gauge.tooltip, dial.tooltip);
     EXPECT_TRUE(gauge.click_areas.empty());
-    std::vector<MouseRectType> rect_types;
-    for (const MouseRect& rect : gauge.mouse_rects) rect_types.push_back(rect.type);
-    EXPECT_EQ(rect_types, (std::vector<MouseRectType>{MouseRectType::parent, MouseRectType::tooltip,
-                                                      MouseRectType::end_parent, MouseRectType::end_list}));
+    std::vector<model::MouseRectType> rect_types;
+    for (const model::MouseRect& rect : gauge.mouse_rects) rect_types.push_back(rect.type);
+    EXPECT_EQ(rect_types, (std::vector<model::MouseRectType>{model::MouseRectType::parent, model::MouseRectType::tooltip,
+                                                      model::MouseRectType::end_parent, model::MouseRectType::end_list}));
 
     session.services().clear_lookups();
     session.run_frames(1);
@@ -166,7 +166,7 @@ class DialGaugeTest : public ::testing::TestWithParam<ModuleBuild> {
   // As the value rises through `values`, each step turns the placed needle
   // the way given, by less than half a turn.
   void expect_turns(size_t needle, uint32_t token, const std::vector<double>& values, Turn turn) {
-    GaugeRenderer renderer(session.backend());
+    render::GaugeRenderer renderer(session.backend());
     std::optional<double> previous;
     for (double value : values) {
       run_with({{token, value}});
@@ -188,19 +188,19 @@ class DialGaugeTest : public ::testing::TestWithParam<ModuleBuild> {
   // angles are the artwork's, so this checks the artwork and the calibration
   // table against each other as the bench draws them.
   void expect_needle_on_marks(size_t needle, uint32_t token, const std::vector<Mark>& marks, double tolerance = 0.75) {
-    GaugeRenderer renderer(session.backend());
-    const GaugeImage background = renderer.draw_background();
-    const Point pivot = session.description().elements.at(needle).position;
+    render::GaugeRenderer renderer(session.backend());
+    const render::GaugeImage background = renderer.draw_background();
+    const model::Point pivot = session.description().elements.at(needle).position;
     for (const Mark& mark : marks) {
       run_with({{token, mark.token}});
-      const GaugeImage drawn = renderer.draw_frame(session.last_frame());
+      const render::GaugeImage drawn = renderer.draw_frame(session.last_frame());
       const std::optional<double> direction = drawn_needle_direction(drawn, background, pivot, mark.degrees);
       ASSERT_TRUE(direction.has_value()) << "no needle drawn near the mark at " << mark.degrees;
       EXPECT_NEAR(angle_between(*direction, mark.degrees), 0.0, tolerance) << "the mark at " << mark.degrees;
     }
   }
 
-  GaugeSession session{GetParam().path};
+  host::GaugeSession session{GetParam().path};
 
  private:
   // The dial is 342 x 338 with a full palette, and every needle shows the
@@ -208,20 +208,20 @@ class DialGaugeTest : public ::testing::TestWithParam<ModuleBuild> {
   void expect_pictures(const DialRecords& dial) {
     const std::optional<std::vector<uint8_t>> background = session.backend().bitmap(dial.background);
     ASSERT_TRUE(background.has_value());
-    const gauge::bmp::IndexedBitmap face = read_dib(*background);
+    const gauge::bmp::IndexedBitmap face = render::read_dib(*background);
     EXPECT_EQ(face.width, 342);
     EXPECT_EQ(face.height, 338);
     EXPECT_EQ(face.palette.size(), 256u);
 
-    PanelServices reference_services;
-    const auto reference = load_gauge_module(native_module("Tarvik_EngineRPM"), reference_services);
-    const gauge::bmp::IndexedBitmap common_needle = read_dib(reference->bitmap(0x1900).value());
+    model::PanelServices reference_services;
+    const auto reference = host::load_gauge_module(native_module("Tarvik_EngineRPM"), reference_services);
+    const gauge::bmp::IndexedBitmap common_needle = render::read_dib(reference->bitmap(0x1900).value());
     EXPECT_EQ(common_needle.width, 137);
     EXPECT_EQ(common_needle.height, 23);
     for (const NeedleRecords& needle : dial.needles) {
       const std::optional<std::vector<uint8_t>> picture = session.backend().bitmap(needle.bitmap);
       ASSERT_TRUE(picture.has_value()) << "needle bitmap " << needle.bitmap;
-      EXPECT_EQ(read_dib(*picture), common_needle) << "needle bitmap " << needle.bitmap;
+      EXPECT_EQ(render::read_dib(*picture), common_needle) << "needle bitmap " << needle.bitmap;
     }
   }
 
@@ -229,8 +229,8 @@ class DialGaugeTest : public ::testing::TestWithParam<ModuleBuild> {
   // changed within 15 degrees of `near`, on circles between the hub and the
   // numerals, where the needle's shaft is narrow and straight: a circle every
   // pixel, so that the rounding of the sampled points to pixels evens out.
-  static std::optional<double> drawn_needle_direction(const GaugeImage& drawn, const GaugeImage& background,
-                                                      Point pivot, double near) {
+  static std::optional<double> drawn_needle_direction(const render::GaugeImage& drawn, const render::GaugeImage& background,
+                                                      model::Point pivot, double near) {
     double sum = 0;
     int count = 0;
     for (double radius = 50; radius <= 85; radius += 1) {
@@ -238,8 +238,8 @@ class DialGaugeTest : public ::testing::TestWithParam<ModuleBuild> {
         const double radians = (near + offset) * std::numbers::pi / 180;
         const int x = static_cast<int>(std::lround(pivot.x + radius * std::sin(radians)));
         const int y = static_cast<int>(std::lround(pivot.y - radius * std::cos(radians)));
-        const Rgba now = drawn.pixel(x, y);
-        const Rgba before = background.pixel(x, y);
+        const render::Rgba now = drawn.pixel(x, y);
+        const render::Rgba before = background.pixel(x, y);
         const bool changed =
             std::abs(now.red - before.red) + std::abs(now.green - before.green) + std::abs(now.blue - before.blue) >
             150;
@@ -250,7 +250,7 @@ class DialGaugeTest : public ::testing::TestWithParam<ModuleBuild> {
       }
     }
     if (count == 0) return std::nullopt;
-    return normalised_degrees(near + sum / count);
+    return render::normalised_degrees(near + sum / count);
   }
 };
 

@@ -55,7 +55,7 @@ class DisplayBackgroundTest : public ::testing::TestWithParam<ModuleBuild> {
     return picture;
   }
 
-  GaugeSession session{GetParam().path};
+  host::GaugeSession session{GetParam().path};
 };
 
 TEST_P(DisplayBackgroundTest, NearBlackPanelWithEachCornerCutTheSameWay) {
@@ -77,15 +77,15 @@ TEST_P(DisplayBackgroundTest, NearBlackPanelWithEachCornerCutTheSameWay) {
 }
 
 TEST_P(DisplayBackgroundTest, DrawsTheSamePictureBeforeAndAfterItsFirstDraw) {
-  GaugeRenderer renderer(session.backend());
-  const GaugeImage before = renderer.draw_frame({});
+  render::GaugeRenderer renderer(session.backend());
+  const render::GaugeImage before = renderer.draw_frame({});
   EXPECT_EQ(before.pixel(0, 0).alpha, 0) << "the corners show what lies behind";
   EXPECT_EQ(before.pixel(799, 179).alpha, 0);
-  EXPECT_EQ(before.pixel(400, 90), (Rgba{5, 5, 5, 255}));
+  EXPECT_EQ(before.pixel(400, 90), (render::Rgba{5, 5, 5, 255}));
   for (double power : {1.0, 0.0}) {
     session.set_token(0x301, power);
     session.run_frames(2);
-    const GaugeImage after = renderer.draw_frame(session.last_frame());
+    const render::GaugeImage after = renderer.draw_frame(session.last_frame());
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << "pixel " << x << "," << y << ", power " << power;
@@ -98,15 +98,15 @@ TEST_P(DisplayBackgroundTest, RecordsHoldOneStillPictureWithoutTooltip) {
   const auto& gauge = session.description();
   EXPECT_EQ(gauge.gauge_name, "Pelmora_MDbckgrnd");
   ASSERT_EQ(gauge.elements.size(), 1u);
-  EXPECT_EQ(gauge.elements[0].kind, ElementKind::static_image);
+  EXPECT_EQ(gauge.elements[0].kind, model::ElementKind::static_image);
   EXPECT_EQ(gauge.elements[0].resource, background);
-  EXPECT_EQ(gauge.elements[0].position, (Point{0, 0}));
+  EXPECT_EQ(gauge.elements[0].position, (model::Point{0, 0}));
   EXPECT_EQ(gauge.elements[0].image_flags, 0x83u);
   EXPECT_FALSE(gauge.tooltip.has_value());
   EXPECT_TRUE(gauge.click_areas.empty());
-  std::vector<MouseRectType> order;
+  std::vector<model::MouseRectType> order;
   for (const auto& rect : gauge.mouse_rects) order.push_back(rect.type);
-  using enum MouseRectType;
+  using enum model::MouseRectType;
   EXPECT_EQ(order, (std::vector{parent, end_parent, end_list}));
 }
 

@@ -44,7 +44,7 @@ class FuelQuantityTest : public ::testing::TestWithParam<ModuleBuild> {
     return {session.value(front_needle), session.value(rear_needle)};
   }
 
-  GaugeSession session{GetParam().path};
+  host::GaugeSession session{GetParam().path};
 };
 
 TEST_P(FuelQuantityTest, EachNeedleShowsItsTankWithinTheScale) {
@@ -83,7 +83,7 @@ TEST_P(FuelQuantityTest, NeedlesTurnOppositeWaysUpFromTheBottom) {
     double front, rear;
     double front_degrees, rear_degrees;  // clockwise from straight up
   };
-  GaugeRenderer renderer(session.backend());
+  render::GaugeRenderer renderer(session.backend());
   for (const Case& c : {Case{50, 150, 235.73, 55.33}, Case{100, 25, 269.65, 147.93}, Case{165, 0, 312.59, 170.47},
                         Case{200, -1, 312.59, 170.47}, Case{-1, 200, 191.65, 45.93}}) {
     readings(c.front, c.rear);
@@ -97,17 +97,17 @@ TEST_P(FuelQuantityTest, NeedlesTurnOppositeWaysUpFromTheBottom) {
 // The dial's marks stand where the tables send the needles: white at every 50
 // gallons and at full, red at empty.
 TEST_P(FuelQuantityTest, DialMarksLieUnderTheNeedles) {
-  GaugeRenderer renderer(session.backend());
-  const GaugeImage dial = renderer.draw_background();
+  render::GaugeRenderer renderer(session.backend());
+  const render::GaugeImage dial = renderer.draw_background();
   const auto& elements = session.description().elements;
-  const Point pivot{178, 170};
+  const model::Point pivot{178, 170};
   for (size_t needle : {front_needle, rear_needle}) {
     for (double gallons : {0.0, 50.0, 100.0, 150.0, 165.0}) {
-      const double degrees = *needle_angle(elements[needle].needle.calibration, pivot, gallons);
+      const double degrees = *render::needle_angle(elements[needle].needle.calibration, pivot, gallons);
       const double radians = degrees * M_PI / 180;
       const int x = static_cast<int>(std::floor(pivot.x + 0.5 + 132 * std::sin(radians)));
       const int y = static_cast<int>(std::floor(pivot.y + 0.5 - 132 * std::cos(radians)));
-      const Rgba mark = dial.pixel(x, y);
+      const render::Rgba mark = dial.pixel(x, y);
       SCOPED_TRACE(::testing::Message() << "needle " << needle << " at " << gallons << " gallons, pixel " << x << ","
                                         << y);
       if (gallons == 0) {
@@ -123,10 +123,10 @@ TEST_P(FuelQuantityTest, RecordsDescribeTheDial) {
   const auto& gauge = session.description();
   EXPECT_EQ(gauge.gauge_name, "Tarvik_FuelQTY");
   ASSERT_EQ(gauge.elements.size(), 3u);
-  EXPECT_EQ(gauge.elements[0].kind, ElementKind::static_image);
+  EXPECT_EQ(gauge.elements[0].kind, model::ElementKind::static_image);
   EXPECT_EQ(gauge.elements[0].resource, 0x2300);
 
-  using Table = std::vector<std::pair<Point, double>>;
+  using Table = std::vector<std::pair<model::Point, double>>;
   struct Needle {
     size_t element;
     int32_t bitmap;
@@ -138,10 +138,10 @@ TEST_P(FuelQuantityTest, RecordsDescribeTheDial) {
         Needle{rear_needle, 0x2200, Table{{{272, 79}, 165}, {{285, 96}, 150}, {{285, 246}, 50}, {{200, 301}, 0}}}}) {
     SCOPED_TRACE(::testing::Message() << "needle " << element);
     const auto& needle = gauge.elements[element];
-    EXPECT_EQ(needle.kind, ElementKind::needle);
+    EXPECT_EQ(needle.kind, model::ElementKind::needle);
     EXPECT_EQ(needle.resource, bitmap);
-    EXPECT_EQ(needle.position, (Point{178, 170}));
-    EXPECT_EQ(needle.offset, (Point{10, 11}));
+    EXPECT_EQ(needle.position, (model::Point{178, 170}));
+    EXPECT_EQ(needle.offset, (model::Point{10, 11}));
     EXPECT_EQ(needle.image_flags, 0x83u);
     EXPECT_EQ(needle.needle.source.token, 0u);
     ASSERT_EQ(needle.needle.calibration.size(), table.size());

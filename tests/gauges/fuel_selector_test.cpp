@@ -24,14 +24,14 @@ class FuelSelectorTest : public ::testing::TestWithParam<ModuleBuild> {
     session.run_frames(1);
     return session.value(handle);
   }
-  const std::vector<KeyEvent>& events() { return session.services().key_events(); }
+  const std::vector<model::KeyEvent>& events() { return session.services().key_events(); }
 
-  GaugeSession session{GetParam().path};
+  host::GaugeSession session{GetParam().path};
 };
 
 TEST_P(FuelSelectorTest, FirstDrawAnnouncesBothOncePerLoad) {
   EXPECT_EQ(position_shown(), 0.0) << "OFF until the first draw";
-  EXPECT_EQ(events(), (std::vector<KeyEvent>{{select_both, 0}}));
+  EXPECT_EQ(events(), (std::vector<model::KeyEvent>{{select_both, 0}}));
   EXPECT_EQ(position_shown(), 2.0);
   session.add_instance();
   session.run_frames(3);
@@ -43,7 +43,7 @@ TEST_P(FuelSelectorTest, FirstDrawAnnouncesBothOncePerLoad) {
 
 TEST_P(FuelSelectorTest, EachSectorSendsItsEventAndTurnsTheHandle) {
   struct Case {
-    Point click;
+    model::Point click;
     uint32_t event;
     double position;
   };
@@ -59,7 +59,7 @@ TEST_P(FuelSelectorTest, EachSectorSendsItsEventAndTurnsTheHandle) {
     const size_t before = events().size();
     EXPECT_TRUE(session.click(c.click)) << c.click.x << "," << c.click.y;
     ASSERT_EQ(events().size(), before + 1) << c.click.x << "," << c.click.y;
-    EXPECT_EQ(events().back(), (KeyEvent{c.event, 0})) << c.click.x << "," << c.click.y;
+    EXPECT_EQ(events().back(), (model::KeyEvent{c.event, 0})) << c.click.x << "," << c.click.y;
     EXPECT_EQ(position_shown(), c.position) << c.click.x << "," << c.click.y;
   }
 }
@@ -67,7 +67,7 @@ TEST_P(FuelSelectorTest, EachSectorSendsItsEventAndTurnsTheHandle) {
 TEST_P(FuelSelectorTest, ClickOnTheSelectedSectorSendsItsEventAgain) {
   session.run_frames(1);
   for (int click = 0; click < 2; ++click) EXPECT_TRUE(session.click({295, 171}));
-  EXPECT_EQ(events(), (std::vector<KeyEvent>{{select_both, 0}, {select_rear, 0}, {select_rear, 0}}));
+  EXPECT_EQ(events(), (std::vector<model::KeyEvent>{{select_both, 0}, {select_rear, 0}, {select_rear, 0}}));
   EXPECT_EQ(position_shown(), 3.0);
 }
 
@@ -75,10 +75,10 @@ TEST_P(FuelSelectorTest, ClicksOutsideTheFourSectorsChooseNothing) {
   session.run_frames(1);
   session.click({58, 171});
   // The placard's centre, the corners, and the pixels just outside each area.
-  for (Point outside :
-       {Point{178, 170}, Point{104, 90}, Point{250, 244}, Point{0, 0}, Point{341, 337}, Point{112, 245},
-        Point{235, 300}, Point{174, 333}, Point{11, 150}, Point{104, 150}, Point{58, 232}, Point{117, 40},
-        Point{232, 40}, Point{175, 90}, Point{250, 171}, Point{339, 171}, Point{295, 111}, Point{295, 230}}) {
+  for (model::Point outside :
+       {model::Point{178, 170}, model::Point{104, 90}, model::Point{250, 244}, model::Point{0, 0}, model::Point{341, 337}, model::Point{112, 245},
+        model::Point{235, 300}, model::Point{174, 333}, model::Point{11, 150}, model::Point{104, 150}, model::Point{58, 232}, model::Point{117, 40},
+        model::Point{232, 40}, model::Point{175, 90}, model::Point{250, 171}, model::Point{339, 171}, model::Point{295, 111}, model::Point{295, 230}}) {
     EXPECT_FALSE(session.click(outside)) << outside.x << "," << outside.y;
   }
   EXPECT_EQ(events().size(), 2u);
@@ -113,21 +113,21 @@ TEST_P(FuelSelectorTest, ReadsNoTokens) {
 // line to the chosen sector, and only its tapered end points there.
 TEST_P(FuelSelectorTest, HandlePointsAtTheSelectedSector) {
   struct Case {
-    Point click;
+    model::Point click;
     double degrees;  // the chosen sector, clockwise from straight up
   };
-  GaugeRenderer renderer(session.backend());
+  render::GaugeRenderer renderer(session.backend());
   session.run_frames(1);
   for (const auto& [click, degrees] :
        {Case{{174, 289}, 180}, Case{{58, 171}, 270}, Case{{175, 45}, 0}, Case{{295, 171}, 90}}) {
     session.click(click);
     session.run_frames(1);
-    const GaugeImage picture = renderer.draw_frame(session.last_frame());
+    const render::GaugeImage picture = renderer.draw_frame(session.last_frame());
     // Whether the handle covers the point `distance` from the hub toward
     // `toward` degrees, `aside` pixels to the right of that line.
     const auto handle_at = [&](double toward, double distance, double aside) {
       const double radians = toward * M_PI / 180;
-      const Rgba colour =
+      const render::Rgba colour =
           picture.pixel(static_cast<int>(178.5 + distance * std::sin(radians) + aside * std::cos(radians)),
                         static_cast<int>(170.5 - distance * std::cos(radians) + aside * std::sin(radians)));
       return colour.red > 150 && colour.green < 80 && colour.blue < 80;
@@ -146,19 +146,19 @@ TEST_P(FuelSelectorTest, RecordsDescribeThePlacardAndItsSectors) {
   const auto& gauge = session.description();
   EXPECT_EQ(gauge.gauge_name, "Tarvik_FuelSelector");
   ASSERT_EQ(gauge.elements.size(), 2u);
-  EXPECT_EQ(gauge.elements[0].kind, ElementKind::static_image);
+  EXPECT_EQ(gauge.elements[0].kind, model::ElementKind::static_image);
   EXPECT_EQ(gauge.elements[0].resource, 0x100);
   const auto& icon = gauge.elements[handle];
-  EXPECT_EQ(icon.kind, ElementKind::icon);
+  EXPECT_EQ(icon.kind, model::ElementKind::icon);
   EXPECT_EQ(icon.resource, 0x1100);
-  EXPECT_EQ(icon.position, (Point{0, 0}));
+  EXPECT_EQ(icon.position, (model::Point{0, 0}));
   EXPECT_EQ(icon.image_flags, 0x83u);
   EXPECT_EQ(icon.icon.source.token, 0u);
   EXPECT_EQ(icon.icon.switch_type, 3u);
   EXPECT_EQ(icon.icon.icon_count, 4u);
   EXPECT_EQ(gauge.tooltip, "Fuel Selector");
 
-  const std::vector<Box> boxes = {{113, 245, 122, 88}, {12, 111, 92, 121}, {118, 1, 114, 89}, {251, 112, 88, 118}};
+  const std::vector<model::Box> boxes = {{113, 245, 122, 88}, {12, 111, 92, 121}, {118, 1, 114, 89}, {251, 112, 88, 118}};
   ASSERT_EQ(gauge.click_areas.size(), boxes.size());
   for (size_t area = 0; area < boxes.size(); ++area) {
     EXPECT_EQ(gauge.click_areas[area].box, boxes[area]) << "area " << area + 1;
@@ -168,9 +168,9 @@ TEST_P(FuelSelectorTest, RecordsDescribeThePlacardAndItsSectors) {
     EXPECT_EQ(rect.event_id, 0u) << "the callback sends the event, not the record";
     EXPECT_FALSE(rect.has_data);
   }
-  std::vector<MouseRectType> order;
+  std::vector<model::MouseRectType> order;
   for (const auto& rect : gauge.mouse_rects) order.push_back(rect.type);
-  using enum MouseRectType;
+  using enum model::MouseRectType;
   EXPECT_EQ(order, (std::vector{parent, tooltip, child, child, child, child, end_parent, end_list}));
 }
 

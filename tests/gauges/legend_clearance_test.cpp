@@ -83,16 +83,16 @@ void PrintTo(const std::pair<DialLegends, ModuleBuild>& dial_build, std::ostream
 
 TEST_P(LegendClearanceTest, NoNeedleTouchesALegend) {
   const auto& [dial, build] = GetParam();
-  GaugeSession session(build.path);
+  host::GaugeSession session(build.path);
   session.add_instance();
-  GaugeRenderer renderer(session.backend());
-  const GaugeImage background = renderer.draw_background();
+  render::GaugeRenderer renderer(session.backend());
+  const render::GaugeImage background = renderer.draw_background();
 
   for (const Box& box : dial.boxes) {
     int ink = 0;
     for (int y = box.y; y < box.y + box.height; ++y)
       for (int x = box.x; x < box.x + box.width; ++x) {
-        const Rgba pixel = background.pixel(x, y);
+        const render::Rgba pixel = background.pixel(x, y);
         ink += pixel.red + pixel.green + pixel.blue > 3 * 100;
       }
     EXPECT_GT(ink, 20) << "no legend drawn in the box of " << box.legend;
@@ -102,7 +102,7 @@ TEST_P(LegendClearanceTest, NoNeedleTouchesALegend) {
     session.set_token(power_token, 1);
     for (const auto& [token, value] : reading) session.set_token(token, value);
     session.run_frames(2);
-    const GaugeImage drawn = renderer.draw_frame(session.last_frame());
+    const render::GaugeImage drawn = renderer.draw_frame(session.last_frame());
     for (const Box& box : dial.boxes) {
       int touched = 0;
       for (int y = box.y; y < box.y + box.height; ++y)

@@ -34,7 +34,7 @@ class TurnCoordinatorTest : public ::testing::TestWithParam<ModuleBuild> {
 
   void SetUp() override { session.add_instance(); }
 
-  GaugeSession session{GetParam().path};
+  host::GaugeSession session{GetParam().path};
 };
 
 struct Case {
@@ -98,29 +98,29 @@ TEST_P(TurnCoordinatorTest, RecordsDescribeBallTubeAndNeedle) {
   const auto& gauge = session.description();
   EXPECT_EQ(gauge.gauge_name, "Tarvik_TurnCoordinator");
   ASSERT_EQ(gauge.elements.size(), 4u);
-  EXPECT_EQ(gauge.elements[0].kind, ElementKind::static_image);
+  EXPECT_EQ(gauge.elements[0].kind, model::ElementKind::static_image);
   EXPECT_EQ(gauge.elements[0].resource, 0x1900);
 
   const auto& tube = gauge.elements[glass_tube];
-  EXPECT_EQ(tube.kind, ElementKind::icon);
+  EXPECT_EQ(tube.kind, model::ElementKind::icon);
   EXPECT_EQ(tube.resource, 0x1700);
-  EXPECT_EQ(tube.position, (Point{67, 245}));
+  EXPECT_EQ(tube.position, (model::Point{67, 245}));
   EXPECT_EQ(tube.icon.switch_type, 3u);
   EXPECT_EQ(tube.icon.icon_count, 2u);
 
   struct Needle {
     size_t element;
     int32_t resource;
-    Point position;
-    Point pivot;
-    std::vector<std::pair<Point, double>> table;
+    model::Point position;
+    model::Point pivot;
+    std::vector<std::pair<model::Point, double>> table;
   };
   for (const auto& [element, resource, position, pivot, table] :
        {Needle{ball, 0x1600, {175, 1}, {0, 20}, {{{258, 306}, 127}, {{175, 315}, 0}, {{92, 306}, -127}}},
         Needle{
             turn_needle, 0x1800, {175, 240}, {15, 14}, {{{106, 147}, -1200}, {{175, 123}, 0}, {{233, 147}, 1200}}}}) {
     const auto& needle = gauge.elements[element];
-    EXPECT_EQ(needle.kind, ElementKind::needle) << "element " << element;
+    EXPECT_EQ(needle.kind, model::ElementKind::needle) << "element " << element;
     EXPECT_EQ(needle.resource, resource) << "element " << element;
     EXPECT_EQ(needle.position, position) << "element " << element;
     EXPECT_EQ(needle.offset, pivot) << "element " << element;
@@ -132,8 +132,8 @@ TEST_P(TurnCoordinatorTest, RecordsDescribeBallTubeAndNeedle) {
   }
   expect_every_element_at_load(gauge);
   EXPECT_EQ(gauge.tooltip, "Turn Coordinator");
-  EXPECT_EQ(mouse_rect_types(gauge), (std::vector<MouseRectType>{MouseRectType::parent, MouseRectType::tooltip,
-                                                                 MouseRectType::end_parent, MouseRectType::end_list}));
+  EXPECT_EQ(mouse_rect_types(gauge), (std::vector<model::MouseRectType>{model::MouseRectType::parent, model::MouseRectType::tooltip,
+                                                                 model::MouseRectType::end_parent, model::MouseRectType::end_list}));
 }
 
 // Every bitmap the records name, and the masks beside them, at its size and palette.
@@ -143,7 +143,7 @@ TEST_P(TurnCoordinatorTest, BitmapsHaveTheirSizesAndPalettes) {
                                           BitmapSize{0x1800, 130, 29, 229}});
 
   // The tube's second picture shows nothing.
-  const gauge::bmp::IndexedBitmap nothing = read_dib(session.backend().bitmap(0x1701).value());
+  const gauge::bmp::IndexedBitmap nothing = render::read_dib(session.backend().bitmap(0x1701).value());
   for (int y = 0; y < nothing.height; ++y)
     for (int x = 0; x < nothing.width; ++x) EXPECT_EQ(nothing.colour_at(x, y), gauge::bmp::transparent);
 }
@@ -169,10 +169,10 @@ struct Extent {
 class TurnCoordinatorPictureTest : public TurnCoordinatorTest {
  protected:
   Extent drawn_extent(size_t element) {
-    std::vector<Placement> placements = renderer.place(session.last_frame());
-    const GaugeImage with = renderer.draw(placements);
+    std::vector<render::Placement> placements = renderer.place(session.last_frame());
+    const render::GaugeImage with = renderer.draw(placements);
     placements.at(element).drawn = false;
-    const GaugeImage without = renderer.draw(placements);
+    const render::GaugeImage without = renderer.draw(placements);
     Extent extent;
     for (int y = 0; y < with.height(); ++y) {
       for (int x = 0; x < with.width(); ++x) {
@@ -190,13 +190,13 @@ class TurnCoordinatorPictureTest : public TurnCoordinatorTest {
   // The light reference wires of the glass tube along a row, seen without the
   // ball: the centre of each run of light pixels across the tube's middle.
   std::vector<double> wire_centres(int row) {
-    std::vector<Placement> placements = renderer.place(session.last_frame());
+    std::vector<render::Placement> placements = renderer.place(session.last_frame());
     placements.at(ball).drawn = false;
-    const GaugeImage drawn = renderer.draw(placements);
+    const render::GaugeImage drawn = renderer.draw(placements);
     std::vector<double> centres;
     int run_start = -1;
     for (int x = 130; x <= 220; ++x) {
-      const Rgba pixel = drawn.pixel(x, row);
+      const render::Rgba pixel = drawn.pixel(x, row);
       const bool light = pixel.red > 150 && pixel.green > 150 && pixel.blue > 150;
       if (light && run_start < 0) run_start = x;
       if (!light && run_start >= 0) {
@@ -207,7 +207,7 @@ class TurnCoordinatorPictureTest : public TurnCoordinatorTest {
     return centres;
   }
 
-  GaugeRenderer renderer{session.backend()};
+  render::GaugeRenderer renderer{session.backend()};
 };
 
 // At rest the ball hangs straight below its pivot at the top of the bitmap,

@@ -174,13 +174,13 @@ TEST_P(ShippedModuleTest, BitmapsAreEightBitEnglishResources) {
 
 TEST_P(ShippedModuleTest, EveryBitmapTheRecordsNameIsThere) {
   auto found = bitmaps();
-  GaugeSession session(native_module(GetParam()));
+  host::GaugeSession session(native_module(GetParam()));
   for (const auto& element : session.description().elements) {
-    if (element.kind == ElementKind::string) continue;
+    if (element.kind == model::ElementKind::string) continue;
     std::vector<int32_t> needed = {element.resource};
     for (uint32_t picture = 1; picture < element.icon.icon_count; ++picture)
       needed.push_back(element.resource + picture);
-    if (element.kind == ElementKind::moving_image || element.kind == ElementKind::sprite) {
+    if (element.kind == model::ElementKind::moving_image || element.kind == model::ElementKind::sprite) {
       needed.push_back(element.resource + 1);  // the mask
     }
     for (int32_t number : needed) EXPECT_TRUE(found.count(number)) << "bitmap " << number << " is missing";

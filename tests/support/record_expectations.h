@@ -14,7 +14,7 @@
 namespace bench::testing {
 
 // Image flags 0x83, an empty failure list, and the module's own gauge header.
-inline void expect_every_element_at_load(const GaugeDescription& gauge) {
+inline void expect_every_element_at_load(const model::GaugeDescription& gauge) {
   for (const auto& element : gauge.elements) {
     EXPECT_EQ(element.image_flags, 0x83u);
     EXPECT_EQ(element.failure_entries, 0u);
@@ -22,9 +22,9 @@ inline void expect_every_element_at_load(const GaugeDescription& gauge) {
   }
 }
 
-inline std::vector<MouseRectType> mouse_rect_types(const GaugeDescription& gauge) {
-  std::vector<MouseRectType> types;
-  for (const MouseRect& rect : gauge.mouse_rects) types.push_back(rect.type);
+inline std::vector<model::MouseRectType> mouse_rect_types(const model::GaugeDescription& gauge) {
+  std::vector<model::MouseRectType> types;
+  for (const model::MouseRect& rect : gauge.mouse_rects) types.push_back(rect.type);
   return types;
 }
 
@@ -34,11 +34,11 @@ struct BitmapSize {
   size_t colours;
 };
 
-inline void expect_bitmap_sizes(const GaugeBackend& backend, std::initializer_list<BitmapSize> bitmaps) {
+inline void expect_bitmap_sizes(const model::GaugeBackend& backend, std::initializer_list<BitmapSize> bitmaps) {
   for (auto [resource, width, height, colours] : bitmaps) {
     const std::optional<std::vector<uint8_t>> bytes = backend.bitmap(resource);
     ASSERT_TRUE(bytes.has_value()) << "bitmap " << resource;
-    const gauge::bmp::IndexedBitmap picture = read_dib(*bytes);
+    const gauge::bmp::IndexedBitmap picture = render::read_dib(*bytes);
     EXPECT_EQ(picture.width, width) << "bitmap " << resource;
     EXPECT_EQ(picture.height, height) << "bitmap " << resource;
     EXPECT_EQ(picture.palette.size(), colours) << "bitmap " << resource;

@@ -23,8 +23,8 @@ inline std::vector<char> file_bytes(const std::filesystem::path& path) {
 // The message of the ModuleError loading `module` in this process gives, or "(loaded)".
 inline std::string load_error(const std::filesystem::path& module) {
   try {
-    GaugeSession session(module);
-  } catch (const ModuleError& error) {
+    host::GaugeSession session(module);
+  } catch (const model::ModuleError& error) {
     return error.what();
   }
   return "(loaded)";

@@ -215,9 +215,9 @@ TEST_F(CheckCommandTest, ASnapshotFailsWithADiffAndUpdateRewritesIt) {
   EXPECT_EQ(run_bench({"check", file.string()}).status, 0);
 
   // One pixel of the golden changed by more than the tolerance, one within it.
-  GaugeImage changed = read_png(golden);
+  render::GaugeImage changed = read_png(golden);
   const auto paint = [&](int x, int y, double grey) {
-    CairoContext context(cairo_create(changed.surface()));
+    render::CairoContext context(cairo_create(changed.surface()));
     cairo_set_source_rgb(context.get(), grey, grey, grey);
     cairo_rectangle(context.get(), x, y, 1, 1);
     cairo_fill(context.get());
@@ -227,9 +227,9 @@ TEST_F(CheckCommandTest, ASnapshotFailsWithADiffAndUpdateRewritesIt) {
   const CommandResult failed = run_bench({"check", file.string()});
   EXPECT_EQ(failed.status, 1) << failed.out;
   EXPECT_NE(failed.out.find("1 pixels differ"), std::string::npos) << failed.out;
-  const GaugeImage diff = read_png(folder_ / "golden/airspeed.diff.png");
-  EXPECT_EQ(diff.pixel(20, 170), (Rgba{255, 0, 0, 255}));
-  EXPECT_NE(diff.pixel(21, 170), (Rgba{255, 0, 0, 255}));
+  const render::GaugeImage diff = read_png(folder_ / "golden/airspeed.diff.png");
+  EXPECT_EQ(diff.pixel(20, 170), (render::Rgba{255, 0, 0, 255}));
+  EXPECT_NE(diff.pixel(21, 170), (render::Rgba{255, 0, 0, 255}));
   EXPECT_EQ(read_png(folder_ / "golden/airspeed.actual.png").width(), changed.width());
 
   ASSERT_EQ(run_bench({"check", file.string(), "--update"}).status, 0);

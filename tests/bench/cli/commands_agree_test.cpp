@@ -120,7 +120,7 @@ TEST_F(CommandsAgree, EveryPanelCommandTakesAPanelFileItsFolderOrAFolderOfModule
       ASSERT_EQ(result.status, 0) << result.err;
       if (command == "check") EXPECT_NE(result.out.find("1 checks, 1 passed"), std::string::npos) << result.out;
       if (command == "panel" && !form.module_folder) {
-        const GaugeImage drawn = read_png(picture);
+        const render::GaugeImage drawn = read_png(picture);
         EXPECT_EQ(drawn.width(), 120) << "the panel file's window, not a grid of the folder's modules";
         EXPECT_EQ(drawn.height(), 100);
       }

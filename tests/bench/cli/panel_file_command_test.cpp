@@ -19,15 +19,15 @@ namespace panel_file_command_test {
 
 namespace fs = std::filesystem;
 
-constexpr Rgba blue{0, 0, 255, 255};
-constexpr Rgba green{0, 160, 0, 255};
+constexpr render::Rgba blue{0, 0, 255, 255};
+constexpr render::Rgba green{0, 160, 0, 255};
 
-bool near(Rgba a, Rgba b, int levels) {
+bool near(render::Rgba a, render::Rgba b, int levels) {
   const auto close = [levels](uint8_t x, uint8_t y) { return std::abs(x - y) <= levels; };
   return close(a.red, b.red) && close(a.green, b.green) && close(a.blue, b.blue) && close(a.alpha, b.alpha);
 }
 
-bool is_red(Rgba pixel) {
+bool is_red(render::Rgba pixel) {
   return pixel.alpha == 255 && pixel.red > 150 && pixel.green < 90 && pixel.blue < 90;
 }
 
@@ -65,13 +65,13 @@ TEST_F(PanelFileCommand, DrawsAGaugeInTheBoxItsLineGives) {
                        alone.string()})
                 .status,
             0);
-  const GaugeImage own = read_png(alone);
-  const Box covered = bounds(own, {0, 0, own.width(), own.height()}, [](Rgba pixel) { return pixel.alpha > 0; });
+  const render::GaugeImage own = read_png(alone);
+  const model::Box covered = bounds(own, {0, 0, own.width(), own.height()}, [](render::Rgba pixel) { return pixel.alpha > 0; });
   ASSERT_GT(covered.width, 300);
 
   struct Case {
     std::string place;
-    Box box;
+    model::Box box;
   };
   const Case cases[] = {
       {"40, 30", {40, 30, own.width(), own.height()}},
@@ -86,10 +86,10 @@ TEST_F(PanelFileCommand, DrawsAGaugeInTheBoxItsLineGives) {
     const CommandResult result = draw();
     ASSERT_EQ(result.status, 0) << place << "\n" << result.err;
     EXPECT_EQ(result.err, "") << place;
-    const GaugeImage drawn = read_png(picture);
+    const render::GaugeImage drawn = read_png(picture);
     ASSERT_EQ(drawn.width(), 600) << place;
     ASSERT_EQ(drawn.height(), 450) << place;
-    const Box found = bounds(drawn, {0, 0, 600, 450}, [](Rgba pixel) { return pixel != blue; });
+    const model::Box found = bounds(drawn, {0, 0, 600, 450}, [](render::Rgba pixel) { return pixel != blue; });
     const double x_scale = static_cast<double>(box.width) / own.width();
     const double y_scale = static_cast<double>(box.height) / own.height();
     EXPECT_NEAR(found.x, box.x + covered.x * x_scale, 2) << place;
@@ -105,12 +105,12 @@ TEST_F(PanelFileCommand, DrawsAGaugeInTheBoxItsLineGives) {
     const std::string size = ", " + std::to_string(width) + ", " + std::to_string(height) + "\n";
     write_panel(blue_window(600, 450, "gauge00=Tarvik_VSI!Tarvik_VSI, 100, 50" + size));
     ASSERT_EQ(draw().status, 0);
-    const GaugeImage whole = read_png(picture);
-    for (const Point corner : {Point{-100, 300}, Point{500, -60}}) {
+    const render::GaugeImage whole = read_png(picture);
+    for (const model::Point corner : {model::Point{-100, 300}, model::Point{500, -60}}) {
       const std::string place = std::to_string(corner.x) + ", " + std::to_string(corner.y) + size;
       write_panel(blue_window(600, 450, "gauge00=Tarvik_VSI!Tarvik_VSI, " + place));
       ASSERT_EQ(draw().status, 0) << place;
-      const GaugeImage drawn = read_png(picture);
+      const render::GaugeImage drawn = read_png(picture);
       int differing = 0;
       for (int y = std::max(0, corner.y); y < std::min(450, corner.y + height); ++y)
         for (int x = std::max(0, corner.x); x < std::min(600, corner.x + width); ++x)
@@ -127,7 +127,7 @@ TEST_F(PanelFileCommand, AModuleInTwoPlacesShowsTheSameInBoth) {
                           "gauge01=tarvon_airspeed!TARVON_AIRSPEED, 350, 0\n"));
   const CommandResult result = draw({"--set", "0x3D=65"});
   ASSERT_EQ(result.status, 0) << result.err;
-  const GaugeImage drawn = read_png(picture);
+  const render::GaugeImage drawn = read_png(picture);
   int differing = 0;
   for (int y = 0; y < 338; ++y)
     for (int x = 0; x < 342; ++x) differing += drawn.pixel(x, y) != drawn.pixel(350 + x, y);
@@ -137,9 +137,9 @@ TEST_F(PanelFileCommand, AModuleInTwoPlacesShowsTheSameInBoth) {
 TEST_F(PanelFileCommand, TokenSettingsChangeTheCruiseState) {
   write_panel(blue_window(342, 338, "gauge00=Tarvon_Airspeed!Tarvon_Airspeed, 0, 0\n"));
   ASSERT_EQ(draw().status, 0);
-  const GaugeImage cruising = read_png(picture);
+  const render::GaugeImage cruising = read_png(picture);
   ASSERT_EQ(draw({"--set", "0x3D=40", "--set", "61=45"}).status, 0);
-  const GaugeImage slower = read_png(picture);
+  const render::GaugeImage slower = read_png(picture);
   int differing = 0;
   for (int y = 0; y < 338; ++y)
     for (int x = 0; x < 342; ++x) differing += cruising.pixel(x, y) != slower.pixel(x, y);
@@ -175,7 +175,7 @@ TEST_F(PanelFileCommand, WhatCannotBeDrawnIsAPlaceholderAndTheRestIsDrawn) {
     EXPECT_NE(result.err.find(warning + "\n"), std::string::npos) << warning << "\n" << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 5) << result.err;
 
-  const GaugeImage drawn = read_png(picture);
+  const render::GaugeImage drawn = read_png(picture);
   EXPECT_FALSE(is_red(drawn.pixel(1, 100))) << "the vertical speed indicator is drawn";
   EXPECT_NE(drawn.pixel(100, 100), blue);
   for (int left : {200, 400, 600}) {
@@ -192,7 +192,7 @@ TEST_F(PanelFileCommand, DrawsAPanelWhoseLinesCarryTrailingComments) {
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string warning = panel.string() + ":13: warning: gauge04 RXP_GNS530!GNS530: module not found\n";
   EXPECT_NE(result.err.find(warning), std::string::npos) << result.err;
-  const GaugeImage drawn = read_png(picture);
+  const render::GaugeImage drawn = read_png(picture);
   ASSERT_EQ(drawn.width(), 1660);
   EXPECT_GT(drawn.pixel(176, 192).alpha, 0) << "the airspeed indicator, its line's comment passed over";
   // The placeholder's frame, in the box 290,400 220x160 that the commented line gives.
@@ -254,7 +254,7 @@ TEST_F(PanelFileCommand, FollowsWindowsPathsFromThePanelFolderInAnyLetterCase) {
             std::string::npos)
       << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 3) << result.err;  // and the placeholder's note
-  const GaugeImage drawn = read_png(picture);
+  const render::GaugeImage drawn = read_png(picture);
   EXPECT_EQ(drawn.pixel(590, 390), green) << "the background from Art";
   EXPECT_NE(drawn.pixel(150, 150), green) << "the vertical speed indicator from Gauges";
   EXPECT_FALSE(is_red(drawn.pixel(150, 150)));
@@ -345,21 +345,21 @@ visible=0
   for (const auto& [arguments, width, height] : cases) {
     const CommandResult result = draw(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
-    const GaugeImage drawn = read_png(picture);
+    const render::GaugeImage drawn = read_png(picture);
     EXPECT_EQ(drawn.width(), width) << arguments.size();
     EXPECT_EQ(drawn.height(), height) << arguments.size();
   }
   // On the screen the main window spans it, the radio takes its share at the
   // top right, and the hidden window is not shown.
   ASSERT_EQ(draw({"--screen", "800x600"}).status, 0);
-  const GaugeImage screen = read_png(picture);
+  const render::GaugeImage screen = read_png(picture);
   EXPECT_EQ(screen.pixel(10, 590), blue);
   EXPECT_EQ(screen.pixel(399, 0), blue);
   EXPECT_EQ(screen.pixel(400, 0), green);
   EXPECT_EQ(screen.pixel(799, 199), green);
   EXPECT_EQ(screen.pixel(799, 200), blue);
   for (int y = 0; y < 600; y += 7)
-    for (int x = 0; x < 800; x += 7) ASSERT_NE(screen.pixel(x, y), (Rgba{255, 255, 255, 255})) << x << ", " << y;
+    for (int x = 0; x < 800; x += 7) ASSERT_NE(screen.pixel(x, y), (render::Rgba{255, 255, 255, 255})) << x << ", " << y;
 
   const std::pair<std::vector<std::string>, std::string> refused[] = {
       {{"--window", "3"}, "has no window 03; its windows are 00 to 02"},
@@ -394,10 +394,10 @@ TEST_F(PanelFileCommand, StretchesTheWindowBackgroundItFindsWhateverItsLetterCas
     write_panel("[Window Titles]\nWindow00=Main\n[Window00]\nfile=panel.bmp\n" + size_mm + "\n");
     const CommandResult result = draw();
     ASSERT_EQ(result.status, 0) << result.err;
-    const GaugeImage drawn = read_png(picture);
+    const render::GaugeImage drawn = read_png(picture);
     EXPECT_EQ(drawn.width(), width) << size_mm;
     EXPECT_EQ(drawn.height(), height) << size_mm;
-    EXPECT_EQ(drawn.pixel(2, 2), (Rgba{200, 0, 0, 255})) << size_mm;
+    EXPECT_EQ(drawn.pixel(2, 2), (render::Rgba{200, 0, 0, 255})) << size_mm;
     EXPECT_EQ(drawn.pixel(width - 3, height - 3).alpha, 0) << size_mm << ": pure black is transparent";
   }
   write_panel("[Window Titles]\nWindow00=Main\n[Window00]\nfile=other.bmp\nsize_mm=50,50\n");

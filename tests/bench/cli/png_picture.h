@@ -9,13 +9,13 @@
 
 namespace bench::testing {
 
-inline GaugeImage read_png(const std::filesystem::path& path) {
-  return GaugeImage::read_png(path);
+inline render::GaugeImage read_png(const std::filesystem::path& path) {
+  return render::GaugeImage::read_png(path);
 }
 
 // The smallest box holding every pixel of `within` that `counts`; width 0 when none does.
 template <typename Counts>
-Box bounds(const GaugeImage& image, const Box& within, Counts counts) {
+model::Box bounds(const render::GaugeImage& image, const model::Box& within, Counts counts) {
   int left = within.x + within.width, top = within.y + within.height, right = within.x - 1, bottom = within.y - 1;
   for (int y = within.y; y < within.y + within.height; ++y)
     for (int x = within.x; x < within.x + within.width; ++x) {

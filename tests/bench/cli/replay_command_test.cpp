@@ -58,7 +58,7 @@ int frames_in(const fs::path& video) {
 }
 
 // Frame `frame` of the video as a PNG beside it.
-GaugeImage frame_of(const fs::path& video, int frame) {
+render::GaugeImage frame_of(const fs::path& video, int frame) {
   const fs::path png = video.parent_path() / ("frame" + std::to_string(frame) + ".png");
   const std::string command = "ffmpeg -v error -y -i " + quoted(video.string()) + " -vf 'select=eq(n\\," +
                               std::to_string(frame) + ")' -frames:v 1 " + quoted(png.string());
@@ -66,7 +66,7 @@ GaugeImage frame_of(const fs::path& video, int frame) {
   return read_png(png);
 }
 
-bool differs(Rgba a, Rgba b) {
+bool differs(render::Rgba a, render::Rgba b) {
   return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue) > 90;
 }
 
@@ -165,8 +165,8 @@ TEST_F(ReplayCommand, MakesTheTimelinesClicksAndReactsToTheirKeyEvents) {
                    video.string(), "--gauges", native_module("Tarvik_Altimeter").parent_path().string(), "--rate", "4",
                    "--reactions", (folder / reactions).string()});
     EXPECT_EQ(result.status, 0) << result.err;
-    const GaugeImage before = frame_of(video, 1);
-    const GaugeImage after = frame_of(video, 3);
+    const render::GaugeImage before = frame_of(video, 1);
+    const render::GaugeImage after = frame_of(video, 3);
     int changed = 0;
     for (int y = 0; y < before.height(); ++y)
       for (int x = 0; x < before.width(); ++x) changed += differs(before.pixel(x, y), after.pixel(x, y));
@@ -179,9 +179,9 @@ TEST_F(ReplayCommand, MakesTheTimelinesClicksAndReactsToTheirKeyEvents) {
 TEST_F(ReplayCommand, ShowsTheTimelinesValuesFrameByFrame) {
   const CommandResult result = replay("climb.webm", {"--rate", "4"});
   ASSERT_EQ(result.status, 0) << result.err;
-  const GaugeImage gentle = frame_of(folder / "climb.webm", 0);
-  const GaugeImage gentle_later = frame_of(folder / "climb.webm", 1);
-  const GaugeImage climbing = frame_of(folder / "climb.webm", 3);
+  const render::GaugeImage gentle = frame_of(folder / "climb.webm", 0);
+  const render::GaugeImage gentle_later = frame_of(folder / "climb.webm", 1);
+  const render::GaugeImage climbing = frame_of(folder / "climb.webm", 3);
   int needle_moved = 0, gentle_changed = 0, background_changed = 0;
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 120; ++x) {
@@ -202,8 +202,8 @@ TEST_F(ReplayCommand, TheTimelineIsTheWholeState) {
   ASSERT_EQ(replay("unset.webm", {"--rate", "2"}).status, 0);
   std::ofstream(timeline) << "time,power_available,vertical_speed\n0,1,0\n1,1,0\n";
   ASSERT_EQ(replay("level.webm", {"--rate", "2"}).status, 0);
-  const GaugeImage unset = frame_of(folder / "unset.webm", 1);
-  const GaugeImage level = frame_of(folder / "level.webm", 1);
+  const render::GaugeImage unset = frame_of(folder / "unset.webm", 1);
+  const render::GaugeImage level = frame_of(folder / "level.webm", 1);
   int differing = 0;
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 120; ++x) differing += differs(unset.pixel(x, y), level.pixel(x, y));
@@ -310,8 +310,8 @@ TEST_F(ReplayCommand, TakesTheLogsClockTimeAndTimesIntoTheFlight) {
   ASSERT_EQ(seconds.status, 0) << seconds.err;
   for (int frame : {0, 3, 7}) {
     SCOPED_TRACE(frame);
-    const GaugeImage by_clock = frame_of(folder / "clock.webm", frame);
-    const GaugeImage by_seconds = frame_of(folder / "seconds.webm", frame);
+    const render::GaugeImage by_clock = frame_of(folder / "clock.webm", frame);
+    const render::GaugeImage by_seconds = frame_of(folder / "seconds.webm", frame);
     int differing = 0;
     for (int y = 0; y < 100; ++y)
       for (int x = 0; x < 120; ++x) differing += differs(by_clock.pixel(x, y), by_seconds.pixel(x, y));

@@ -57,7 +57,7 @@ TEST(SweepCommand, PlotsEachElementThatChangesAsPngOrSvg) {
   const fs::path folder = fs::temp_directory_path() / ("sweep-plot-" + std::to_string(getpid()));
   fs::create_directories(folder);
   ASSERT_EQ(run_bench({"sweep", airspeed, "--token", "airspeed", "--plot", (folder / "a.png").string()}).status, 0);
-  const GaugeImage plot = read_png(folder / "a.png");
+  const render::GaugeImage plot = read_png(folder / "a.png");
   EXPECT_EQ(plot.width(), 1120);
   EXPECT_EQ(plot.height(), 44 + 250);  // the title and one row: only the needle changes
   ASSERT_EQ(run_bench({"sweep", airspeed, "--token", "airspeed", "--plot", (folder / "a.svg").string()}).status, 0);

@@ -37,10 +37,10 @@ bool same_value(double a, double b) {
 
 class BackendAgreementTest : public ::testing::TestWithParam<std::string> {
  protected:
-  GaugeSession native{native_module(GetParam())};
-  GaugeSession shipped{shipped_module(GetParam())};
+  host::GaugeSession native{native_module(GetParam())};
+  host::GaugeSession shipped{shipped_module(GetParam())};
 
-  void both(const std::function<void(GaugeSession&)>& step) {
+  void both(const std::function<void(host::GaugeSession&)>& step) {
     step(native);
     step(shipped);
   }
@@ -65,8 +65,8 @@ class BackendAgreementTest : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(BackendAgreementTest, SameValuesTextsAndCallsThroughALife) {
-  both([](GaugeSession& session) { session.add_instance(); });
-  both([](GaugeSession& session) { session.run_frames(1); });
+  both([](host::GaugeSession& session) { session.add_instance(); });
+  both([](host::GaugeSession& session) { session.run_frames(1); });
   // The tokens the gauge reads are those its update looks up.
   const std::set<uint32_t> tokens(native.services().lookups().begin(), native.services().lookups().end());
 
@@ -75,18 +75,18 @@ TEST_P(BackendAgreementTest, SameValuesTextsAndCallsThroughALife) {
   for (int round = 0; round < 60; ++round) {
     for (uint32_t token : tokens) {
       const double value = token == power_token && round % 4 != 0 ? 1.0 : values[random() % values.size()];
-      both([&](GaugeSession& session) { session.set_token(token, value); });
+      both([&](host::GaugeSession& session) { session.set_token(token, value); });
     }
-    both([](GaugeSession& session) { session.run_frames(2); });
+    both([](host::GaugeSession& session) { session.run_frames(2); });
     expect_same_frame("round " + std::to_string(round));
     for (const auto& area : native.description().click_areas) {
-      const Point centre{area.box.x + area.box.width / 2, area.box.y + area.box.height / 2};
-      both([&](GaugeSession& session) { session.click(centre); });
+      const model::Point centre{area.box.x + area.box.width / 2, area.box.y + area.box.height / 2};
+      both([&](host::GaugeSession& session) { session.click(centre); });
     }
   }
-  both([](GaugeSession& session) { session.add_instance(); });
-  both([](GaugeSession& session) { session.run_frames(1); });
-  both([](GaugeSession& session) { session.kill_all(); });
+  both([](host::GaugeSession& session) { session.add_instance(); });
+  both([](host::GaugeSession& session) { session.run_frames(1); });
+  both([](host::GaugeSession& session) { session.kill_all(); });
 
   EXPECT_EQ(shipped.services().lookups(), native.services().lookups());
   EXPECT_EQ(shipped.services().key_events(), native.services().key_events());

@@ -41,7 +41,7 @@ TEST(ContainmentTest, AFaultingCallbackStopsThatCallAndTheModuleGoesOn) {
       {probe::executes_an_invalid_instruction, 0, "executed an invalid instruction"},
       {probe::divides_by_zero, 0, "raised CPU exception 0 (divide error)"},
   };
-  GaugeSession session(probe_module("Probe"));
+  host::GaugeSession session(probe_module("Probe"));
   session.add_instance();
   session.set_token(probe::input, 3);
   for (const auto& [behaviour, address, error] : cases) {
@@ -50,7 +50,7 @@ TEST(ContainmentTest, AFaultingCallbackStopsThatCallAndTheModuleGoesOn) {
     try {
       session.run_frames(1);
       ADD_FAILURE() << "behaviour " << behaviour << " raised no error";
-    } catch (const ModuleError& failure) {
+    } catch (const model::ModuleError& failure) {
       EXPECT_THAT(failure.what(), HasSubstr("module Probe: value callback 1 of element 2 at 0x")) << behaviour;
       EXPECT_THAT(failure.what(), HasSubstr(error)) << behaviour;
     }
@@ -146,11 +146,11 @@ TEST_F(ScratchModules, DamagedFilesNeverTakeTheBenchDown) {
     }
     const auto path = write_module("Damaged" + std::to_string(variant), bytes);
     try {
-      GaugeSession session(path);
+      host::GaugeSession session(path);
       session.add_instance();
       session.run_frames(2);
       session.kill_all();
-    } catch (const ModuleError& error) {
+    } catch (const model::ModuleError& error) {
       EXPECT_THAT(error.what(), HasSubstr("module Damaged" + std::to_string(variant) + ": "));
     }
   }

@@ -29,7 +29,7 @@ class EmulatedCallsTest : public ::testing::TestWithParam<std::string> {
     return {session.last_frame().at(probe::string).state.text.value_or("(none)"), session.value(probe::string)};
   }
 
-  GaugeSession session{probe_module(GetParam())};
+  host::GaugeSession session{probe_module(GetParam())};
 };
 
 // With the x87 unit at Windows' 53-bit precision, the emulated result is the
@@ -62,7 +62,7 @@ TEST_P(EmulatedCallsTest, SnprintfFormatsWithinItsCount) {
   };
   for (const auto& [text, count, shown, returned] : cases) {
     // A fresh session each time: the bytes after an unterminated text are the buffer's zeros.
-    GaugeSession fresh(probe_module(GetParam()));
+    host::GaugeSession fresh(probe_module(GetParam()));
     fresh.add_instance();
     fresh.set_token(probe::text, text);
     fresh.set_token(probe::count, count);
@@ -87,7 +87,7 @@ TEST_P(EmulatedCallsTest, ConversionsTheBenchDoesNotProvideStopTheCall) {
     try {
       session.run_frames(1);
       ADD_FAILURE() << conversion << " was formatted";
-    } catch (const ModuleError& error) {
+    } catch (const model::ModuleError& error) {
       EXPECT_THAT(error.what(), HasSubstr("value callback 1 of element 3"));
       EXPECT_THAT(error.what(), HasSubstr("uses the conversion " + std::string(conversion)));
     }
@@ -104,15 +104,15 @@ TEST_P(EmulatedCallsTest, UnsupportedPanelSlotIsReportedAndReturns) {
 TEST_P(EmulatedCallsTest, ClickPassesThePointAndFlagsAndSendsTheKeyEvent) {
   EXPECT_EQ(session.backend().call_mouse(2, {15, 12}, 0x20000000), 1);
   EXPECT_EQ(session.backend().call_mouse(2, {15, 12}, 0), 0);
-  EXPECT_EQ(session.services().key_events(), (std::vector<KeyEvent>{{0x10030, 15012}, {0x10030, 15012}}));
+  EXPECT_EQ(session.services().key_events(), (std::vector<model::KeyEvent>{{0x10030, 15012}, {0x10030, 15012}}));
 }
 
 TEST_P(EmulatedCallsTest, CountsTheInstructionsItRuns) {
   EXPECT_EQ(session.backend().format(), "pe32");
-  const auto before = emulated_instructions(session.backend());
+  const auto before = emulated::emulated_instructions(session.backend());
   ASSERT_TRUE(before.has_value());
   session.run_frames(1);
-  EXPECT_GT(emulated_instructions(session.backend()).value(), *before);
+  EXPECT_GT(emulated::emulated_instructions(session.backend()).value(), *before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Probes, EmulatedCallsTest, ::testing::Values("Probe", "ProbeMoved"),

@@ -15,9 +15,9 @@ namespace bench::flights {
 namespace picture_compare_test {
 
 // A 4 x 3 picture of opaque grey 100 with one pixel (1, 1) of its own colour.
-GaugeImage picture(Rgba odd_pixel) {
-  GaugeImage image(4, 3);
-  CairoContext context(cairo_create(image.surface()));
+render::GaugeImage picture(render::Rgba odd_pixel) {
+  render::GaugeImage image(4, 3);
+  render::CairoContext context(cairo_create(image.surface()));
   cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
   cairo_set_source_rgb(context.get(), 100 / 255.0, 100 / 255.0, 100 / 255.0);
   cairo_paint(context.get());
@@ -31,7 +31,7 @@ GaugeImage picture(Rgba odd_pixel) {
 TEST(PictureCompare, CountsPixelsFurtherApartThanTheTolerance) {
   const struct {
     const char* what;
-    Rgba actual;
+    render::Rgba actual;
     int tolerance;
     long long differing;
   } cases[] = {
@@ -41,7 +41,7 @@ TEST(PictureCompare, CountsPixelsFurtherApartThanTheTolerance) {
       {"the alpha channel counts too", {100, 100, 100, 200}, 3, 1},
       {"transparent over opaque", {0, 0, 0, 0}, 254, 1},
   };
-  const GaugeImage golden = picture({100, 100, 100, 255});
+  const render::GaugeImage golden = picture({100, 100, 100, 255});
   for (const auto& entry : cases) {
     const PictureComparison comparison = compare_pictures(picture(entry.actual), golden, entry.tolerance);
     EXPECT_EQ(comparison.differing_pixels, entry.differing) << entry.what;
@@ -50,7 +50,7 @@ TEST(PictureCompare, CountsPixelsFurtherApartThanTheTolerance) {
 }
 
 TEST(PictureCompare, TwoTransparentPixelsMatchWhateverTheirColour) {
-  GaugeImage a(2, 2), b(2, 2);  // both fully transparent
+  render::GaugeImage a(2, 2), b(2, 2);  // both fully transparent
   const PictureComparison comparison = compare_pictures(a, b, 0);
   EXPECT_TRUE(comparison.matches());
   EXPECT_EQ(comparison.largest_difference, 0);
@@ -61,26 +61,26 @@ TEST(PictureCompare, MarksEachDifferingPixelRedOnTheFadedGolden) {
       compare_pictures(picture({250, 100, 100, 255}), picture({100, 100, 100, 255}), 2);
   ASSERT_TRUE(comparison.difference);
   EXPECT_EQ(comparison.largest_difference, 150);
-  EXPECT_EQ(comparison.difference->pixel(1, 1), (Rgba{255, 0, 0, 255}));
-  const Rgba faded = comparison.difference->pixel(0, 0);
+  EXPECT_EQ(comparison.difference->pixel(1, 1), (render::Rgba{255, 0, 0, 255}));
+  const render::Rgba faded = comparison.difference->pixel(0, 0);
   EXPECT_GT(faded.red, 100);
   EXPECT_EQ(faded.red, faded.blue);
   EXPECT_EQ(faded.alpha, 255);
 }
 
 TEST(PictureCompare, APictureOfAnotherSizeFailsWithoutADiff) {
-  const PictureComparison comparison = compare_pictures(GaugeImage(4, 4), picture({100, 100, 100, 255}), 255);
+  const PictureComparison comparison = compare_pictures(render::GaugeImage(4, 4), picture({100, 100, 100, 255}), 255);
   EXPECT_FALSE(comparison.same_size);
   EXPECT_FALSE(comparison.matches());
   EXPECT_FALSE(comparison.difference);
 }
 
 TEST(PictureCompare, ReadingSomethingThatIsNotAPngNamesTheFile) {
-  EXPECT_THROW(GaugeImage::read_png("/nonexistent/golden.png"), std::runtime_error);
+  EXPECT_THROW(render::GaugeImage::read_png("/nonexistent/golden.png"), std::runtime_error);
   const auto text = std::filesystem::temp_directory_path() / ("not-a-png-" + std::to_string(getpid()) + ".png");
   std::ofstream(text) << "not a picture\n";
   try {
-    GaugeImage::read_png(text);
+    render::GaugeImage::read_png(text);
     ADD_FAILURE() << "read a text file as a PNG";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find(text.string() + ": not a PNG"), std::string::npos) << error.what();

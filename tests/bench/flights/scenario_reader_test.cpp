@@ -40,7 +40,7 @@ TEST(ScenarioReader, ReadsEveryPartWithPathsFromItsFolder) {
   ASSERT_EQ(scenario.steps[0].set.size(), 2u);
   EXPECT_EQ(scenario.steps[0].set[0].token + scenario.steps[0].set[1].token, 0x301u + 0x3Du);
   EXPECT_EQ(scenario.steps[1].click->gauge.place, 2);
-  EXPECT_EQ(scenario.steps[1].click->point, (Point{300, 170}));
+  EXPECT_EQ(scenario.steps[1].click->point, (model::Point{300, 170}));
   EXPECT_EQ(scenario.steps[1].where, "flights/takeoff.json:4:15");
   ASSERT_EQ(scenario.expectations.size(), 4u);
   EXPECT_EQ(scenario.expectations[1].kind, ExpectedKind::angle);

@@ -79,19 +79,19 @@ TEST(SweepFindings, AJumpReportsItsSizeAndAPinReportsItsAngle) {
 class AirspeedSweep : public ::testing::TestWithParam<testing::ModuleBuild> {
  protected:
   Sweep sweep(double from, double to) {
-    session_ = open_module(GetParam().path, {.isolation = Isolation::in_process});
+    session_ = worker::open_module(GetParam().path, {.isolation = worker::Isolation::in_process});
     renderer_.emplace(*session_);
     return sweep_token(*session_, *renderer_, {.token = 0x3D, .from = from, .to = to, .steps = 80});
   }
-  std::unique_ptr<ModuleSession> session_;
-  std::optional<GaugeRenderer> renderer_;
+  std::unique_ptr<host::ModuleSession> session_;
+  std::optional<render::GaugeRenderer> renderer_;
 };
 
 TEST_P(AirspeedSweep, IsCleanOverItsDial) {
   const Sweep swept = sweep(0, 160);
   EXPECT_TRUE(find_needle_faults(swept).empty());
   const SweptElement& needle = swept.elements.at(1);
-  ASSERT_EQ(needle.kind, ElementKind::needle);
+  ASSERT_EQ(needle.kind, model::ElementKind::needle);
   EXPECT_TRUE(element_changes(needle));
   EXPECT_FALSE(element_changes(swept.elements.at(0)));
   EXPECT_EQ(needle.samples.size(), 81u);
@@ -105,10 +105,10 @@ TEST_P(AirspeedSweep, RestsOnBothStopsBeyondItsDial) {
 }
 
 TEST_P(AirspeedSweep, UnpoweredItStaysOnZeroAndIsNotFlagged) {
-  session_ = open_module(GetParam().path, {.isolation = Isolation::in_process});
+  session_ = worker::open_module(GetParam().path, {.isolation = worker::Isolation::in_process});
   renderer_.emplace(*session_);
   const Sweep swept = sweep_token(*session_, *renderer_,
-                                  {.token = 0x3D, .from = 0, .to = 160, .steps = 8, .settings = {{power_token, 0}}});
+                                  {.token = 0x3D, .from = 0, .to = 160, .steps = 8, .settings = {{host::power_token, 0}}});
   EXPECT_FALSE(values_change(swept.elements.at(1)));
   EXPECT_TRUE(find_needle_faults(swept).empty());
 }

@@ -14,19 +14,19 @@
 namespace bench::testing {
 namespace token_dependence_test {
 
-std::unique_ptr<ModuleSession> open(const ModuleBuild& build, Isolation isolation) {
-  return open_module(build.path, {.isolation = isolation, .executable = GAUGE_BENCH_EXECUTABLE});
+std::unique_ptr<host::ModuleSession> open(const ModuleBuild& build, worker::Isolation isolation) {
+  return worker::open_module(build.path, {.isolation = isolation, .executable = GAUGE_BENCH_EXECUTABLE});
 }
 
-const char* isolation_name(Isolation isolation) {
-  return isolation == Isolation::worker ? "worker" : "in process";
+const char* isolation_name(worker::Isolation isolation) {
+  return isolation == worker::Isolation::worker ? "worker" : "in process";
 }
 
 class AltimeterProbeTest : public ::testing::TestWithParam<ModuleBuild> {};
 
 TEST_P(AltimeterProbeTest, EveryLookupComesBackInOrderThroughAWorker) {
   const std::vector<uint32_t> refresh_list{0x4A, 0x4B, 0x4C, 0x301, 0x6D};
-  for (Isolation isolation : {Isolation::in_process, Isolation::worker}) {
+  for (worker::Isolation isolation : {worker::Isolation::in_process, worker::Isolation::worker}) {
     const auto session = open(GetParam(), isolation);
     session->add_instance();
     session->run_frames(2);
@@ -42,12 +42,12 @@ TEST_P(AltimeterProbeTest, EveryLookupComesBackInOrderThroughAWorker) {
 // The needles follow the altitude behind the power gate; the drum follows the
 // pressure setting with power on or off; 0x4B and 0x6D are refreshed and unread.
 TEST_P(AltimeterProbeTest, FindsWhatEachTokenMovesWhereverTheModuleRuns) {
-  const std::vector<RefreshedToken> expected{{0x4A, {2, 3}}, {0x4B, {}}, {0x4C, {1}}, {0x301, {2, 3}}, {0x6D, {}}};
-  for (Isolation isolation : {Isolation::in_process, Isolation::worker}) {
+  const std::vector<host::RefreshedToken> expected{{0x4A, {2, 3}}, {0x4B, {}}, {0x4C, {1}}, {0x301, {2, 3}}, {0x6D, {}}};
+  for (worker::Isolation isolation : {worker::Isolation::in_process, worker::Isolation::worker}) {
     for (int instances : {0, 1, 2}) {  // none: the probe adds one
       const auto session = open(GetParam(), isolation);
       for (int instance = 0; instance < instances; ++instance) session->add_instance();
-      EXPECT_EQ(probe_tokens(*session), expected) << isolation_name(isolation) << ", " << instances << " instances";
+      EXPECT_EQ(host::probe_tokens(*session), expected) << isolation_name(isolation) << ", " << instances << " instances";
     }
   }
 }
@@ -66,10 +66,10 @@ TEST_P(AnnunciatorProbeTest, ADebounceLongerThanTheHoldIsMissed) {
     int frames_per_value;
     std::vector<size_t> moved;
   };
-  for (const auto& [frames, moved] : {Case{1, {}}, Case{ProbeOptions{}.frames_per_value, {amps_light}}}) {
-    const auto session = open(GetParam(), Isolation::in_process);
-    const auto tokens = probe_tokens(*session, {.frames_per_value = frames});
-    const auto found = std::ranges::find(tokens, current, &RefreshedToken::token);
+  for (const auto& [frames, moved] : {Case{1, {}}, Case{host::ProbeOptions{}.frames_per_value, {amps_light}}}) {
+    const auto session = open(GetParam(), worker::Isolation::in_process);
+    const auto tokens = host::probe_tokens(*session, {.frames_per_value = frames});
+    const auto found = std::ranges::find(tokens, current, &host::RefreshedToken::token);
     ASSERT_NE(found, tokens.end());
     EXPECT_EQ(found->moves, moved) << frames << " frames";
   }
@@ -85,7 +85,7 @@ TEST_P(AnnunciatorProbeTest, FindsWhatEachLightFollowsAtTheStateItStandsIn) {
   constexpr uint32_t front = 0x130, rear = 0x12F, oil_pressure = 0x232;
   struct Case {
     const char* state;
-    std::vector<SetToken> settings;  // over the cruise state
+    std::vector<host::SetToken> settings;  // over the cruise state
     std::vector<uint32_t> fuel_low_follows;
   };
   const Case cases[] = {
@@ -93,20 +93,20 @@ TEST_P(AnnunciatorProbeTest, FindsWhatEachLightFollowsAtTheStateItStandsIn) {
       {"the front tank low, 74 psi", {{front, 20}, {oil_pressure, 10656}}, {front}},
       {"cruise", {}, {front, rear}},  // out: either tank going low lights it
   };
-  for (Isolation isolation : {Isolation::in_process, Isolation::worker}) {
+  for (worker::Isolation isolation : {worker::Isolation::in_process, worker::Isolation::worker}) {
     for (const Case& test : cases) {
       const auto session = open(GetParam(), isolation);
-      set_cruise_state(*session);
-      for (const SetToken& setting : test.settings) session->set_token(setting.token, setting.value);
-      const std::vector<ElementCause> causes = probe_causes(*session);
+      host::set_cruise_state(*session);
+      for (const host::SetToken& setting : test.settings) session->set_token(setting.token, setting.value);
+      const std::vector<host::ElementCause> causes = host::probe_causes(*session);
       const std::string where = std::string(test.state) + ", " + isolation_name(isolation);
       ASSERT_EQ(causes.size(), 11u) << where;
       EXPECT_EQ(causes[fuel_low].tokens, test.fuel_low_follows) << where;
       EXPECT_EQ(causes[oil_prs].tokens, std::vector<uint32_t>{oil_pressure}) << where;
-      EXPECT_EQ(causes[cover].tokens, std::vector<uint32_t>{power_token}) << where;
-      EXPECT_EQ(causes[background], ElementCause{}) << where;
+      EXPECT_EQ(causes[cover].tokens, std::vector<uint32_t>{host::power_token}) << where;
+      EXPECT_EQ(causes[background], host::ElementCause{}) << where;
       // The state probed is the state left.
-      for (const SetToken& setting : test.settings)
+      for (const host::SetToken& setting : test.settings)
         EXPECT_EQ(session->services().token(setting.token), setting.value) << where;
     }
   }
@@ -115,10 +115,10 @@ TEST_P(AnnunciatorProbeTest, FindsWhatEachLightFollowsAtTheStateItStandsIn) {
 // A probe given up (the server that asked for it stops) ends before the next
 // value's frames, not thousands of frames later.
 TEST_P(AnnunciatorProbeTest, AProbeGivenUpEndsBeforeTheNextValuesFrames) {
-  const auto session = open(GetParam(), Isolation::in_process);
-  set_cruise_state(*session);
+  const auto session = open(GetParam(), worker::Isolation::in_process);
+  host::set_cruise_state(*session);
   int asked = 0;
-  EXPECT_THROW(probe_causes(*session, {.given_up = [&] { return ++asked == 3; }}), ProbeGivenUp);
+  EXPECT_THROW(host::probe_causes(*session, {.given_up = [&] { return ++asked == 3; }}), host::ProbeGivenUp);
   EXPECT_EQ(asked, 3);
 }
 
@@ -130,12 +130,12 @@ INSTANTIATE_TEST_SUITE_P(Annunciator, AnnunciatorProbeTest, ::testing::ValuesIn(
 TEST(TokenProbeFaults, AModuleThatFailsAtATriedValueIsNamedWithTheTokenAndTheValue) {
   // Token 0x10 at 1 makes its needle's callback read address 0.
   const ModuleBuild faulting{"pe32", std::filesystem::path(GAUGE_PROBE_MODULES) / "Probe.gau"};
-  for (Isolation isolation : {Isolation::in_process, Isolation::worker}) {
+  for (worker::Isolation isolation : {worker::Isolation::in_process, worker::Isolation::worker}) {
     const auto session = open(faulting, isolation);
     try {
-      probe_tokens(*session, {.frames_per_value = 1});
+      host::probe_tokens(*session, {.frames_per_value = 1});
       ADD_FAILURE() << isolation_name(isolation) << ": no error";
-    } catch (const ModuleError& error) {
+    } catch (const model::ModuleError& error) {
       const std::string message = error.what();
       EXPECT_NE(message.find("read unmapped memory at 0x00000000"), std::string::npos) << message;
       EXPECT_TRUE(message.ends_with(" (with token 0x10 at 1)")) << message;

@@ -26,62 +26,62 @@ void expect_cases(std::initializer_list<Case> cases) {
 
 TEST(Units, ValuesSetForADialReadBackThroughTheGaugesOwnSteps) {
   expect_cases({
-      {"cold oil, -51 °C", rankine_to_celsius(gauge_rankine_of_celsius(-51)), -51},
-      {"freezing", rankine_to_celsius(gauge_rankine_of_celsius(0)), 0},
-      {"cruising oil, 80 °C", rankine_to_celsius(gauge_rankine_of_celsius(80)), 80},
-      {"cruising EGT, 480 °C", rankine_to_celsius(gauge_rankine_of_celsius(480)), 480},
-      {"cruising oil, 55 psi", psf_to_psi(55 * gauge_psf_per_psi), 55},
-      {"cruising manifold, 24 inHg", psf_to_inches_of_mercury(24 * psf_per_inch_of_mercury), 24},
-      {"full boost, 60 inHg", psf_to_inches_of_mercury(60 * psf_per_inch_of_mercury), 60},
+      {"cold oil, -51 °C", rankine_to_celsius(host::gauge_rankine_of_celsius(-51)), -51},
+      {"freezing", rankine_to_celsius(host::gauge_rankine_of_celsius(0)), 0},
+      {"cruising oil, 80 °C", rankine_to_celsius(host::gauge_rankine_of_celsius(80)), 80},
+      {"cruising EGT, 480 °C", rankine_to_celsius(host::gauge_rankine_of_celsius(480)), 480},
+      {"cruising oil, 55 psi", psf_to_psi(55 * host::gauge_psf_per_psi), 55},
+      {"cruising manifold, 24 inHg", psf_to_inches_of_mercury(24 * host::psf_per_inch_of_mercury), 24},
+      {"full boost, 60 inHg", psf_to_inches_of_mercury(60 * host::psf_per_inch_of_mercury), 60},
   });
   // The manifold gauge divides by this very figure.
-  EXPECT_EQ(psf_to_inches_of_mercury(psf_per_inch_of_mercury), 1.0);
+  EXPECT_EQ(psf_to_inches_of_mercury(host::psf_per_inch_of_mercury), 1.0);
 }
 
 TEST(Units, ExactRelationsAgreeWithEachOther) {
   expect_cases({
-      {"freezing", rankine_of_celsius(0), rankine_of_fahrenheit(32)},
-      {"boiling", rankine_of_celsius(100), rankine_of_fahrenheit(212)},
-      {"-40 °C is -40 °F", rankine_of_celsius(-40), rankine_of_fahrenheit(-40)},
-      {"absolute zero", rankine_of_celsius(-273.15), 0},
+      {"freezing", host::rankine_of_celsius(0), host::rankine_of_fahrenheit(32)},
+      {"boiling", host::rankine_of_celsius(100), host::rankine_of_fahrenheit(212)},
+      {"-40 °C is -40 °F", host::rankine_of_celsius(-40), host::rankine_of_fahrenheit(-40)},
+      {"absolute zero", host::rankine_of_celsius(-273.15), 0},
   });
   // The gauges' rounded steps stay within a tenth of a degree and a tenth
   // of a percent of the exact ones, so either serves a person's reading.
   for (double celsius : {-51.0, 15.0, 130.0, 480.0})
-    EXPECT_NEAR(gauge_rankine_of_celsius(celsius), rankine_of_celsius(celsius), 0.1) << celsius;
-  EXPECT_NEAR(gauge_psf_per_psi / psf_per_psi, 1, 0.001);
+    EXPECT_NEAR(host::gauge_rankine_of_celsius(celsius), host::rankine_of_celsius(celsius), 0.1) << celsius;
+  EXPECT_NEAR(host::gauge_psf_per_psi / host::psf_per_psi, 1, 0.001);
 }
 
 TEST(Units, EveryUnitKeepsItsNameAndSymbol) {
   struct Words {
-    Unit unit;
+    host::Unit unit;
     const char* name;
     const char* symbol;
   };
   const Words units[] = {
-      {Unit::knots, "knots", "kt"},
-      {Unit::feet, "feet", "ft"},
-      {Unit::feet_per_second, "feet per second", "ft/s"},
-      {Unit::feet_per_minute, "feet per minute", "ft/min"},
-      {Unit::degrees, "degrees", "°"},
-      {Unit::inches_of_mercury, "inches of mercury", "inHg"},
-      {Unit::pounds_per_square_foot, "pounds per square foot", "lb/ft²"},
-      {Unit::pounds_per_square_inch, "pounds per square inch", "psi"},
-      {Unit::degrees_rankine, "degrees Rankine", "°R"},
-      {Unit::degrees_celsius, "degrees Celsius", "°C"},
-      {Unit::revolutions_per_minute, "revolutions per minute", "rpm"},
-      {Unit::foot_pounds, "foot-pounds", "ft·lb"},
-      {Unit::pounds_per_hour, "pounds per hour", "lb/h"},
-      {Unit::gallons, "gallons", "gal"},
-      {Unit::amperes, "amperes", "A"},
-      {Unit::volts, "volts", "V"},
-      {Unit::fraction, "fraction", "fraction"},
-      {Unit::simulator_units, "simulator units", "simulator units"},
-      {Unit::boolean, "bool", "bool"},
+      {host::Unit::knots, "knots", "kt"},
+      {host::Unit::feet, "feet", "ft"},
+      {host::Unit::feet_per_second, "feet per second", "ft/s"},
+      {host::Unit::feet_per_minute, "feet per minute", "ft/min"},
+      {host::Unit::degrees, "degrees", "°"},
+      {host::Unit::inches_of_mercury, "inches of mercury", "inHg"},
+      {host::Unit::pounds_per_square_foot, "pounds per square foot", "lb/ft²"},
+      {host::Unit::pounds_per_square_inch, "pounds per square inch", "psi"},
+      {host::Unit::degrees_rankine, "degrees Rankine", "°R"},
+      {host::Unit::degrees_celsius, "degrees Celsius", "°C"},
+      {host::Unit::revolutions_per_minute, "revolutions per minute", "rpm"},
+      {host::Unit::foot_pounds, "foot-pounds", "ft·lb"},
+      {host::Unit::pounds_per_hour, "pounds per hour", "lb/h"},
+      {host::Unit::gallons, "gallons", "gal"},
+      {host::Unit::amperes, "amperes", "A"},
+      {host::Unit::volts, "volts", "V"},
+      {host::Unit::fraction, "fraction", "fraction"},
+      {host::Unit::simulator_units, "simulator units", "simulator units"},
+      {host::Unit::boolean, "bool", "bool"},
   };
   for (const Words& words : units) {
-    EXPECT_EQ(unit_name(words.unit), words.name) << words.name;
-    EXPECT_EQ(unit_symbol(words.unit), words.symbol) << words.name;
+    EXPECT_EQ(host::unit_name(words.unit), words.name) << words.name;
+    EXPECT_EQ(host::unit_symbol(words.unit), words.symbol) << words.name;
   }
 }
 

@@ -32,26 +32,26 @@ constexpr size_t download_size = 16 << 20;
 // body every client shares, /download/own one written for each.
 http::HttpHandlers echo_routes() {
   return {.admit =
-              [](const HttpRequest& head) {
-                if (head.path == "/refused") return Admission{.refusal = http::error_response(403, "not you")};
-                return Admission{.largest_body = largest_body};
+              [](const http::HttpRequest& head) {
+                if (head.path == "/refused") return http::Admission{.refusal = http::error_response(403, "not you")};
+                return http::Admission{.largest_body = largest_body};
               },
-          .answer = [](const HttpRequest& request) {
+          .answer = [](const http::HttpRequest& request) {
             if (request.path == "/events") {
-              return HttpResponse{
+              return http::HttpResponse{
                   .event_stream = server::frame_stream_start(1, 1, std::make_shared<const std::string>("\"first\""), 1)};
             }
             static const auto shared = std::make_shared<const std::string>(download_size, 'd');
-            if (request.path == "/download/shared") return HttpResponse{.shared_body = shared};
-            if (request.path == "/download/own") return HttpResponse{.body = std::string(download_size, 'o')};
-            return HttpResponse{.content_type = "text/plain",
+            if (request.path == "/download/shared") return http::HttpResponse{.shared_body = shared};
+            if (request.path == "/download/own") return http::HttpResponse{.body = std::string(download_size, 'o')};
+            return http::HttpResponse{.content_type = "text/plain",
                                 .body = request.method + " " + request.path + " " + request.body};
           }};
 }
 
 class EchoServer {
  public:
-  explicit EchoServer(HttpLimits limits = {}) : server_("127.0.0.1", 0, limits, echo_routes()) {
+  explicit EchoServer(http::HttpLimits limits = {}) : server_("127.0.0.1", 0, limits, echo_routes()) {
     thread_ = std::thread([this] { server_.run(); });
   }
   ~EchoServer() {
@@ -59,10 +59,10 @@ class EchoServer {
     thread_.join();
   }
   int port() const { return server_.port(); }
-  HttpServer& server() { return server_; }
+  http::HttpServer& server() { return server_; }
 
  private:
-  HttpServer server_;
+  http::HttpServer server_;
   std::thread thread_;
 };
 
@@ -181,15 +181,15 @@ TEST(HttpServer, AnswersALongRequestAsideWhileServingTheOthers) {
   std::promise<void> released;
   std::shared_future<void> release = released.get_future().share();
   http::HttpHandlers routes = echo_routes();
-  routes.admit = [](const HttpRequest& head) { return Admission{.largest_body = largest_body, .aside = head.path == "/long"}; };
-  routes.answer = [&, echo = routes.answer](const HttpRequest& request) {
+  routes.admit = [](const http::HttpRequest& head) { return http::Admission{.largest_body = largest_body, .aside = head.path == "/long"}; };
+  routes.answer = [&, echo = routes.answer](const http::HttpRequest& request) {
     if (request.path == "/long") {
       begun.set_value();
       release.wait();
     }
     return echo(request);
   };
-  HttpServer server("127.0.0.1", 0, {}, routes);
+  http::HttpServer server("127.0.0.1", 0, {}, routes);
   std::thread serving([&] { server.run(); });
   HttpConnection held(server.port());
   held.send("GET /long HTTP/1.1\r\nHost: h\r\n\r\nGET /behind HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
@@ -215,7 +215,7 @@ HttpConnection started_request(int port, const std::string& from = "127.0.0.1") 
 }
 
 TEST(HttpServer, AnswersBeyondItsConnectionLimits503AndTakesMoreWhenSomeEnd) {
-  EchoServer echo(HttpLimits{.connections = 3, .connections_per_address = 2});
+  EchoServer echo(http::HttpLimits{.connections = 3, .connections_per_address = 2});
   auto first = std::make_unique<HttpConnection>(echo.port());
   first->send("GET /echo HTTP/1.1\r\n");
   HttpConnection second = started_request(echo.port());
@@ -248,7 +248,7 @@ TEST(HttpServer, AnswersBeyondItsConnectionLimits503AndTakesMoreWhenSomeEnd) {
 }
 
 TEST(HttpServer, EndsHeadsAndBodiesThatTakeTooLong) {
-  EchoServer echo(HttpLimits{.head_time = std::chrono::milliseconds(200), .body_time = std::chrono::milliseconds(200)});
+  EchoServer echo(http::HttpLimits{.head_time = std::chrono::milliseconds(200), .body_time = std::chrono::milliseconds(200)});
   HttpConnection slow_head = started_request(echo.port());
   const Reply head = parse_reply(slow_head.receive([](const std::string&) { return false; }, patience_seconds));
   EXPECT_EQ(head.status, 408);
@@ -288,12 +288,12 @@ TEST(HttpServer, StreamsTheLatestFrameToEachClientAsFastAsItReads) {
   const std::string bulk(1 << 20, 'x');
   for (uint64_t frame = 2; frame <= 40; ++frame) {
     const std::string state = "\"" + std::to_string(frame) + bulk + "\"";
-    echo.server().publish(std::make_shared<FrameNews>(frame, 1, std::make_shared<const std::string>(state)));
+    echo.server().publish(std::make_shared<server::FrameNews>(frame, 1, std::make_shared<const std::string>(state)));
     ASSERT_TRUE(stream_shows(reader, state)) << frame;
     reader.consume(reader.receive([](const std::string&) { return true; }, 0).size());
   }
   // A panel change is told once.
-  echo.server().publish(std::make_shared<FrameNews>(41, 2, std::make_shared<const std::string>("\"41\"")));
+  echo.server().publish(std::make_shared<server::FrameNews>(41, 2, std::make_shared<const std::string>("\"41\"")));
   ASSERT_TRUE(stream_shows(reader, "\"41\""));
   EXPECT_NE(reader.receive([](const std::string&) { return true; }, 0).find("event: panel\ndata: {}\n\nevent: frame"),
             std::string::npos);
@@ -379,8 +379,8 @@ TEST(HttpServer, AnswersHeadWithTheHeadAGetWouldHaveAndNoBody) {
 // also where the routes answer them aside.
 TEST(HttpServer, EndsAClientThatTakesNoneOfItsHeadAnswers) {
   http::HttpHandlers routes = echo_routes();
-  routes.admit = [](const HttpRequest&) { return Admission{.largest_body = largest_body, .aside = true}; };
-  HttpServer server("127.0.0.1", 0, {.body_time = std::chrono::milliseconds(200)}, routes);
+  routes.admit = [](const http::HttpRequest&) { return http::Admission{.largest_body = largest_body, .aside = true}; };
+  http::HttpServer server("127.0.0.1", 0, {.body_time = std::chrono::milliseconds(200)}, routes);
   std::thread serving([&] { server.run(); });
   HttpConnection sleeper(server.port(), "127.0.0.1", 4096);
   std::string heads;
@@ -404,7 +404,7 @@ TEST(HttpServer, EndsAClientThatTakesNoneOfItsHeadAnswers) {
 // Clients that never read a large answer pin it: one body shared by all is
 // held once however many take it, and the bodies held in all are bounded.
 TEST(HttpServer, BoundsTheLargeAnswersHeldForClientsThatDoNotRead) {
-  EchoServer echo(HttpLimits{.largest_pinned = 50 << 20});
+  EchoServer echo(http::HttpLimits{.largest_pinned = 50 << 20});
   // Reads an answer's head, and leaves its body unread.
   const auto sleeper = [&](const char* target, const std::string& from) {
     auto connection = std::make_unique<HttpConnection>(echo.port(), from, 4096);
@@ -455,7 +455,7 @@ TEST(HttpServer, SendsAStreamThatReadsNothingNoFrameBeyondTheOneItHasNotTaken) {
   const std::string bulk(64 * 1024, 'x');
   for (uint64_t frame = 2; frame <= 100; ++frame) {
     const std::string state = "\"" + std::to_string(frame) + bulk + "\"";
-    echo.server().publish(std::make_shared<FrameNews>(frame, 1, std::make_shared<const std::string>(state)));
+    echo.server().publish(std::make_shared<server::FrameNews>(frame, 1, std::make_shared<const std::string>(state)));
     ASSERT_TRUE(stream_shows(reader, state)) << frame;
     reader.consume(reader.receive([](const std::string&) { return true; }, 0).size());
   }

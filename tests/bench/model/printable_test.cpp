@@ -22,7 +22,7 @@ TEST(PrintableTest, EscapesEveryByteOutsidePrintableAscii) {
       {"\x1f\x7f\x80\xff", "\\x1f\\x7f\\x80\\xff"},
       {"Gr\xc3\xbc\xc3\x9f", "Gr\\xc3\\xbc\\xc3\\x9f"},  // UTF-8 is bytes beyond ASCII too
   };
-  for (const auto& [text, shown] : cases) EXPECT_EQ(printable(text), shown) << shown;
+  for (const auto& [text, shown] : cases) EXPECT_EQ(model::printable(text), shown) << shown;
 }
 
 }  // namespace printable_test

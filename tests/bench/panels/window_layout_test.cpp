@@ -56,7 +56,7 @@ TEST(WindowLayout, StretchesAGaugeToItsBoxAndKeepsItsAspectForAMissingSide) {
   struct Case {
     std::optional<int> width;
     std::optional<int> height;
-    Box box;
+    model::Box box;
   };
   const PixelSize own{342, 400};
   const Case cases[] = {
@@ -85,7 +85,7 @@ TEST(WindowLayout, PlacesWindowsOnTheScreenAsTheSimulatorDoes) {
     std::string what;
     PanelWindow window;
     PixelSize design;
-    Box box;
+    model::Box box;
   };
   const Case cases[] = {
       {"the main window spans the screen", window([](auto&) {}), main, {0, 0, 1280, 1024}},

@@ -67,27 +67,27 @@ std::vector<uint8_t> indexed_file() {
   return gauge::bmp::encode(bitmap);
 }
 
-void expect_picture(const GaugeImage& image, const std::string& which) {
+void expect_picture(const render::GaugeImage& image, const std::string& which) {
   ASSERT_EQ(image.width(), 3) << which;
   ASSERT_EQ(image.height(), 2) << which;
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) {
       const Colour colour = picture[y][x];
-      const Rgba expected =
-          colour == gauge::bmp::transparent ? Rgba{} : Rgba{colour.red, colour.green, colour.blue, 255};
+      const render::Rgba expected =
+          colour == gauge::bmp::transparent ? render::Rgba{} : render::Rgba{colour.red, colour.green, colour.blue, 255};
       EXPECT_EQ(image.pixel(x, y), expected) << which << " at " << x << ", " << y;
     }
 }
 
 TEST(BitmapFile, ReadsEveryDepthAndRowOrderWithPureBlackTransparent) {
-  expect_picture(decode_bitmap_file(indexed_file()), "8 bits");
+  expect_picture(render::decode_bitmap_file(indexed_file()), "8 bits");
   for (int bits : {24, 32})
     for (bool top_down : {false, true}) {
-      expect_picture(decode_bitmap_file(true_colour_file({.bits = bits, .top_down = top_down})),
+      expect_picture(render::decode_bitmap_file(true_colour_file({.bits = bits, .top_down = top_down})),
                      std::to_string(bits) + (top_down ? " bits top-down" : " bits bottom-up"));
     }
   expect_picture(
-      decode_bitmap_file(true_colour_file({.bits = 32, .compression = 3, .bit_fields = {0xFF0000, 0xFF00, 0xFF}})),
+      render::decode_bitmap_file(true_colour_file({.bits = 32, .compression = 3, .bit_fields = {0xFF0000, 0xFF00, 0xFF}})),
       "32 bits with bit fields");
 }
 
@@ -113,7 +113,7 @@ TEST(BitmapFile, RefusesWhatItDoesNotReadByName) {
   };
   for (const auto& [file, words] : cases) {
     try {
-      decode_bitmap_file(file);
+      render::decode_bitmap_file(file);
       ADD_FAILURE() << "read: " << words;
     } catch (const gauge::bmp::FormatError& error) {
       EXPECT_NE(std::string(error.what()).find(words), std::string::npos) << error.what();

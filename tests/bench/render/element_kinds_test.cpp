@@ -19,7 +19,7 @@ struct IconGauge : FixtureGauge {
   IconGauge() : FixtureGauge(20, 20) {
     bitmaps[0x300] = solid(10, 10, red);
     bitmaps[0x301] = solid(10, 10, pure_black);
-    icon = add({.kind = ElementKind::icon,
+    icon = add({.kind = model::ElementKind::icon,
                 .resource = 0x300,
                 .position = {5, 5},
                 .image_flags = 0x83,
@@ -45,7 +45,7 @@ TEST(IconRendering, ShowsThePictureOfTheIndexTruncatedTowardZero) {
     const auto placements = renderer.place(frame_with(gauge, gauge.icon, {index}));
     EXPECT_EQ(placements[gauge.icon].picture, picture) << "index " << index;
     EXPECT_EQ(placements[gauge.icon].note != "", noted) << "index " << index;
-    const GaugeImage image = renderer.draw(placements);
+    const render::GaugeImage image = renderer.draw(placements);
     EXPECT_TRUE(image.pixel(10, 10) == (red_seen ? red : face)) << "index " << index;
     EXPECT_TRUE(image.pixel(2, 2) == face) << "index " << index;
   }
@@ -65,7 +65,7 @@ TEST(IconRendering, AnIndexBeyondEveryResourceNumberFindsNoPicture) {
 struct StringGauge : FixtureGauge {
   size_t light;
   StringGauge() : FixtureGauge(160, 40) {
-    light = add({.kind = ElementKind::string,
+    light = add({.kind = model::ElementKind::string,
                  .resource = -1,
                  .position = {0, 4},
                  .image_flags = 0x83,
@@ -74,7 +74,7 @@ struct StringGauge : FixtureGauge {
   }
 
   // Red pixels in columns [from, to).
-  int red_pixels(const GaugeImage& image, int from, int to) const {
+  int red_pixels(const render::GaugeImage& image, int from, int to) const {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
       for (int x = from; x < to; ++x) count += image.pixel(x, y).red > 200 && image.pixel(x, y).green < 80;
@@ -97,7 +97,7 @@ TEST(StringRendering, HiddenTextIsNotDrawnAndShowsAgainWhenTheBitClears) {
 TEST(StringRendering, TextIsClippedToItsBox) {
   StringGauge gauge;
   const std::string text = "STALL" + std::string(6, 'W') + std::string(20, ' ') + "0";
-  const GaugeImage image = gauge.renderer().draw_frame(frame_with(gauge, gauge.light, {0}, 0x87, text));
+  const render::GaugeImage image = gauge.renderer().draw_frame(frame_with(gauge, gauge.light, {0}, 0x87, text));
   EXPECT_GT(gauge.red_pixels(image, 0, 100), 50);
   EXPECT_EQ(gauge.red_pixels(image, 100, 160), 0);
 }
@@ -107,7 +107,7 @@ TEST(StringRendering, AnyBytesAreDrawnAsText) {
   const std::string text =
       "OIL \xB0"
       "C \xFF\x01";  // not UTF-8
-  const GaugeImage image = gauge.renderer().draw_frame(frame_with(gauge, gauge.light, {0}, 0x87, text));
+  const render::GaugeImage image = gauge.renderer().draw_frame(frame_with(gauge, gauge.light, {0}, 0x87, text));
   EXPECT_GT(gauge.red_pixels(image, 0, 100), 20);
 }
 
@@ -126,20 +126,20 @@ struct DrumGauge : FixtureGauge {
       for (int row : {18, 19}) paint(mask, x, row, pure_black);
     }
     bitmaps[0x401] = mask;
-    drum = add({.kind = ElementKind::moving_image,
+    drum = add({.kind = model::ElementKind::moving_image,
                 .resource = 0x400,
                 .position = {5, 5},
                 .image_flags = 0x83,
                 .callbacks = {true, true},
                 .moving = {.min_x = 0, .max_x = 0, .min_y = 0, .max_y = 100}});
   }
-  GaugeImage draw(double x, double y) { return renderer().draw_frame(frame_with(*this, drum, {x, y})); }
+  render::GaugeImage draw(double x, double y) { return renderer().draw_frame(frame_with(*this, drum, {x, y})); }
 };
 
 TEST(MovingImageRendering, TheRowAtTheValuesFractionStandsAtTheWindowsCentre) {
   DrumGauge gauge;
   for (double value : {50.0, 20.0, 75.0}) {
-    const GaugeImage image = gauge.draw(123.0, value);  // the x axis has no range: it does not move
+    const render::GaugeImage image = gauge.draw(123.0, value);  // the x axis has no range: it does not move
     EXPECT_TRUE(image.pixel(7, 15) == (Colour{uint8_t(100 + value), 0, 0})) << value;
     EXPECT_TRUE(image.pixel(7, 16) == (Colour{uint8_t(101 + value), 0, 0})) << value;
     EXPECT_TRUE(image.pixel(5, 15) == (Colour{uint8_t(100 + value), 0, 0})) << value << ": left edge on the window's";
@@ -148,12 +148,12 @@ TEST(MovingImageRendering, TheRowAtTheValuesFractionStandsAtTheWindowsCentre) {
 
 TEST(MovingImageRendering, TheMaskFramesTheWindow) {
   DrumGauge gauge;
-  const GaugeImage image = gauge.draw(0, 50);
+  const render::GaugeImage image = gauge.draw(0, 50);
   EXPECT_TRUE(image.pixel(7, 5) == green);  // the mask's own colour over the strip
   EXPECT_TRUE(image.pixel(7, 7) == (Colour{142, 0, 0}));
   EXPECT_TRUE(image.pixel(7, 23) == face);  // pure black in the mask: neither strip nor mask
   EXPECT_TRUE(image.pixel(2, 15) == face);  // outside the window
-  const GaugeImage at_top = gauge.draw(0, 0);
+  const render::GaugeImage at_top = gauge.draw(0, 0);
   EXPECT_TRUE(at_top.pixel(7, 15) == (Colour{100, 0, 0}));
   EXPECT_TRUE(at_top.pixel(7, 10) == face);  // above the strip's first row the window is empty
 }
@@ -170,7 +170,7 @@ struct SpriteGauge : FixtureGauge {
     for (int x = 0; x < 3; ++x)
       for (int y = 0; y < 3; ++y) paint(mask, x, y, green);
     bitmaps[0x501] = mask;
-    sprite = add({.kind = ElementKind::sprite,
+    sprite = add({.kind = model::ElementKind::sprite,
                   .resource = 0x500,
                   .offset = {10, 10},
                   .image_flags = 0x83,
@@ -181,14 +181,14 @@ struct SpriteGauge : FixtureGauge {
                              .texture_scale_x = 1,
                              .texture_scale_y = 1}});
   }
-  GaugeImage draw(double x, double y, double rotation) {
+  render::GaugeImage draw(double x, double y, double rotation) {
     return renderer().draw_frame(frame_with(*this, sprite, {x, y, rotation}));
   }
 };
 
 TEST(SpriteRendering, TheTextureCentreStandsOnTheMasksCentre) {
   SpriteGauge gauge(0, 0, 0);
-  const GaugeImage image = gauge.draw(0, 0, 0);
+  const render::GaugeImage image = gauge.draw(0, 0, 0);
   EXPECT_TRUE(image.pixel(27, 20) == white);
   EXPECT_TRUE(image.pixel(13, 20) == face);
   EXPECT_TRUE(image.pixel(1, 1) == green);
@@ -197,13 +197,13 @@ TEST(SpriteRendering, TheTextureCentreStandsOnTheMasksCentre) {
 TEST(SpriteRendering, TurnsClockwiseAndShiftsByValueTimesScale) {
   struct Case {
     double scale_y, scale_rotation, y, rotation;
-    Point bar_tip;  // a pixel the bar covers
+    model::Point bar_tip;  // a pixel the bar covers
   };
   for (auto [scale_y, scale_rotation, y, rotation, tip] :
        {Case{0, 1, 0, 90, {20, 27}}, Case{0, -1, 0, 90, {20, 13}}, Case{0, -1, 0, -180, {13, 20}},
         Case{2, 0, 5, 0, {27, 30}}, Case{-2, 0, 5, 0, {27, 10}}}) {
     SpriteGauge gauge(0, scale_y, scale_rotation);
-    const GaugeImage image = gauge.draw(nan, y, rotation);  // a still axis ignores even NaN
+    const render::GaugeImage image = gauge.draw(nan, y, rotation);  // a still axis ignores even NaN
     EXPECT_TRUE(image.pixel(tip.x, tip.y) == white)
         << "y " << y << " x " << scale_y << ", turn " << rotation << " x " << scale_rotation;
     EXPECT_TRUE(image.pixel(1, 1) == green) << "the mask does not move";
@@ -229,14 +229,14 @@ TEST(Rendering, AMissingBitmapLeavesTheElementOutButAMissingBackgroundStopsTheDr
   EXPECT_TRUE(renderer.draw(placements).pixel(10, 10) == face);
 
   gauge.bitmaps.erase(0x100);
-  EXPECT_THROW(gauge.renderer().draw_frame({}), RenderError);
+  EXPECT_THROW(gauge.renderer().draw_frame({}), render::RenderError);
 }
 
 TEST(Rendering, AMalformedBitmapIsRefusedNotRead) {
   FixtureGauge gauge(10, 10);
   for (auto bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>(39, 0), std::vector<uint8_t>(60, 0xFF)}) {
-    GaugeRenderer renderer(gauge.description, [bytes](int32_t) { return bytes; });
-    EXPECT_THROW(renderer.draw_frame({}), RenderError) << bytes.size() << " bytes";
+    render::GaugeRenderer renderer(gauge.description, [bytes](int32_t) { return bytes; });
+    EXPECT_THROW(renderer.draw_frame({}), render::RenderError) << bytes.size() << " bytes";
   }
 }
 

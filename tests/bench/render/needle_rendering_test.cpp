@@ -17,12 +17,12 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 // A 3-pixel white needle 60 pixels long, drawn pointing right, its pivot at (2, 1).
 struct NeedleGauge : FixtureGauge {
   size_t needle;
-  Point pivot;
+  model::Point pivot;
 
-  NeedleGauge(Point pivot, std::vector<CalibrationPoint> table, int width = 101, int height = 101)
+  NeedleGauge(model::Point pivot, std::vector<model::CalibrationPoint> table, int width = 101, int height = 101)
       : FixtureGauge(width, height), pivot(pivot) {
     bitmaps[0x200] = solid(61, 3, white);
-    needle = add({.kind = ElementKind::needle,
+    needle = add({.kind = model::ElementKind::needle,
                   .resource = 0x200,
                   .position = pivot,
                   .offset = {2, 1},
@@ -31,12 +31,12 @@ struct NeedleGauge : FixtureGauge {
                   .needle = {.calibration = std::move(table)}});
   }
 
-  GaugeImage draw(double value) { return renderer().draw_frame(frame_with(*this, needle, {value})); }
+  render::GaugeImage draw(double value) { return renderer().draw_frame(frame_with(*this, needle, {value})); }
 
   // The needle covers the point 40 pixels out toward `degrees`, and not the
   // points 20 degrees to either side.
   ::testing::AssertionResult points_at(double value, double degrees) {
-    const GaugeImage image = draw(value);
+    const render::GaugeImage image = draw(value);
     if (!(pixel_toward(image, pivot, degrees, 40) == white))
       return ::testing::AssertionFailure() << "value " << value << ": no needle toward " << degrees << " degrees";
     for (double aside : {degrees - 20, degrees + 20}) {
@@ -48,7 +48,7 @@ struct NeedleGauge : FixtureGauge {
 };
 
 // Up (0), right (90) and down (180) from the pivot (50, 50).
-const std::vector<CalibrationPoint> rising = {{{50, 5}, 0}, {{95, 50}, 10}, {{50, 95}, 30}};
+const std::vector<model::CalibrationPoint> rising = {{{50, 5}, 0}, {{95, 50}, 10}, {{50, 95}, 30}};
 
 TEST(NeedleRendering, StandsOnEachEntryAndLinearlyBetween) {
   NeedleGauge gauge({50, 50}, rising);
@@ -92,7 +92,7 @@ TEST(NeedleRendering, AFullTurnTableSweepsOneTurnLessTheGap) {
   EXPECT_TRUE(gauge.points_at(1499, 180));  // past 999 the turn goes on
 
   const auto angle_at = [&](double value) {
-    return *needle_angle(gauge.description.elements[gauge.needle].needle.calibration, gauge.pivot, value);
+    return *render::needle_angle(gauge.description.elements[gauge.needle].needle.calibration, gauge.pivot, value);
   };
   EXPECT_NEAR(angle_at(0), 0.44, 0.01);
   EXPECT_EQ(angle_at(999), 0.0);  // on its point, straight up: one turn less the gap from 0
@@ -105,11 +105,11 @@ TEST(NeedleRendering, AValueWithoutAnAngleLeavesTheNeedleOutAndSaysSo) {
   for (double value : {nan, std::numeric_limits<double>::infinity()}) {
     auto renderer = gauge.renderer();
     const auto frame = frame_with(gauge, gauge.needle, {value});
-    const Placement placement = renderer.place(frame)[gauge.needle];
+    const render::Placement placement = renderer.place(frame)[gauge.needle];
     EXPECT_FALSE(placement.drawn) << value;
     EXPECT_FALSE(placement.angle) << value;
     EXPECT_NE(placement.note, "") << value;
-    const GaugeImage image = renderer.draw_frame(frame);
+    const render::GaugeImage image = renderer.draw_frame(frame);
     for (double degrees = 0; degrees < 360; degrees += 15) {
       EXPECT_TRUE(pixel_toward(image, gauge.pivot, degrees, 30) == face) << value << " at " << degrees;
     }
@@ -122,7 +122,7 @@ TEST(NeedleRendering, PureBlackAroundTheNeedleLeavesTheDialSeen) {
   for (int x = 0; x < 61; ++x) paint(gauge.bitmaps[0x200], x, 4, white);
   gauge.description.elements[gauge.needle].offset = {2, 4};
   EXPECT_TRUE(gauge.points_at(10, 90));
-  const GaugeImage image = gauge.draw(10);
+  const render::GaugeImage image = gauge.draw(10);
   EXPECT_TRUE(image.pixel(80, 47) == face);  // three rows above the needle, inside its bitmap
 }
 

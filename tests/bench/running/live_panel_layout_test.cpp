@@ -21,17 +21,17 @@ PanelFile panel_of(const std::string& gauges) {
 
 TEST(LivePanelLayout, KeepsTheModulesThatStayOpensTheNewOnesAndHandsBackThoseGone) {
   std::vector<std::string> opened;
-  LivePanel panel(panel_of("gauge00=Tarvon_Airspeed!Tarvon_Airspeed, 0, 0\ngauge01=Tarvik_VSI!Tarvik_VSI, 400, 0\n"),
+  running::LivePanel panel(panel_of("gauge00=Tarvon_Airspeed!Tarvon_Airspeed, 0, 0\ngauge01=Tarvik_VSI!Tarvik_VSI, 400, 0\n"),
                   {.panel_folder = std::filesystem::temp_directory_path() / ("no-folder-" + std::to_string(getpid())),
                    .gauge_folders = {testing::native_module("Tarvon_Airspeed").parent_path()},
-                   .windows = AllWindows{},
+                   .windows = running::AllWindows{},
                    .open = [&](const std::filesystem::path& module) {
                      opened.push_back(module.stem().string());
-                     return open_module(module, {.isolation = Isolation::in_process});
+                     return worker::open_module(module, {.isolation = worker::Isolation::in_process});
                    }});
   panel.run_frames(1);
-  const LiveModule* airspeed = panel.modules()[0].get();
-  const ModuleSession* airspeed_session = airspeed->session.get();
+  const running::LiveModule* airspeed = panel.modules()[0].get();
+  const host::ModuleSession* airspeed_session = airspeed->session.get();
   ASSERT_EQ(airspeed_session->live_instances(), 1);
 
   // The airspeed moved and shown twice, the VSI gone, the oil new.
@@ -51,9 +51,9 @@ TEST(LivePanelLayout, KeepsTheModulesThatStayOpensTheNewOnesAndHandsBackThoseGon
   EXPECT_EQ(panel.modules()[1]->name, "Tarvik_Oil");
   EXPECT_EQ(panel.modules()[1]->session->live_instances(), 1);
   ASSERT_EQ(panel.places().size(), 3u);
-  EXPECT_EQ(panel.places()[2].box(), (Box{200, 20, 100, 100}));
+  EXPECT_EQ(panel.places()[2].box(), (model::Box{200, 20, 100, 100}));
   panel.run_frames(1);
-  EXPECT_TRUE(std::all_of(panel.places().begin(), panel.places().end(), [](const LivePlace& place) { return place.shown(); }));
+  EXPECT_TRUE(std::all_of(panel.places().begin(), panel.places().end(), [](const running::LivePlace& place) { return place.shown(); }));
 
   // One place of the airspeed gone: one of its instances is killed, its session stays.
   panel.take_layout(panel.prepare_layout(panel_of("gauge00=Tarvon_Airspeed!Tarvon_Airspeed, 10, 20\n"
@@ -65,8 +65,8 @@ TEST(LivePanelLayout, KeepsTheModulesThatStayOpensTheNewOnesAndHandsBackThoseGon
 }
 
 TEST(LivePanelLayout, RefusesALayoutWithNoWindowToDraw) {
-  LivePanel panel(panel_of(""), {.panel_folder = ".", .windows = AllWindows{}});
-  EXPECT_THROW(panel.prepare_layout(read_panel("[Window Titles]\nWindow00=Main\n", "panel.cfg"), {}), PanelError);
+  running::LivePanel panel(panel_of(""), {.panel_folder = ".", .windows = running::AllWindows{}});
+  EXPECT_THROW(panel.prepare_layout(read_panel("[Window Titles]\nWindow00=Main\n", "panel.cfg"), {}), running::PanelError);
 }
 
 }  // namespace live_panel_layout_test

@@ -14,14 +14,14 @@ namespace bench::panels {
 namespace panel_drawing_test {
 
 // Passes every call on to the real session and counts the instances made.
-class CountingSession : public ModuleSession {
+class CountingSession : public host::ModuleSession {
  public:
-  CountingSession(std::unique_ptr<ModuleSession> real, int& instances)
+  CountingSession(std::unique_ptr<host::ModuleSession> real, int& instances)
       : real_(std::move(real)), instances_(instances) {}
   std::string_view format() const override { return real_->format(); }
-  const GaugeDescription& description() const override { return real_->description(); }
+  const model::GaugeDescription& description() const override { return real_->description(); }
   std::optional<std::vector<uint8_t>> bitmap(int32_t resource) const override { return real_->bitmap(resource); }
-  const PanelServices& services() const override { return real_->services(); }
+  const model::PanelServices& services() const override { return real_->services(); }
   void clear_history() override { real_->clear_history(); }
   void set_token(uint32_t token, double value) override { real_->set_token(token, value); }
   void add_instance() override {
@@ -32,13 +32,13 @@ class CountingSession : public ModuleSession {
   void kill_all() override { real_->kill_all(); }
   int live_instances() const override { return real_->live_instances(); }
   void run_frames(int count) override { real_->run_frames(count); }
-  const std::vector<ElementValues>& last_frame() const override { return real_->last_frame(); }
+  const std::vector<host::ElementValues>& last_frame() const override { return real_->last_frame(); }
   void start_frames(int count) override { real_->start_frames(count); }
   void finish_frames() override { real_->finish_frames(); }
-  bool click(Point point) override { return real_->click(point); }
+  bool click(model::Point point) override { return real_->click(point); }
 
  private:
-  std::unique_ptr<ModuleSession> real_;
+  std::unique_ptr<host::ModuleSession> real_;
   int& instances_;
 };
 
@@ -55,16 +55,16 @@ gauge01=TARVON_AIRSPEED!tarvon_airspeed, 300, 0, 200, 200
   std::vector<std::filesystem::path> opened;
   int instances = 0;
   std::vector<std::string> notes;
-  const PanelDrawingOptions options{
+  const running::PanelDrawingOptions options{
       .panel_folder = std::filesystem::temp_directory_path() / ("no-panel-folder-" + std::to_string(getpid())),
       .gauge_folders = {testing::native_module("Tarvon_Airspeed").parent_path()},
       .settings = {{0x3D, 80}},
-      .open = [&](const std::filesystem::path& module) -> std::unique_ptr<ModuleSession> {
+      .open = [&](const std::filesystem::path& module) -> std::unique_ptr<host::ModuleSession> {
         opened.push_back(module);
-        return std::make_unique<CountingSession>(open_module(module, {.isolation = Isolation::in_process}), instances);
+        return std::make_unique<CountingSession>(worker::open_module(module, {.isolation = worker::Isolation::in_process}), instances);
       },
       .note = [&](const std::string& note) { notes.push_back(note); }};
-  const PanelPicture drawn = draw_panel(panel, options);
+  const running::PanelPicture drawn = running::draw_panel(panel, options);
 
   EXPECT_EQ(opened, std::vector{testing::native_module("Tarvon_Airspeed")});
   EXPECT_EQ(instances, 2);
@@ -75,7 +75,7 @@ gauge01=TARVON_AIRSPEED!tarvon_airspeed, 300, 0, 200, 200
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 200; ++x) {
       differing += drawn.picture.pixel(x, y) != drawn.picture.pixel(300 + x, y);
-      gauge_pixels += drawn.picture.pixel(x, y) != Rgba{10, 10, 200, 255};
+      gauge_pixels += drawn.picture.pixel(x, y) != render::Rgba{10, 10, 200, 255};
     }
   EXPECT_EQ(differing, 0);
   EXPECT_GT(gauge_pixels, 200 * 200 / 2);

@@ -16,27 +16,27 @@ namespace panel_warnings_test {
 // box its line gives; gauges named "Missing" were not found, those without a
 // size have none known, and those named "Margin" show only in the lower half
 // of their box.
-std::vector<PanelWarning> warnings_of(const std::string& gauges) {
+std::vector<running::PanelWarning> warnings_of(const std::string& gauges) {
   const PanelFile panel =
       read_panel("[Window Titles]\nWindow00=Main\n[Window00]\nsize_mm=200,100\n" + gauges, "panel.cfg");
   const PanelWindow& window = panel.windows.at(0);
-  LaidOutWindow laid_out{&window, {200, 100}, {}};
+  running::LaidOutWindow laid_out{&window, {200, 100}, {}};
   for (const GaugePlace& place : window.gauges) {
     const bool sized = place.width && place.height;
-    const Box box = gauge_box(place, {1, 1});
-    const Box lower_half{box.x, box.y + box.height / 2, box.width, box.height / 2};
+    const model::Box box = gauge_box(place, {1, 1});
+    const model::Box lower_half{box.x, box.y + box.height / 2, box.width, box.height / 2};
     laid_out.gauges.push_back({&place, sized ? std::optional(box) : std::nullopt,
                                sized && place.module == "Margin" ? std::optional(lower_half) : std::nullopt,
                                place.module == "Missing" ? "module not found" : ""});
   }
-  return panel_warnings(std::span(&laid_out, 1));
+  return running::panel_warnings(std::span(&laid_out, 1));
 }
 
 TEST(PanelWarnings, WarnOfWhatIsMostLikelyASlipInTheLayout) {
   struct Case {
     std::string_view what;
     std::string gauges;
-    std::vector<PanelWarning> warnings;
+    std::vector<running::PanelWarning> warnings;
   };
   const Case cases[] = {
       {"side by side, edges shared", "gauge00=A!A, 0, 0, 100, 100\ngauge01=B!B, 100, 0, 100, 100\n", {}},
@@ -74,7 +74,7 @@ TEST(PanelWarnings, WarnOfWhatIsMostLikelyASlipInTheLayout) {
 }
 
 TEST(PanelWarnings, AreToldWithTheirFileAndLine) {
-  EXPECT_EQ(warning_line("aircraft/panel.cfg", {0, 3, 12, "gauge03 A!A: module not found"}),
+  EXPECT_EQ(running::warning_line("aircraft/panel.cfg", {0, 3, 12, "gauge03 A!A: module not found"}),
             "aircraft/panel.cfg:12: warning: gauge03 A!A: module not found");
 }
 

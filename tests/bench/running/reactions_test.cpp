@@ -13,10 +13,10 @@ namespace reactions_test {
 using running::built_in_reactions;
 
 TEST(Reactions, TheBuiltInTableStepsTheBaroAndLeavesTheFuelSelectorsEventsAlone) {
-  const ReactionTable table = read_reactions(built_in_reactions(), "reactions.json");
+  const running::ReactionTable table = running::read_reactions(running::built_in_reactions(), "reactions.json");
   ASSERT_TRUE(table.contains(0x10030));
   EXPECT_EQ(table.at(0x10030).name, "baro_knob");
-  EXPECT_EQ(table.at(0x10030).kind, Reaction::Kind::step);
+  EXPECT_EQ(table.at(0x10030).kind, running::Reaction::Kind::step);
   EXPECT_EQ(table.at(0x10030).token, 0x4Cu);
   for (uint32_t event = 0x101A3; event <= 0x101A6; ++event) {
     ASSERT_TRUE(table.contains(event)) << std::hex << event;
@@ -34,7 +34,7 @@ struct StepCase {
 class BaroStep : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(BaroStep, StaysOnItsMarksAndWrapsWithinTheDrumsRange) {
-  const Reaction baro = read_reactions(built_in_reactions(), "reactions.json").at(0x10030);
+  const running::Reaction baro = running::read_reactions(running::built_in_reactions(), "reactions.json").at(0x10030);
   const auto next = baro.apply(GetParam().before);
   ASSERT_TRUE(next.has_value());
   EXPECT_EQ(next->token, 0x4Cu);
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 TEST(Reactions, ASetReactionGivesItsValueAndAStepDownWrapsToTheTop) {
-  const ReactionTable table = read_reactions(R"({"reactions": [
+  const running::ReactionTable table = running::read_reactions(R"({"reactions": [
       {"event": "0x10001", "name": "lights_on", "set": {"token": "0x301", "value": 1}},
       {"event": "65538", "name": "baro_down", "step": {"token": "pressure_setting", "by": -0.5}}]})",
                                              "mine.json");
@@ -71,9 +71,9 @@ class BadReactions : public ::testing::TestWithParam<BadTable> {};
 
 TEST_P(BadReactions, AreRefusedNamingTheFileAndWhatIsWrong) {
   try {
-    read_reactions(GetParam().text, "mine.json");
+    running::read_reactions(GetParam().text, "mine.json");
     FAIL() << "accepted";
-  } catch (const ReactionsError& error) {
+  } catch (const running::ReactionsError& error) {
     EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
   }
 }

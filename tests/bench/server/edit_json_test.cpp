@@ -32,7 +32,7 @@ TEST(EditJson, EachWindowKeyIsTheValueTheReaderReads) {
     Json panel = {{"windows", Json::array({{{"number", 0}}})}};
     add_edit_fields(panel, &editing, std::nullopt);
     const Json& keys = panel["windows"][0]["keys"];
-    EXPECT_EQ(keys["title"], windows_text_to_utf8(window.title));
+    EXPECT_EQ(keys["title"], model::windows_text_to_utf8(window.title));
     EXPECT_EQ(keys["file"], window.file);
     EXPECT_EQ(keys["ident"], window.ident);
   }

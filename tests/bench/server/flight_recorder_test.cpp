@@ -58,7 +58,7 @@ FlightRecorder recorded() {
 TEST(FlightRecorder, ItsTimelinePlaysBackEveryFrameAsRecorded) {
   const std::string csv = recorded().timeline_csv();
   EXPECT_TRUE(csv.starts_with("time,airspeed,stall_warning,0x7777\n")) << csv;
-  const flights::Timeline timeline = flights::read_timeline(csv, "recording.csv");
+  const timelines::Timeline timeline = timelines::read_timeline(csv, "recording.csv");
   EXPECT_DOUBLE_EQ(timeline.start(), 0);
   EXPECT_DOUBLE_EQ(timeline.end(), (frames.size() + 2) / rate) << "the recording's length is kept";
   for (size_t index = 0; index < frames.size(); ++index) {
@@ -76,7 +76,7 @@ TEST(FlightRecorder, ItsTimelinePlaysBackEveryFrameAsRecorded) {
 
 TEST(FlightRecorder, WritesARowOnlyForFramesThatChangeSomething) {
   const std::string csv = recorded().timeline_csv();
-  const flights::Timeline timeline = flights::read_timeline(csv, "recording.csv");
+  const timelines::Timeline timeline = timelines::read_timeline(csv, "recording.csv");
   // The first frame; the changes in frames 3, 4, 5, 7, 8, 9; the old values held in 2 and 6, the
   // frames before a jump; the end.
   EXPECT_EQ(timeline.rows.size(), 10u) << csv;
@@ -121,11 +121,11 @@ TEST(FlightRecorder, WritesItsClicksIntoTheTimeline) {
   EXPECT_EQ(csv,
             "time,airspeed\n0,60\n0.1,60\n#!click 0.2 Tarvik_FuelSelector 300 170\n0.2,70\n"
             "#!click 0.5 Tarvon_Altimeter -3 8 place=2\n0.5,\n");
-  const flights::Timeline read = flights::read_timeline(csv, "recording.csv");
+  const timelines::Timeline read = timelines::read_timeline(csv, "recording.csv");
   ASSERT_EQ(read.clicks.size(), 2u);
   EXPECT_EQ(read.clicks[1].gauge.module, "Tarvon_Altimeter");
   EXPECT_EQ(read.clicks[1].gauge.place, 2);
-  EXPECT_EQ(read.clicks[1].point, (Point{-3, 8}));
+  EXPECT_EQ(read.clicks[1].point, (model::Point{-3, 8}));
   EXPECT_EQ(read.end(), 0.5);
 }
 
@@ -177,7 +177,7 @@ TEST(FlightRecorder, StopsItselfAtItsBoundsAndStaysLoadable) {
   const std::string csv = recorder.timeline_csv();
   EXPECT_LE(csv.size(), largest_csv);
   EXPECT_GT(csv.size(), largest_csv * 9 / 10);
-  const flights::Timeline read = flights::read_timeline(csv, "recording.csv");
+  const timelines::Timeline read = timelines::read_timeline(csv, "recording.csv");
   EXPECT_EQ(read.columns.size(), 12u);
   recorder.note_tokens(frame + 1, tokens);  // stopped: nothing more is kept
   EXPECT_EQ(recorder.timeline_csv(), csv);
@@ -216,7 +216,7 @@ TEST(FlightRecorder, AnHourAtTheServersBoundsTakesBoundedMemory) {
   EXPECT_TRUE(recorder.full());
   const std::string csv = recorder.timeline_csv();
   EXPECT_LE(csv.size(), largest_timeline_csv);
-  EXPECT_EQ(flights::read_timeline(csv, "recording.csv").columns.size(), 100u);
+  EXPECT_EQ(timelines::read_timeline(csv, "recording.csv").columns.size(), 100u);
   ASSERT_TRUE(midway);
   EXPECT_EQ(midway->timeline_csv(), midway_csv) << "a snapshot changed as the recording went on";
   EXPECT_LT(midway_csv.size(), csv.size());

@@ -37,11 +37,11 @@ constexpr double flight_end = 4;
 // (none for an element without callbacks).
 using FrameValues = std::map<std::string, std::vector<std::vector<double>>>;
 
-FrameValues values_of(const panels::LivePanel& panel) {
+FrameValues values_of(const running::LivePanel& panel) {
   FrameValues frame;
   for (const auto& module : panel.modules()) {
     auto& elements = frame[module->name];
-    for (const ElementValues& element : module->session->last_frame()) elements.push_back(element.values);
+    for (const host::ElementValues& element : module->session->last_frame()) elements.push_back(element.values);
   }
   return frame;
 }
@@ -64,8 +64,8 @@ FrameValues values_of(const Json& state, const std::map<size_t, std::string>& mo
   return frame;
 }
 
-std::unique_ptr<ModuleSession> in_worker(const fs::path& module) {
-  return open_module(module, {.executable = GAUGE_BENCH_EXECUTABLE});
+std::unique_ptr<host::ModuleSession> in_worker(const fs::path& module) {
+  return worker::open_module(module, {.executable = GAUGE_BENCH_EXECUTABLE});
 }
 
 class FramesAgree : public ::testing::Test {
@@ -86,18 +86,18 @@ class FramesAgree : public ::testing::Test {
                                              "#!click 2.5 Tarvik_Altimeter 55 293\n"
                                              "4,3800,1\n";
     modules_ = native_module("Tarvik_Altimeter").parent_path().string();
-    reactions_ = flights::read_reactions(running::built_in_reactions(), "reactions.json");
+    reactions_ = running::read_reactions(running::built_in_reactions(), "reactions.json");
   }
   void TearDown() override { fs::remove_all(folder_); }
 
   std::vector<FrameValues> replayed() const {
-    const auto panel = panels::open_live_panel(panels::find_panel(folder_ / "panel.cfg"),
+    const auto panel = running::open_live_panel(running::find_panel(folder_ / "panel.cfg"),
                                                {.gauge_folders = {modules_}, .open = in_worker});
     std::vector<FrameValues> frames;
     flights::replay(
-        *panel, flights::read_timeline_file(folder_ / "flight.csv"),
+        *panel, timelines::read_timeline_file(folder_ / "flight.csv"),
         {.from = 0, .to = flight_end, .rate = rate, .speed = 1},
-        [&](const GaugeImage&, long long) { frames.push_back(values_of(*panel)); }, reactions_);
+        [&](const render::GaugeImage&, long long) { frames.push_back(values_of(*panel)); }, reactions_);
     return frames;
   }
 
@@ -152,7 +152,7 @@ class FramesAgree : public ::testing::Test {
 
   fs::path folder_;
   std::string modules_;
-  flights::ReactionTable reactions_;
+  running::ReactionTable reactions_;
 };
 
 TEST_F(FramesAgree, ServeReplayAndCheckShowTheSameValuesFrameForFrame) {

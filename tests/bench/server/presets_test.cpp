@@ -24,16 +24,16 @@ struct AnnunciatorView {
 };
 
 AnnunciatorView annunciator_under(const ModuleBuild& build, std::string_view preset) {
-  const auto session = open_module(build.path, {.isolation = Isolation::in_process});
+  const auto session = worker::open_module(build.path, {.isolation = worker::Isolation::in_process});
   const auto tokens = preset_tokens(preset);
-  for (const SetToken& setting : *tokens) session->set_token(setting.token, setting.value);
+  for (const host::SetToken& setting : *tokens) session->set_token(setting.token, setting.value);
   session->add_instance();
   session->run_frames(frames_for_every_light);
-  const auto placements = GaugeRenderer(*session).place(session->last_frame());
+  const auto placements = render::GaugeRenderer(*session).place(session->last_frame());
 
   AnnunciatorView view{.cover_picture = placements.at(cover).picture};
   for (int light = first_light; light <= last_light; ++light)
-    view.lights_shown += (placements.at(light).image_flags & hidden_bit) == 0;
+    view.lights_shown += (placements.at(light).image_flags & render::hidden_bit) == 0;
   session->kill_all();
   return view;
 }
@@ -58,14 +58,14 @@ TEST(Presets, EachSetsEveryCataloguedTokenSoThatChoosingOneUndoesTheLast) {
   for (std::string_view name : preset_names()) {
     const auto tokens = preset_tokens(name);
     ASSERT_TRUE(tokens.has_value()) << name;
-    for (const TokenInfo& info : token_catalogue()) {
+    for (const host::TokenInfo& info : host::token_catalogue()) {
       const auto set = std::find_if(tokens->begin(), tokens->end(),
-                                    [&](const SetToken& setting) { return setting.token == info.token; });
+                                    [&](const host::SetToken& setting) { return setting.token == info.token; });
       EXPECT_NE(set, tokens->end()) << name << " leaves " << info.name;
     }
   }
   const auto cold = *preset_tokens("cold_and_dark");
-  const auto oil = std::find_if(cold.begin(), cold.end(), [](const SetToken& setting) { return setting.token == 0x231; });
+  const auto oil = std::find_if(cold.begin(), cold.end(), [](const host::SetToken& setting) { return setting.token == 0x231; });
   EXPECT_NEAR(oil->value, 518.67, 0.01);  // 15 degrees Celsius, in Rankine
   EXPECT_FALSE(preset_tokens("warm").has_value());
 }

@@ -56,9 +56,9 @@ std::string many_columns(int count) {
 }
 
 // The token values a timeline gives at `time`, keyed as the server writes them ("0x3D").
-std::map<std::string, double> values_at(const flights::Timeline& timeline, double time) {
+std::map<std::string, double> values_at(const timelines::Timeline& timeline, double time) {
   std::map<std::string, double> values;
-  for (const flights::TokenValue& value : timeline.values_at(time))
+  for (const timelines::TokenValue& value : timeline.values_at(time))
     values[fmt::format("0x{:X}", value.token)] = value.value;
   return values;
 }
@@ -122,7 +122,7 @@ TEST(ServePlayback, SeeksToATimeOfTheLogsClockOrIntoTheFlight) {
 
 TEST(ServePlayback, TheFramesTakeTheLoadedTimelinesValuesWhereverItIsSeekedAndPlayed) {
   auto served = serve_aircraft();
-  const flights::Timeline timeline = flights::read_timeline_file(circuit);
+  const timelines::Timeline timeline = timelines::read_timeline_file(circuit);
   const Reply loaded = post_csv(*served, "/api/timeline?name=circuit.csv", text_of(circuit));
   ASSERT_EQ(loaded.status, 200) << loaded.body.dump();
   Json expected = Json::parse(
@@ -247,7 +247,7 @@ TEST(ServeRecording, RecordsTokensClicksAndKeyEventsThatReadBackAsATimeline) {
   const Reply csv = served->get("/api/recording/timeline.csv");
   ASSERT_EQ(csv.status, 200);
   EXPECT_EQ(csv.content_type, "text/csv");
-  const flights::Timeline timeline = flights::read_timeline(csv.bytes, "recording.csv");
+  const timelines::Timeline timeline = timelines::read_timeline(csv.bytes, "recording.csv");
   const auto at_start = values_at(timeline, 0);
   EXPECT_EQ(at_start.at("0x3D"), 80);
   EXPECT_EQ(at_start.at("0x4C"), served->state()["tokens"]["0x4C"]) << "every token the panel had at the start";

@@ -10,7 +10,7 @@ const char* const ramp = "time,airspeed,stall_warning\n2,0,0\n4,100,1\n6,100,0\n
 
 TimelinePlayer loaded() {
   TimelinePlayer player;
-  player.load(flights::read_timeline(ramp, "ramp.csv"), "ramp.csv");
+  player.load(timelines::read_timeline(ramp, "ramp.csv"), "ramp.csv");
   return player;
 }
 
@@ -38,12 +38,12 @@ TEST(TimelinePlayer, LoadsPausedAtItsStartAndMovesOnlyWhilePlaying) {
 // makes them all again.
 TEST(TimelinePlayer, MakesItsClicksAsItsTimeReachesThem) {
   TimelinePlayer player;
-  player.load(flights::read_timeline("time,airspeed\n2,0\n#!click 3 A 1 1\n#!click 3.5 B 2 2\n#!click 6 C 3 3\n6,1\n",
+  player.load(timelines::read_timeline("time,airspeed\n2,0\n#!click 3 A 1 1\n#!click 3.5 B 2 2\n#!click 6 C 3 3\n6,1\n",
                                      "clicks.csv"),
               "clicks.csv");
   const auto modules = [&] {
     std::string made;
-    for (const flights::TimelineClick* click; (click = player.next_due_click()); player.click_made())
+    for (const timelines::TimelineClick* click; (click = player.next_due_click()); player.click_made())
       made += click->gauge.module;
     return made;
   };

@@ -25,7 +25,7 @@ namespace bench::testing {
 namespace xplane_feed_test {
 
 using namespace std::string_literals;
-using flights::DataRecord;
+using timelines::DataRecord;
 
 const std::filesystem::path aircraft_panel = std::filesystem::path(GAUGE_AIRCRAFT_FOLDER) / "panel" / "panel.cfg";
 const std::filesystem::path shipped = std::filesystem::path(GAUGE_AIRCRAFT_FOLDER).parent_path() / "feeds" / "xplane";
@@ -46,8 +46,8 @@ bool near(const Json& value, double expected) {
   return value.is_number() && std::abs(value.get<double>() - expected) < 1e-4 * std::max(1.0, std::abs(expected));
 }
 
-DataRecord row(int32_t index, std::vector<float> values) {
-  DataRecord record{index, {}};
+timelines::DataRecord row(int32_t index, std::vector<float> values) {
+  timelines::DataRecord record{index, {}};
   record.slots.fill(-999);
   std::copy(values.begin(), values.end(), record.slots.begin());
   return record;
@@ -86,20 +86,20 @@ class StandInXPlane {
   }
 
   // The next `count` requests, read back; fails the test on anything else.
-  std::vector<flights::RrefRequest> requests(size_t count) {
-    std::vector<flights::RrefRequest> read;
+  std::vector<timelines::RrefRequest> requests(size_t count) {
+    std::vector<timelines::RrefRequest> read;
     while (read.size() < count) {
       const auto bytes = receive();
       if (!bytes) {
         ADD_FAILURE() << "no request came, after " << read.size();
         break;
       }
-      auto request = flights::read_rref_request(*bytes);
+      auto request = timelines::read_rref_request(*bytes);
       if (auto* problem = std::get_if<std::string>(&request)) {
         ADD_FAILURE() << *problem;
         break;
       }
-      read.push_back(std::get<flights::RrefRequest>(request));
+      read.push_back(std::get<timelines::RrefRequest>(request));
     }
     return read;
   }
@@ -124,7 +124,7 @@ TEST(XPlaneData, DataOutputRowsMoveTheGaugesAndDamagedDatagramsAreRefused) {
   EXPECT_EQ(served.get("/api/feed").body["source"], "xplane-data");
   const UdpSender xplane;
   // Rows as X-Plane 12 sends them for the c172: speeds, VVI, attitude, engine.
-  xplane.send(port, flights::data_datagram({row(3, {95.5f, 94, 99, 101}), row(4, {0.15f, -999, -600, -999, 1.02f}),
+  xplane.send(port, timelines::data_datagram({row(3, {95.5f, 94, 99, 101}), row(4, {0.15f, -999, -600, -999, 1.02f}),
                                            row(17, {5.25f, -12.5f, 270, 268}), row(37, {2150}),
                                            row(43, {24.5f}), row(49, {55})}));
   const Json state = [&] {
@@ -140,12 +140,12 @@ TEST(XPlaneData, DataOutputRowsMoveTheGaugesAndDamagedDatagramsAreRefused) {
   EXPECT_TRUE(near(tokens["0x22C"], -10)) << tokens["0x22C"];  // ft/min to ft/s
   EXPECT_TRUE(near(tokens["0x4E"], 5.25)) << tokens["0x4E"];
   EXPECT_TRUE(near(tokens["0x50"], -12.5)) << tokens["0x50"];
-  EXPECT_TRUE(near(tokens["0x187"], 24.5 * psf_per_inch_of_mercury)) << tokens["0x187"];
-  EXPECT_TRUE(near(tokens["0x232"], 55 * gauge_psf_per_psi)) << tokens["0x232"];
+  EXPECT_TRUE(near(tokens["0x187"], 24.5 * host::psf_per_inch_of_mercury)) << tokens["0x187"];
+  EXPECT_TRUE(near(tokens["0x232"], 55 * host::gauge_psf_per_psi)) << tokens["0x232"];
   EXPECT_EQ(state["feed"]["receiving"], true);
   EXPECT_EQ(state["feed"]["refused"], 0) << state["feed"]["last_refusal"];
 
-  const std::string good = flights::data_datagram({row(3, {60})});
+  const std::string good = timelines::data_datagram({row(3, {60})});
   const struct {
     const char* name;
     std::string bytes;
@@ -157,8 +157,8 @@ TEST(XPlaneData, DataOutputRowsMoveTheGaugesAndDamagedDatagramsAreRefused) {
       {"long by a byte", good + "\x01", 1, "not whole records of 36"},
       {"foreign: the bench's own lines", "airspeed=61\n", 1, "not an X-Plane DATA datagram"},
       {"foreign: an RREF reply", "RREF," + good.substr(5, 8), 1, "not an X-Plane DATA datagram"},
-      {"an index not in the mapping", flights::data_datagram({row(99, {1})}), 1, "index 99 is not in the mapping"},
-      {"NaN and infinity", flights::data_datagram({row(3, {NAN}), row(17, {INFINITY, 3})}), 2, "inf is not a finite"},
+      {"an index not in the mapping", timelines::data_datagram({row(99, {1})}), 1, "index 99 is not in the mapping"},
+      {"NaN and infinity", timelines::data_datagram({row(3, {NAN}), row(17, {INFINITY, 3})}), 2, "inf is not a finite"},
       {"oversized", "DATA*" + std::string(228 * 36, '\0'), 1, "larger than the feed takes"},
   };
   for (const auto& each : damaged) {
@@ -170,7 +170,7 @@ TEST(XPlaneData, DataOutputRowsMoveTheGaugesAndDamagedDatagramsAreRefused) {
     EXPECT_NE(feed["last_refusal"].get<std::string>().find(each.told), std::string::npos) << feed["last_refusal"];
     // The panel stays live: the next good row is taken.
     const float airspeed = 60.0f + static_cast<float>(&each - damaged);
-    xplane.send(port, flights::data_datagram({row(3, {airspeed})}));
+    xplane.send(port, timelines::data_datagram({row(3, {airspeed})}));
     ASSERT_TRUE(eventually([&] { return near(served.state()["tokens"]["0x3D"], airspeed); }));
   }
   // The bank of the row with infinite pitch was kept.
@@ -189,7 +189,7 @@ TEST(XPlaneData, WithAnAccessTokenHearsOnlyTheAddressNamed) {
   }
   ServedPanel served(fed_panel_arguments("xplane-data:0,from=127.0.0.2" + map, {"--require-token"}));
   const UdpSender stranger;  // from 127.0.0.1
-  stranger.send(feed_port(served), flights::data_datagram({row(3, {42})}));
+  stranger.send(feed_port(served), timelines::data_datagram({row(3, {42})}));
   ASSERT_TRUE(eventually([&] { return served.get("/api/feed").body["refused"] == 1; }));
   EXPECT_NE(served.get("/api/feed").body["last_refusal"].get<std::string>().find(
                 "not from 127.0.0.2, the only sender this feed hears"),
@@ -208,8 +208,8 @@ TEST(XPlaneRref, RefusesToAskAnotherMachineFromLoopback) {
 
 TEST(XPlaneRref, AsksForEachDatarefRenewsWhenRepliesStopAndEndsAtStop) {
   const std::filesystem::path map = shipped / "datarefs.map";
-  const std::vector<flights::Dataref> datarefs =
-      flights::read_dataref_list(flights::mapping_file_text(map), map.string());
+  const std::vector<timelines::Dataref> datarefs =
+      timelines::read_dataref_list(timelines::mapping_file_text(map), map.string());
   StandInXPlane xplane;
   ServedPanel served(
       fed_panel_arguments(fmt::format("xplane-rref:127.0.0.1:{},map={},rate=10", xplane.port(), map.string())));
@@ -230,11 +230,11 @@ TEST(XPlaneRref, AsksForEachDatarefRenewsWhenRepliesStopAndEndsAtStop) {
   // Replies: the airspeed, the vertical speed in ft/min and the altimeter's setting in inHg.
   const auto index_of = [&](std::string_view token) {
     const auto found = std::ranges::find_if(datarefs, [&](const auto& dataref) {
-      return dataref.target.token == find_token(token)->token;
+      return dataref.target.token == host::find_token(token)->token;
     });
     return static_cast<int32_t>(found - datarefs.begin() + 1);
   };
-  xplane.answer(flights::rref_reply({{index_of("airspeed"), 88.5f},
+  xplane.answer(timelines::rref_reply({{index_of("airspeed"), 88.5f},
                                      {index_of("vertical_speed"), 300},
                                      {index_of("pressure_setting"), 29.92f}}));
   Json state;
@@ -249,7 +249,7 @@ TEST(XPlaneRref, AsksForEachDatarefRenewsWhenRepliesStopAndEndsAtStop) {
 
   // A reply from another address is not X-Plane's.
   StandInXPlane stranger("127.0.0.2");
-  stranger.answer_as(xplane, flights::rref_reply({{index_of("airspeed"), 10}}));
+  stranger.answer_as(xplane, timelines::rref_reply({{index_of("airspeed"), 10}}));
   ASSERT_TRUE(eventually([&] { return served.get("/api/feed").body["refused"] == 1; }));
   EXPECT_NE(served.get("/api/feed").body["last_refusal"].get<std::string>().find("not from 127.0.0.1"),
             std::string::npos);
@@ -265,7 +265,7 @@ TEST(XPlaneRref, AsksForEachDatarefRenewsWhenRepliesStopAndEndsAtStop) {
   EXPECT_EQ(served.stop(SIGTERM), 0);
   std::set<int32_t> ended;
   for (auto bytes = xplane.receive(10); bytes; bytes = xplane.receive(1)) {
-    const auto request = std::get<flights::RrefRequest>(flights::read_rref_request(*bytes));
+    const auto request = std::get<timelines::RrefRequest>(timelines::read_rref_request(*bytes));
     if (request.frequency == 0) ended.insert(request.index);
   }
   EXPECT_EQ(ended.size(), datarefs.size());

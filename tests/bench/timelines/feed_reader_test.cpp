@@ -12,9 +12,9 @@ namespace feed_reader_test {
 
 using Values = std::vector<std::pair<uint32_t, double>>;
 
-Values values_of(const std::vector<TokenValue>& record) {
+Values values_of(const std::vector<timelines::TokenValue>& record) {
   Values values;
-  for (const TokenValue& value : record) values.emplace_back(value.token, value.value);
+  for (const timelines::TokenValue& value : record) values.emplace_back(value.token, value.value);
   return values;
 }
 
@@ -49,10 +49,10 @@ TEST(FeedReader, ReadsEveryKindOfRecordInTheOrderSent) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    FeedReader reader;
+    timelines::FeedReader reader;
     std::vector<Values> records;
     for (std::string_view datagram : test.datagrams) {
-      const FeedReading reading = reader.read(datagram, sender);
+      const timelines::FeedReading reading = reader.read(datagram, sender);
       EXPECT_EQ(reading.problems, std::vector<std::string>{});
       for (const auto& record : reading.records) records.push_back(values_of(record));
     }
@@ -101,8 +101,8 @@ TEST(FeedReader, RefusesABadLineWholeAndKeepsTheOthers) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    FeedReader reader;
-    const FeedReading reading = reader.read(test.datagram, sender);
+    timelines::FeedReader reader;
+    const timelines::FeedReading reading = reader.read(test.datagram, sender);
     ASSERT_EQ(reading.problems.size(), 1u);
     EXPECT_EQ(reading.problems.front(), test.problem);
     ASSERT_EQ(reading.records.size(), 2u);
@@ -111,8 +111,8 @@ TEST(FeedReader, RefusesABadLineWholeAndKeepsTheOthers) {
 }
 
 TEST(FeedReader, ABadHeaderOrRowKeepsTheHeaderBefore) {
-  FeedReader reader;
-  const FeedReading reading =
+  timelines::FeedReader reader;
+  const timelines::FeedReading reading =
       reader.read("time,airspeed\n1,95\ntime,airspeed,pressure\n2,96\n3,97,5\n3,x\ntime,0x999\n4,98\n", sender);
   ASSERT_EQ(reading.problems.size(), 4u);
   EXPECT_EQ(reading.problems[0],
@@ -131,13 +131,13 @@ TEST(FeedReader, ABadHeaderOrRowKeepsTheHeaderBefore) {
 }
 
 TEST(FeedReader, FindsTheAccessTokenOnTheFirstLineOnly) {
-  EXPECT_EQ(access_token_of("token=abc\nairspeed=95"), "abc");
-  EXPECT_EQ(access_token_of(" token=abc \r\n"), "abc");
-  EXPECT_EQ(access_token_of("token=abc,airspeed=95\n"), "abc");
-  EXPECT_EQ(access_token_of("token= abc ,airspeed=95"), "abc");
-  EXPECT_EQ(access_token_of("token=,airspeed=95"), "");
-  EXPECT_EQ(access_token_of("airspeed=95\ntoken=abc\n"), std::nullopt);
-  EXPECT_EQ(access_token_of(""), std::nullopt);
+  EXPECT_EQ(timelines::access_token_of("token=abc\nairspeed=95"), "abc");
+  EXPECT_EQ(timelines::access_token_of(" token=abc \r\n"), "abc");
+  EXPECT_EQ(timelines::access_token_of("token=abc,airspeed=95\n"), "abc");
+  EXPECT_EQ(timelines::access_token_of("token= abc ,airspeed=95"), "abc");
+  EXPECT_EQ(timelines::access_token_of("token=,airspeed=95"), "");
+  EXPECT_EQ(timelines::access_token_of("airspeed=95\ntoken=abc\n"), std::nullopt);
+  EXPECT_EQ(timelines::access_token_of(""), std::nullopt);
 }
 
 }  // namespace feed_reader_test

@@ -49,8 +49,8 @@ const std::string small_log = std::string(log_head) +
                               "1040, 29.92\n";
 
 TEST(FlightDataLog, EachColumnBecomesItsTokenInTheSimulatorsUnits) {
-  ASSERT_TRUE(is_flight_data_log(small_log));
-  const Timeline timeline = read_flight(small_log, "small.csv");
+  ASSERT_TRUE(timelines::is_flight_data_log(small_log));
+  const timelines::Timeline timeline = timelines::read_flight(small_log, "small.csv");
   ASSERT_EQ(timeline.rows.size(), 6u);
   EXPECT_EQ(timeline.start(), 0);  // the first row with a time, before the first fix
   const auto at = values_by_token(timeline, 1);
@@ -75,7 +75,7 @@ TEST(FlightDataLog, EachColumnBecomesItsTokenInTheSimulatorsUnits) {
 }
 
 TEST(FlightDataLog, QuirksOfRealLogs) {
-  const Timeline timeline = read_flight(small_log, "small.csv");
+  const timelines::Timeline timeline = timelines::read_flight(small_log, "small.csv");
   // Across midnight on the date's change; the doubled second spread over it.
   EXPECT_EQ(timeline.rows[4].time, 4);
   EXPECT_EQ(timeline.rows[5].time, 4.5);
@@ -112,7 +112,7 @@ TEST(FlightDataLog, InclinometerBallFollowsTheAccelerometers) {
   std::string log = std::string(log_head) + "Lcl Date, Lcl Time, LatAc, NormAc\n";
   for (size_t i = 0; i < std::size(cases); ++i)
     log += fmt::format("2026-05-03, 10:00:{:02}, {}, {}\n", i, cases[i].lateral, cases[i].normal);
-  const Timeline timeline = read_flight(log, "ball.csv");
+  const timelines::Timeline timeline = timelines::read_flight(log, "ball.csv");
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
     EXPECT_NEAR(values_by_token(timeline, static_cast<double>(i)).at(0x45), cases[i].ball, 0.001);
@@ -124,31 +124,31 @@ TEST(FlightDataLog, ColumnsAreFoundByNameInAnyInstallation) {
                             "E1 MAP, E1 FPres, Lcl Time, Lcl Date, volt1, amp1, IAS\n"
                             "24.5, 20, 10:00:00, 2026-05-03, 28, 5, 90\n"
                             "24.5, 20, 10:00:01, 2026-05-03, 28, 5, 91\n";
-  const auto at = values_by_token(read_flight(other, "other.csv"), 0);
+  const auto at = values_by_token(timelines::read_flight(other, "other.csv"), 0);
   EXPECT_NEAR(at.at(0x187), 24.5 * 70.72619, 1e-9);
   EXPECT_EQ(at.at(0x3D), 90);
   EXPECT_EQ(at.count(0x46), 0u) << "no heading, no rate of turn";
 }
 
 TEST(FlightFile, TellsTheKindsApart) {
-  const Timeline written = read_flight("time,airspeed\n0,5\n", "t.csv");
+  const timelines::Timeline written = timelines::read_flight("time,airspeed\n0,5\n", "t.csv");
   EXPECT_EQ(values_by_token(written, 0).at(0x3D), 5);
-  EXPECT_THROW(read_flight("#airframe_info\ntime,airspeed\n0,5\n", "t.csv"), TimelineError)
+  EXPECT_THROW(timelines::read_flight("#airframe_info\ntime,airspeed\n0,5\n", "t.csv"), timelines::TimelineError)
       << "a log's first line makes it a log";
-  EXPECT_EQ(values_by_token(read_flight("\xEF\xBB\xBF" + small_log, "bom.csv"), 0).at(0x3D), 50);
+  EXPECT_EQ(values_by_token(timelines::read_flight("\xEF\xBB\xBF" + small_log, "bom.csv"), 0).at(0x3D), 50);
 }
 
 TEST(FlightFile, NamesAMappingFileThatCannotBeRead) {
   try {
-    read_flight_file("no-such.csv", std::filesystem::path("no-such.map"));
+    timelines::read_flight_file("no-such.csv", std::filesystem::path("no-such.map"));
     ADD_FAILURE() << "read without an error";
-  } catch (const TimelineError& error) {
+  } catch (const timelines::TimelineError& error) {
     EXPECT_STREQ(error.what(), "no-such.map: not a mapping file (no such file, or not a regular file)");
   }
 }
 
 TEST(LogMapping, ReadsAnyLoggersCsv) {
-  const LogMapping mapping = read_log_mapping(
+  const timelines::LogMapping mapping = timelines::read_log_mapping(
       "# an engine monitor\n"
       "separator = ;\n"
       "Time = Clock\n"
@@ -162,29 +162,29 @@ TEST(LogMapping, ReadsAnyLoggersCsv) {
       "Day;Clock;Speed kt;VS; fpm;Oil F\n"  // no quotes: the header is split as the log is, at ';'
       "2026-05-03;23:59:59.5;100;600;180\n"
       ";00:00:00.5;110;;\n";
-  EXPECT_THROW(read_mapped_log(log, "monitor.csv", mapping), TimelineError);
+  EXPECT_THROW(timelines::read_mapped_log(log, "monitor.csv", mapping), timelines::TimelineError);
   const std::string quoted =
       "Day;Clock;Speed kt;\"VS; fpm\";Oil F\n"
       "2026-05-03;23:59:59.5;100;600;180\n"
       "2026-05-04;00:00:00.5;110;;\n";
-  const Timeline timeline = read_mapped_log(quoted, "monitor.csv", mapping);
+  const timelines::Timeline timeline = timelines::read_mapped_log(quoted, "monitor.csv", mapping);
   EXPECT_EQ(timeline.end(), 1);
   const auto at = values_by_token(timeline, 0.5);
   EXPECT_EQ(at.at(0x3D), 105);
   EXPECT_NEAR(at.at(0x22C), 10, 1e-9);
   EXPECT_NEAR(at.at(0x231), 639.67, 1e-9);
   // Seconds, a comma by default, an undated clock going past midnight.
-  const LogMapping seconds = read_log_mapping("time = t\nbank = roll\n", "s.map");
-  EXPECT_EQ(values_by_token(read_mapped_log("t,roll\n5,1\n6,3\n", "s.csv", seconds), 5.5).at(0x50), 2);
-  const LogMapping clock = read_log_mapping("time = t\ntime format = clock\nbank = roll\n", "c.map");
-  EXPECT_EQ(read_mapped_log("t,roll\n23:59:59,1\n00:00:01,3\n", "c.csv", clock).end(), 2);
+  const timelines::LogMapping seconds = timelines::read_log_mapping("time = t\nbank = roll\n", "s.map");
+  EXPECT_EQ(values_by_token(timelines::read_mapped_log("t,roll\n5,1\n6,3\n", "s.csv", seconds), 5.5).at(0x50), 2);
+  const timelines::LogMapping clock = timelines::read_log_mapping("time = t\ntime format = clock\nbank = roll\n", "c.map");
+  EXPECT_EQ(timelines::read_mapped_log("t,roll\n23:59:59,1\n00:00:01,3\n", "c.csv", clock).end(), 2);
 }
 
 // A spreadsheet set to German exports ';'-separated cells with decimal
 // commas, dates as dd.mm.yyyy and its own column names; the mapping's own
 // numbers are written as the sheet writes them.
 TEST(LogMapping, ReadsASpreadsheetsDecimalCommasAndDates) {
-  const LogMapping mapping = read_log_mapping(
+  const timelines::LogMapping mapping = timelines::read_log_mapping(
       "# Export der Tabellenkalkulation\n"
       "separator = ;\n"
       "time = Uhrzeit\n"
@@ -200,7 +200,7 @@ TEST(LogMapping, ReadsASpreadsheetsDecimalCommasAndDates) {
       "03.05.2026;23:59:59;0,00;0;180,5\n"
       "04.05.2026;00:00:01;95,5;-600;181\n"
       "04.05.2026;00:00:02;97.25;600,0;\n";  // a cell with a point is read too
-  const Timeline timeline = read_mapped_log(log, "tabelle.csv", mapping);
+  const timelines::Timeline timeline = timelines::read_mapped_log(log, "tabelle.csv", mapping);
   EXPECT_EQ(timeline.end(), 3) << "the date carries the clock over midnight";
   const auto start = values_by_token(timeline, 0);
   EXPECT_EQ(start.at(0x3D), 0);
@@ -210,9 +210,9 @@ TEST(LogMapping, ReadsASpreadsheetsDecimalCommasAndDates) {
   EXPECT_NEAR(later.at(0x22C), -10, 1e-4) << "the factor 0,0166667, not 0 with an offset of 166667";
   EXPECT_EQ(values_by_token(timeline, 3).at(0x3D), 97.25);
   // A comma between cells and a decimal comma inside quotes, as the mapping says.
-  const LogMapping commas =
-      read_log_mapping("separator = ,\ndecimal = ,\ntime = t\nairspeed = IAS, 0,5\n", "commas.map");
-  EXPECT_EQ(values_by_token(read_mapped_log("t,IAS\n0,\"95,5\"\n", "commas.csv", commas), 0).at(0x3D), 47.75);
+  const timelines::LogMapping commas =
+      timelines::read_log_mapping("separator = ,\ndecimal = ,\ntime = t\nairspeed = IAS, 0,5\n", "commas.map");
+  EXPECT_EQ(values_by_token(timelines::read_mapped_log("t,IAS\n0,\"95,5\"\n", "commas.csv", commas), 0).at(0x3D), 47.75);
 }
 
 struct BadFile {
@@ -287,13 +287,13 @@ TEST(FlightFileErrors, NameTheFileLineAndColumn) {
     SCOPED_TRACE(bad.what);
     try {
       if (bad.mapping.empty()) {
-        read_flight(bad.log, "log.csv");
+        timelines::read_flight(bad.log, "log.csv");
       } else {
-        const LogMapping mapping = read_log_mapping(bad.mapping, "m.map");
-        read_flight(bad.log, "log.csv", &mapping);
+        const timelines::LogMapping mapping = timelines::read_log_mapping(bad.mapping, "m.map");
+        timelines::read_flight(bad.log, "log.csv", &mapping);
       }
       ADD_FAILURE() << "read without an error";
-    } catch (const TimelineError& error) {
+    } catch (const timelines::TimelineError& error) {
       EXPECT_EQ(error.what(), bad.message);
     }
   }
@@ -305,7 +305,7 @@ TEST(TimelineValues, LongBlankStretchesWithAndWithoutTheIndex) {
   std::string text = "time,airspeed,bank\n0,0,1\n";
   for (int second = 1; second < 5000; ++second) text += std::to_string(second) + ",,1\n";
   text += "5000,100,1\n";
-  Timeline timeline = read_timeline(text, "long.csv");
+  timelines::Timeline timeline = timelines::read_timeline(text, "long.csv");
   EXPECT_NEAR(values_by_token(timeline, 2500.5).at(0x3D), 50.01, 1e-9);
   timeline.valued_rows.clear();
   EXPECT_NEAR(values_by_token(timeline, 2500.5).at(0x3D), 50.01, 1e-9);

@@ -18,11 +18,11 @@ namespace flight_time_test {
 // A minute and a half of a log from 10:15:00; a circuit of 475 s with no
 // clock; one that starts at 100 s; a flight over midnight; one that starts
 // just after midnight, where 0:30:00 could be either.
-const FlightSpan morning{.start = 0, .end = 99, .start_clock = 10 * 3600 + 15 * 60};
-const FlightSpan circuit{.start = 0, .end = 475};
-const FlightSpan late_start{.start = 100, .end = 475};
-const FlightSpan over_midnight{.start = 0, .end = 40 * 60, .start_clock = 23 * 3600 + 50 * 60};
-const FlightSpan after_midnight{.start = 0, .end = 2 * 3600, .start_clock = 10 * 60};
+const timelines::FlightSpan morning{.start = 0, .end = 99, .start_clock = 10 * 3600 + 15 * 60};
+const timelines::FlightSpan circuit{.start = 0, .end = 475};
+const timelines::FlightSpan late_start{.start = 100, .end = 475};
+const timelines::FlightSpan over_midnight{.start = 0, .end = 40 * 60, .start_clock = 23 * 3600 + 50 * 60};
+const timelines::FlightSpan after_midnight{.start = 0, .end = 2 * 3600, .start_clock = 10 * 60};
 
 const std::string forms =
     "expected seconds (95.5), h:mm:ss or mm:ss into the flight (1:05:30, 5:30), or the log's clock time hh:mm:ss "
@@ -30,7 +30,7 @@ const std::string forms =
 
 struct Case {
   std::string text;
-  const FlightSpan& span;
+  const timelines::FlightSpan& span;
   std::variant<double, std::string> placed;  // the flight's time, or the message
 };
 
@@ -97,31 +97,31 @@ TEST(FlightTime, EachFormIsPlacedInTheFlightOrRefusedWithItsRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");
     if (const double* placed = std::get_if<double>(&c.placed)) {
-      EXPECT_DOUBLE_EQ(time_in(read_written_time(c.text), c.span), *placed);
+      EXPECT_DOUBLE_EQ(timelines::time_in(timelines::read_written_time(c.text), c.span), *placed);
       continue;
     }
     try {
-      const double placed_anyway = time_in(read_written_time(c.text), c.span);
+      const double placed_anyway = timelines::time_in(timelines::read_written_time(c.text), c.span);
       ADD_FAILURE() << "placed at " << placed_anyway;
-    } catch (const FlightTimeError& error) {
+    } catch (const timelines::FlightTimeError& error) {
       EXPECT_EQ(error.what(), std::get<std::string>(c.placed));
     }
   }
   // Where seconds are a number of their own (JSON), a text must be a time.
-  EXPECT_THROW(read_written_time("95.5", false), FlightTimeError);
-  EXPECT_EQ(read_written_time("1:05", false).value, 65);
+  EXPECT_THROW(timelines::read_written_time("95.5", false), timelines::FlightTimeError);
+  EXPECT_EQ(timelines::read_written_time("1:05", false).value, 65);
 }
 
 TEST(FlightTime, TimesAreWrittenAsPilotsReadThem) {
-  EXPECT_EQ(elapsed_text(4038), "1:07:18");
-  EXPECT_EQ(elapsed_text(4038, false), "67:18");
-  EXPECT_EQ(elapsed_text(99.5, false), "1:39.5");
-  EXPECT_EQ(elapsed_text(0.0004), "0:00:00");
-  EXPECT_EQ(elapsed_text(59.9996), "0:01:00");
-  EXPECT_EQ(elapsed_text(-5), "-0:00:05");
-  EXPECT_EQ(clock_text(37800), "10:30:00");
-  EXPECT_EQ(clock_text(86400 + 600.25), "00:10:00.25");
-  EXPECT_EQ(clock_text(86399.9999), "00:00:00");
+  EXPECT_EQ(timelines::elapsed_text(4038), "1:07:18");
+  EXPECT_EQ(timelines::elapsed_text(4038, false), "67:18");
+  EXPECT_EQ(timelines::elapsed_text(99.5, false), "1:39.5");
+  EXPECT_EQ(timelines::elapsed_text(0.0004), "0:00:00");
+  EXPECT_EQ(timelines::elapsed_text(59.9996), "0:01:00");
+  EXPECT_EQ(timelines::elapsed_text(-5), "-0:00:05");
+  EXPECT_EQ(timelines::clock_text(37800), "10:30:00");
+  EXPECT_EQ(timelines::clock_text(86400 + 600.25), "00:10:00.25");
+  EXPECT_EQ(timelines::clock_text(86399.9999), "00:00:00");
 }
 
 // A log over midnight as the avionics write one: no date before the first
@@ -137,20 +137,20 @@ const std::string midnight_log =
     "2026-05-04,  00:00:01,    -05:00,         3,         0,      0.00,     -0.01,       272\n";
 
 TEST(FlightTime, ALogBringsTheTimeOfDayOfItsFirstRow) {
-  const Timeline log = read_flight(midnight_log, "log.csv");
+  const timelines::Timeline log = timelines::read_flight(midnight_log, "log.csv");
   ASSERT_TRUE(log.start_clock);
   EXPECT_EQ(*log.start_clock, 86398);
-  EXPECT_EQ(time_in(read_written_time("23:59:59"), span_of(log)), 1);
-  EXPECT_EQ(time_in(read_written_time("@00:00:01"), span_of(log)), 3);
+  EXPECT_EQ(timelines::time_in(timelines::read_written_time("23:59:59"), timelines::span_of(log)), 1);
+  EXPECT_EQ(timelines::time_in(timelines::read_written_time("@00:00:01"), timelines::span_of(log)), 3);
 
-  const LogMapping clock = read_log_mapping("time = t\ntime format = clock\nbank = roll\n", "c.map");
-  const Timeline mapped = read_flight("t,roll\n08:00:00.5,1\n08:00:01.5,3\n", "c.csv", &clock);
+  const timelines::LogMapping clock = timelines::read_log_mapping("time = t\ntime format = clock\nbank = roll\n", "c.map");
+  const timelines::Timeline mapped = timelines::read_flight("t,roll\n08:00:00.5,1\n08:00:01.5,3\n", "c.csv", &clock);
   ASSERT_TRUE(mapped.start_clock);
   EXPECT_EQ(*mapped.start_clock, 8 * 3600 + 0.5);
 
-  const LogMapping seconds = read_log_mapping("time = t\nbank = roll\n", "s.map");
-  EXPECT_FALSE(read_flight("t,roll\n5,1\n6,3\n", "s.csv", &seconds).start_clock);
-  EXPECT_FALSE(read_flight("time,bank\n0,1\n1,2\n", "t.csv").start_clock) << "a timeline keeps no clock";
+  const timelines::LogMapping seconds = timelines::read_log_mapping("time = t\nbank = roll\n", "s.map");
+  EXPECT_FALSE(timelines::read_flight("t,roll\n5,1\n6,3\n", "s.csv", &seconds).start_clock);
+  EXPECT_FALSE(timelines::read_flight("time,bank\n0,1\n1,2\n", "t.csv").start_clock) << "a timeline keeps no clock";
 }
 
 }  // namespace flight_time_test

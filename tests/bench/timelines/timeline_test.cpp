@@ -22,12 +22,12 @@ struct GoodFile {
   std::string_view what;
   std::string_view text;
   std::vector<uint32_t> tokens;
-  std::vector<Interpolation> interpolations;
+  std::vector<timelines::Interpolation> interpolations;
   std::vector<double> times;
 };
 
 TEST(TimelineReader, ReadsGoodFiles) {
-  using enum Interpolation;
+  using enum timelines::Interpolation;
   const GoodFile files[] = {
       {"names take the catalogue's kind", "time,airspeed,power_available\n0,1,1\n", {0x3D, 0x301}, {linear, step}, {0}},
       {"numbers, hex or decimal, are looked up too",
@@ -64,7 +64,7 @@ TEST(TimelineReader, ReadsGoodFiles) {
   };
   for (const GoodFile& file : files) {
     SCOPED_TRACE(file.what);
-    const Timeline timeline = read_timeline(file.text, "good.csv");
+    const timelines::Timeline timeline = timelines::read_timeline(file.text, "good.csv");
     ASSERT_EQ(timeline.columns.size(), file.tokens.size());
     for (size_t i = 0; i < file.tokens.size(); ++i) {
       EXPECT_EQ(timeline.columns[i].token, file.tokens[i]);
@@ -79,7 +79,7 @@ TEST(TimelineReader, ReadsGoodFiles) {
 }
 
 TEST(TimelineReader, KeepsCellsAsWrittenAndTheLinesTheyCameFrom) {
-  const Timeline timeline = read_timeline("time,airspeed,bank\n# takeoff\n0,,nan\n1, inf ,-inf\n2,-7.5,\n", "t.csv");
+  const timelines::Timeline timeline = timelines::read_timeline("time,airspeed,bank\n# takeoff\n0,,nan\n1, inf ,-inf\n2,-7.5,\n", "t.csv");
   ASSERT_EQ(timeline.rows.size(), 3u);
   EXPECT_EQ(timeline.rows[0].line, 3);
   EXPECT_EQ(timeline.rows[2].line, 5);
@@ -95,9 +95,9 @@ TEST(TimelineReader, KeepsCellsAsWrittenAndTheLinesTheyCameFrom) {
 // The same flight as an English spreadsheet and a German one write it: the
 // same columns, times and values.
 TEST(TimelineReader, ReadsASpreadsheetsSemicolonFileAsItsCommaTwin) {
-  const Timeline english = read_timeline(
+  const timelines::Timeline english = timelines::read_timeline(
       "\xEF\xBB\xBF\"Time\",\"Airspeed\",\"Bank\"\r\n0,95.5,-1.25\r\n0.5,\"1e3\",\r\n,,\r\n2,nan,3\r\n", "en.csv");
-  const Timeline german = read_timeline(
+  const timelines::Timeline german = timelines::read_timeline(
       "\xEF\xBB\xBF\"Time\";\"Airspeed\";\"Bank\"\r\n0;95,5;-1,25\r\n0,5;\"1e3\";\r\n;;\r\n2;nan;3\r\n", "de.csv");
   ASSERT_EQ(german.columns.size(), english.columns.size());
   for (size_t i = 0; i < english.columns.size(); ++i) EXPECT_EQ(german.columns[i].token, english.columns[i].token);
@@ -130,7 +130,7 @@ struct ClickCase {
   std::vector<std::string> clicks;  // "TIME MODULE#PLACE X,Y line N", in the order read
 };
 
-std::string click_text(const TimelineClick& click) {
+std::string click_text(const timelines::TimelineClick& click) {
   return fmt::format("{:g} {}#{} {},{} line {}", click.time, click.gauge.module, click.gauge.place, click.point.x,
                      click.point.y, click.line);
 }
@@ -140,9 +140,9 @@ void expect_refused(std::span<const BadFile> files) {
   for (const BadFile& file : files) {
     SCOPED_TRACE(file.what);
     try {
-      read_timeline(file.text, "bad.csv");
+      timelines::read_timeline(file.text, "bad.csv");
       ADD_FAILURE() << "read without error";
-    } catch (const TimelineError& error) {
+    } catch (const timelines::TimelineError& error) {
       EXPECT_EQ(std::string_view(error.what()), file.error);
     }
   }
@@ -167,9 +167,9 @@ TEST(TimelineReader, ReadsClickLines) {
   };
   for (const ClickCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const Timeline timeline = read_timeline(c.text, "clicks.csv");
+    const timelines::Timeline timeline = timelines::read_timeline(c.text, "clicks.csv");
     std::vector<std::string> read;
-    for (const TimelineClick& click : timeline.clicks) read.push_back(click_text(click));
+    for (const timelines::TimelineClick& click : timeline.clicks) read.push_back(click_text(click));
     EXPECT_EQ(read, c.clicks);
   }
 }
@@ -267,13 +267,13 @@ TEST(TimelineReader, NamesTheFileItCannotRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     try {
-      read_timeline_file(c.file);
+      timelines::read_timeline_file(c.file);
       ADD_FAILURE() << "read without error";
-    } catch (const TimelineError& error) {
+    } catch (const timelines::TimelineError& error) {
       EXPECT_EQ(std::string_view(error.what()).substr(0, c.error.size()), c.error) << error.what();
     }
   }
-  EXPECT_EQ(read_timeline_file(folder / "good.csv").rows.size(), 1u);
+  EXPECT_EQ(timelines::read_timeline_file(folder / "good.csv").rows.size(), 1u);
   std::filesystem::remove_all(folder);
 }
 
@@ -293,7 +293,7 @@ constexpr std::string_view values_file =
     "30,100,,nan,-5\n";
 
 TEST(TimelineValues, AtBetweenAndBeyondRows) {
-  const Timeline timeline = read_timeline(values_file, "values.csv");
+  const timelines::Timeline timeline = timelines::read_timeline(values_file, "values.csv");
   const double inf = std::numeric_limits<double>::infinity();
   const ValueCase cases[] = {
       {0, {}},                                                // before the first row: nothing is set
@@ -326,7 +326,7 @@ TEST(TimelineValues, AtBetweenAndBeyondRows) {
 }
 
 TEST(TimelineValues, SuffixChangesHowAColumnMoves) {
-  const Timeline timeline = read_timeline(
+  const timelines::Timeline timeline = timelines::read_timeline(
       "time,airspeed:step,power_available:linear\n"
       "0,0,0\n"
       "4,100,1\n",
@@ -337,8 +337,8 @@ TEST(TimelineValues, SuffixChangesHowAColumnMoves) {
 }
 
 TEST(TimelineValues, ComeInColumnOrderAndNotForATimeThatIsNotANumber) {
-  const Timeline timeline = read_timeline("time,bank,airspeed\n0,1,2\n", "order.csv");
-  const std::vector<TokenValue> values = timeline.values_at(0);
+  const timelines::Timeline timeline = timelines::read_timeline("time,bank,airspeed\n0,1,2\n", "order.csv");
+  const std::vector<timelines::TokenValue> values = timeline.values_at(0);
   ASSERT_EQ(values.size(), 2u);
   EXPECT_EQ(values[0].token, 0x50u);
   EXPECT_EQ(values[1].token, 0x3Du);

@@ -8,9 +8,9 @@
 
 namespace bench::flights {
 
-inline std::map<uint32_t, double> values_by_token(const Timeline& timeline, double time) {
+inline std::map<uint32_t, double> values_by_token(const timelines::Timeline& timeline, double time) {
   std::map<uint32_t, double> values;
-  for (const TokenValue& value : timeline.values_at(time)) values[value.token] = value.value;
+  for (const timelines::TokenValue& value : timeline.values_at(time)) values[value.token] = value.value;
   return values;
 }
 

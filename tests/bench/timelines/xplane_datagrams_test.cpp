@@ -34,7 +34,7 @@ const std::string two_rows = "DATA*"s + "\x03\x00\x00\x00"s + f95_5 + repeated(f
                              repeated(f1, 8);
 
 TEST(XPlaneDatagrams, ReadsDataRowsAndRrefValuesFromTheirBytes) {
-  const auto rows = std::get<std::vector<DataRecord>>(read_data_datagram(two_rows));
+  const auto rows = std::get<std::vector<timelines::DataRecord>>(timelines::read_data_datagram(two_rows));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].index, 3);
   EXPECT_EQ(rows[0].slots[0], 95.5f);
@@ -42,17 +42,17 @@ TEST(XPlaneDatagrams, ReadsDataRowsAndRrefValuesFromTheirBytes) {
   EXPECT_EQ(rows[1].index, 17);
   EXPECT_EQ(rows[1].slots[4], 1.0f);
   // X-Plane's other fifth byte, '@', is the same datagram.
-  EXPECT_EQ(std::get<std::vector<DataRecord>>(read_data_datagram("DATA@" + two_rows.substr(5))).size(), 2u);
+  EXPECT_EQ(std::get<std::vector<timelines::DataRecord>>(timelines::read_data_datagram("DATA@" + two_rows.substr(5))).size(), 2u);
   // The writer lays out what the reader reads.
-  EXPECT_EQ(data_datagram(rows), two_rows);
+  EXPECT_EQ(timelines::data_datagram(rows), two_rows);
 
   const std::string reply = "RREF,"s + "\x01\x00\x00\x00"s + f95_5 + "\xFF\xFF\xFF\xFF"s + f1;
-  const auto values = std::get<std::vector<RrefValue>>(read_rref_reply(reply));
+  const auto values = std::get<std::vector<timelines::RrefValue>>(timelines::read_rref_reply(reply));
   ASSERT_EQ(values.size(), 2u);
   EXPECT_EQ(values[0].index, 1);
   EXPECT_EQ(values[0].value, 95.5f);
   EXPECT_EQ(values[1].index, -1);
-  EXPECT_EQ(rref_reply(values), reply);
+  EXPECT_EQ(timelines::rref_reply(values), reply);
 }
 
 TEST(XPlaneDatagrams, RefusesWhatIsNotWhole) {
@@ -77,8 +77,8 @@ TEST(XPlaneDatagrams, RefusesWhatIsNotWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto data = read_data_datagram(c.bytes);
-    const auto rref = read_rref_reply(c.bytes);
+    const auto data = timelines::read_data_datagram(c.bytes);
+    const auto rref = timelines::read_rref_reply(c.bytes);
     const std::string* told = c.data ? std::get_if<std::string>(&data) : std::get_if<std::string>(&rref);
     ASSERT_NE(told, nullptr);
     EXPECT_NE(told->find(c.told), std::string::npos) << *told;
@@ -86,25 +86,25 @@ TEST(XPlaneDatagrams, RefusesWhatIsNotWhole) {
 }
 
 TEST(XPlaneDatagrams, WritesRrefRequestsByteForByte) {
-  const std::string request = rref_request(20, 3, "sim/flightmodel/position/theta");
+  const std::string request = timelines::rref_request(20, 3, "sim/flightmodel/position/theta");
   const std::string expected = "RREF\0"s + "\x14\x00\x00\x00"s + "\x03\x00\x00\x00"s + "sim/flightmodel/position/theta" +
                                std::string(400 - 30, '\0');
   EXPECT_EQ(request, expected);
   EXPECT_EQ(request.size(), 413u);
   // Frequency 0 ends the subscription; the index stays the bench's.
-  EXPECT_EQ(rref_request(0, 3, "a").substr(5, 8), "\x00\x00\x00\x00\x03\x00\x00\x00"s);
-  const auto read = std::get<RrefRequest>(read_rref_request(request));
+  EXPECT_EQ(timelines::rref_request(0, 3, "a").substr(5, 8), "\x00\x00\x00\x00\x03\x00\x00\x00"s);
+  const auto read = std::get<timelines::RrefRequest>(timelines::read_rref_request(request));
   EXPECT_EQ(read.frequency, 20);
   EXPECT_EQ(read.index, 3);
   EXPECT_EQ(read.path, "sim/flightmodel/position/theta");
   // A path keeps a NUL after it within the field.
-  EXPECT_EQ(rref_request(1, 1, std::string(399, 'a')).back(), '\0');
-  EXPECT_THROW(rref_request(1, 1, std::string(400, 'a')), std::invalid_argument);
-  EXPECT_THROW(rref_request(1, 1, "a\0b"s), std::invalid_argument);
+  EXPECT_EQ(timelines::rref_request(1, 1, std::string(399, 'a')).back(), '\0');
+  EXPECT_THROW(timelines::rref_request(1, 1, std::string(400, 'a')), std::invalid_argument);
+  EXPECT_THROW(timelines::rref_request(1, 1, "a\0b"s), std::invalid_argument);
 }
 
 TEST(XPlaneMapping, ReadsIndexesSlotsDatarefsAndConversions) {
-  const DataOutputMap map = read_data_output_map(
+  const timelines::DataOutputMap map = timelines::read_data_output_map(
       "# speeds\n"
       "3 0 airspeed kt   # kias\n"
       "\n"
@@ -120,10 +120,10 @@ TEST(XPlaneMapping, ReadsIndexesSlotsDatarefsAndConversions) {
   EXPECT_DOUBLE_EQ(map.at({4, 2}).conversion.applied(-600), -10.0);
   EXPECT_DOUBLE_EQ(map.at({38, 0}).conversion.applied(100), 60.0);
   // Through the dials' own steps, the pilot reads X-Plane's figure.
-  EXPECT_NEAR(celsius_dial.reading(map.at({50, 0}).conversion.applied(85)), 85.0, 1e-9);
-  EXPECT_NEAR(inches_of_mercury_dial.reading(map.at({43, 0}).conversion.applied(24.5)), 24.5, 1e-9);
+  EXPECT_NEAR(host::celsius_dial.reading(map.at({50, 0}).conversion.applied(85)), 85.0, 1e-9);
+  EXPECT_NEAR(host::inches_of_mercury_dial.reading(map.at({43, 0}).conversion.applied(24.5)), 24.5, 1e-9);
 
-  const std::vector<Dataref> list = read_dataref_list(
+  const std::vector<timelines::Dataref> list = timelines::read_dataref_list(
       "fuel_flow sim/cockpit2/engine/indicators/fuel_flow_kg_sec[0] kg/s\n"
       "oil_pressure sim/cockpit2/engine/indicators/oil_pressure_psi[0] psi\n"
       "front_tank_fuel sim/cockpit2/fuel/fuel_quantity[0] kg\n",
@@ -132,7 +132,7 @@ TEST(XPlaneMapping, ReadsIndexesSlotsDatarefsAndConversions) {
   EXPECT_EQ(list[0].path, "sim/cockpit2/engine/indicators/fuel_flow_kg_sec[0]");
   // 0.01 kg/s is 36 kg an hour, 79.37 lb; 36 kg of avgas at 6 lb a gallon, 13.23 gallons.
   EXPECT_NEAR(list[0].target.conversion.applied(0.01), 79.366, 1e-3);
-  EXPECT_NEAR(psi_dial.reading(list[1].target.conversion.applied(55)), 55.0, 1e-9);
+  EXPECT_NEAR(host::psi_dial.reading(list[1].target.conversion.applied(55)), 55.0, 1e-9);
   EXPECT_NEAR(list[2].target.conversion.applied(36), 13.228, 1e-3);
 }
 
@@ -162,9 +162,9 @@ TEST(XPlaneMapping, RefusesABadLineNamingTheFileAndLine) {
     SCOPED_TRACE(c.text);
     try {
       if (c.data) {
-        read_data_output_map(c.text, "m.map");
+        timelines::read_data_output_map(c.text, "m.map");
       } else {
-        read_dataref_list(c.text, "m.map");
+        timelines::read_dataref_list(c.text, "m.map");
       }
       ADD_FAILURE() << "not refused";
     } catch (const std::runtime_error& error) {
@@ -174,11 +174,11 @@ TEST(XPlaneMapping, RefusesABadLineNamingTheFileAndLine) {
 }
 
 TEST(XPlaneReading, TakesTheMappedValuesAndTellsWhatItRefuses) {
-  const DataOutputMap map = read_data_output_map("3 0 airspeed\n17 0 pitch\n17 1 bank\n", "m.map");
+  const timelines::DataOutputMap map = timelines::read_data_output_map("3 0 airspeed\n17 0 pitch\n17 1 bank\n", "m.map");
   // Row 17's pitch is NaN: the bank beside it is kept. Row 20 is not mapped.
   const std::string datagram = "DATA*"s + "\x03\x00\x00\x00"s + f95_5 + repeated(f_999, 7) + "\x11\x00\x00\x00"s +
                                f_nan + repeated(f1, 7) + "\x14\x00\x00\x00"s + repeated(f1, 8);
-  FeedReading reading = read_data_output(datagram, map, "127.0.0.1 port 49001");
+  timelines::FeedReading reading = timelines::read_data_output(datagram, map, "127.0.0.1 port 49001");
   ASSERT_EQ(reading.records.size(), 1u);
   ASSERT_EQ(reading.records[0].size(), 2u);
   EXPECT_EQ(reading.records[0][0].token, 0x3Du);
@@ -191,14 +191,14 @@ TEST(XPlaneReading, TakesTheMappedValuesAndTellsWhatItRefuses) {
             "datagram from 127.0.0.1 port 49001: index 20 is not in the mapping; its row is passed over");
 
   // A datagram that is not whole gives nothing, and one problem.
-  reading = read_data_output(datagram.substr(0, 40), map, "127.0.0.1 port 49001");
+  reading = timelines::read_data_output(datagram.substr(0, 40), map, "127.0.0.1 port 49001");
   EXPECT_TRUE(reading.records.empty());
   ASSERT_EQ(reading.problems.size(), 1u);
   EXPECT_TRUE(reading.problems[0].starts_with("datagram from 127.0.0.1 port 49001: an X-Plane DATA datagram of 40"));
 
-  const std::vector<Dataref> list = read_dataref_list("airspeed a/b kt\naltitude c/d ft\n", "m.map");
+  const std::vector<timelines::Dataref> list = timelines::read_dataref_list("airspeed a/b kt\naltitude c/d ft\n", "m.map");
   const std::string inf = "\x00\x00\x80\x7F"s;
-  reading = read_rref_values("RREF,"s + "\x02\x00\x00\x00"s + f95_5 + "\x00\x00\x00\x00"s + f1 + "\x03\x00\x00\x00"s +
+  reading = timelines::read_rref_values("RREF,"s + "\x02\x00\x00\x00"s + f95_5 + "\x00\x00\x00\x00"s + f1 + "\x03\x00\x00\x00"s +
                                  f1 + "\x01\x00\x00\x00"s + inf,
                              list, "127.0.0.1 port 49000");
   ASSERT_EQ(reading.records.size(), 1u);

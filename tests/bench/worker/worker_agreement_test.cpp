@@ -32,8 +32,8 @@ std::vector<uint8_t> bits(const nlohmann::json& value) {
 }
 
 // Everything a command reads of a session after `state`, two frames and a click on every click area.
-std::vector<uint8_t> life_of(ModuleSession& session, const std::vector<Setting>& state, bool cruise) {
-  if (cruise) set_cruise_state(session);
+std::vector<uint8_t> life_of(host::ModuleSession& session, const std::vector<Setting>& state, bool cruise) {
+  if (cruise) host::set_cruise_state(session);
   for (const auto& [token, value] : state) session.set_token(token, value);
   session.add_instance();
   session.run_frames(2);
@@ -44,11 +44,11 @@ std::vector<uint8_t> life_of(ModuleSession& session, const std::vector<Setting>&
                          {"frame", worker::to_message(session.last_frame())},
                          {"instances", session.live_instances()}};
   session.kill_all();
-  const PanelServices& services = session.services();
+  const model::PanelServices& services = session.services();
   for (const auto& event : services.key_events()) life["key_events"].push_back({event.event, event.value});
   life["faults"] = services.faults();
   life["sound_faults"] = services.sound().faults();
-  const SoundCounts& counts = services.sound().counts();
+  const model::SoundCounts& counts = services.sound().counts();
   life["sound"] = {counts.loads, counts.releases, counts.terminate_calls};
   const auto background = session.bitmap(session.description().elements.at(0).resource);
   life["background"] = background ? nlohmann::json::binary(*background) : nlohmann::json();
@@ -58,13 +58,13 @@ std::vector<uint8_t> life_of(ModuleSession& session, const std::vector<Setting>&
 class WorkerAgreementTest : public ::testing::TestWithParam<ModuleBuild> {};
 
 TEST_P(WorkerAgreementTest, TheWorkerAndTheBenchsOwnProcessAgree) {
-  OpenOptions in_process{.isolation = Isolation::in_process};
-  OpenOptions in_worker{.executable = GAUGE_BENCH_EXECUTABLE};
+  worker::OpenOptions in_process{.isolation = worker::Isolation::in_process};
+  worker::OpenOptions in_worker{.executable = GAUGE_BENCH_EXECUTABLE};
   for (size_t state = 0; state < states.size(); ++state) {
     for (bool cruise : {false, true}) {
       SCOPED_TRACE("state " + std::to_string(state) + (cruise ? " over the cruise" : ""));
-      const auto here = open_module(GetParam().path, in_process);
-      const auto there = open_module(GetParam().path, in_worker);
+      const auto here = worker::open_module(GetParam().path, in_process);
+      const auto there = worker::open_module(GetParam().path, in_worker);
       EXPECT_EQ(life_of(*here, states[state], cruise), life_of(*there, states[state], cruise));
     }
   }

@@ -43,15 +43,15 @@ worker::WorkerLimits limits_with_call_timeout(std::chrono::milliseconds call_tim
   return limits;
 }
 
-std::unique_ptr<WorkerSession> wild_session(const worker::WorkerLimits& limits = patient_limits()) {
-  return std::make_unique<WorkerSession>(GAUGE_WILD_MODULE, SoundMode::present, GAUGE_BENCH_EXECUTABLE, limits);
+std::unique_ptr<worker::WorkerSession> wild_session(const worker::WorkerLimits& limits = patient_limits()) {
+  return std::make_unique<worker::WorkerSession>(GAUGE_WILD_MODULE, model::SoundMode::present, GAUGE_BENCH_EXECUTABLE, limits);
 }
 
-std::string failure_of(ModuleSession& session, int behaviour) {
+std::string failure_of(host::ModuleSession& session, int behaviour) {
   session.set_token(behaviour_token, behaviour);
   try {
     session.run_frames(1);
-  } catch (const ModuleError& error) {
+  } catch (const model::ModuleError& error) {
     return error.what();
   }
   return "no error";
@@ -121,7 +121,7 @@ TEST_P(ModuleMisdeedTest, BecomesOneModuleErrorAndStaysOne) {
             "WildGauge: its worker " + GetParam().message + " during a frame");
   // The module is gone; every later call says so, and nothing waits.
   EXPECT_EQ(failure_of(*session, returns_the_input), "WildGauge: its worker " + GetParam().message + " during a frame");
-  EXPECT_THROW(session->kill_all(), ModuleError);
+  EXPECT_THROW(session->kill_all(), model::ModuleError);
   ASSERT_TRUE(session->failure().has_value());
 }
 
@@ -159,8 +159,8 @@ class FakeWorker : public ::testing::Test {
     worker::WorkerLimits limits = patient_limits();
     limits.start_timeout = start_timeout;
     try {
-      WorkerSession session(GAUGE_WILD_MODULE, SoundMode::present, script(body), limits);
-    } catch (const ModuleError& error) {
+      worker::WorkerSession session(GAUGE_WILD_MODULE, model::SoundMode::present, script(body), limits);
+    } catch (const model::ModuleError& error) {
       return error.what();
     }
     return "no error";
@@ -207,9 +207,9 @@ TEST_F(FakeWorker, HoldsNoDescriptorOfTheBenchButItsConnectionAndStandardStreams
 
 TEST(WorkerTest, AModuleThatCannotBeFoundIsRefusedBeforeAnyWorkerStarts) {
   try {
-    open_module("/nonexistent/Nowhere.gau");
+    worker::open_module("/nonexistent/Nowhere.gau");
     FAIL() << "opened";
-  } catch (const ModuleError& error) {
+  } catch (const model::ModuleError& error) {
     EXPECT_STREQ(error.what(), "module Nowhere: no such file: /nonexistent/Nowhere.gau");
   }
 }
