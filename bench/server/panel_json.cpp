@@ -59,7 +59,11 @@ Json fixed_element_json(const std::string& module, const model::Element& element
   entry.erase("lit");
   entry["position"] = point_json(element.position);
   entry["offset"] = point_json(element.offset);
-  if (element.kind != model::ElementKind::string) entry["bitmap"] = bitmap_url(module, element.resource);
+  // The addresses come from the one list of an element's bitmaps, the list
+  // the server makes them from before the page asks.
+  const std::vector<ElementBitmap> bitmaps = element_bitmaps(element);
+  const auto url = [&](const ElementBitmap& bitmap) { return bitmap_url(module, bitmap.resource, bitmap.reading); };
+  if (!bitmaps.empty()) entry["bitmap"] = url(bitmaps.front());
   switch (element.kind) {
     case model::ElementKind::needle: {
       Json calibration = Json::array();
@@ -70,16 +74,14 @@ Json fixed_element_json(const std::string& module, const model::Element& element
     }
     case model::ElementKind::icon: {
       Json pictures = Json::array();
-      for (uint32_t picture = 0; picture < element.icon.icon_count; ++picture)
-        pictures.push_back(bitmap_url(module, render::resource_after(element.resource, picture)));
+      for (size_t picture = 1; picture < bitmaps.size(); ++picture) pictures.push_back(url(bitmaps[picture]));
       entry["pictures"] = std::move(pictures);
       break;
     }
     case model::ElementKind::moving_image:
     case model::ElementKind::sprite: {
-      const int32_t mask = render::resource_after(element.resource, 1);
-      entry["mask_window"] = bitmap_url(module, mask, "window");
-      entry["mask_overlay"] = bitmap_url(module, mask, "overlay");
+      entry["mask_window"] = url(bitmaps[1]);
+      entry["mask_overlay"] = url(bitmaps[2]);
       if (element.kind == model::ElementKind::moving_image) {
         const auto& moving = element.moving;
         entry["range"] = {{"min_x", reports::json_number(moving.min_x)},

@@ -69,8 +69,8 @@ struct ElementBitmap {
   std::string_view reading;  // "", "window" or "overlay"
 };
 // Every bitmap the page fetches to paint `element`, as GET /api/panel names
-// them: its own (none for a string), an icon's pictures, a moving image's or
-// sprite's mask read for the window and for the overlay.
+// them, in this order: its own (none for a string), then an icon's pictures,
+// or a moving image's or sprite's mask read for the window and for the overlay.
 std::vector<ElementBitmap> element_bitmaps(const model::Element& element);
 
 // "/api/window/0/background.png": where the page fetches window 0's background.
